@@ -1,0 +1,3 @@
+#include "eeprom/EepromImage.h"
+
+EepromImage EEPROM{};
