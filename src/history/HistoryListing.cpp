@@ -1,0 +1,189 @@
+#include "history/HistoryListing.h"
+
+#include "history/HistoryFile.h"
+#include "history/HistoryRecord.h"
+
+#include <climits>
+
+namespace {
+
+// A literal followed by the record field that fills the placeholder after it.
+struct Piece {
+    QStringView before;
+    int field;
+};
+
+constexpr Piece kEntryPieces[] = {
+    {u". ", FieldTime},
+    {u" ID:(", FieldSerial},
+    {u") Amp:(", FieldAmpName},
+    {u") Notes: (", FieldNotes},
+    {u") Bias Current Audio: (", FieldBiasAudio1},
+    {u",", FieldBiasAudio1 + 1},
+    {u",", FieldBiasAudio1 + 2},
+    {u",", FieldBiasAudio1 + 3},
+    {u") Bias Current Idle: (", FieldBiasIdle1},
+    {u",", FieldBiasIdle1 + 1},
+    {u",", FieldBiasIdle1 + 2},
+    {u",", FieldBiasIdle1 + 3},
+    {u") Fault Current: (", FieldFaultCurrentMin},
+    {u"-", FieldFaultCurrentMax},
+    {u") Fault Time: (", FieldFaultTime},
+    {u") Audio Threshold: (", FieldAudioThreshold},
+};
+constexpr QStringView kEntryEnd = u") ";
+
+constexpr Piece kSelectedPieces[] = {
+    {u"Selected Data: ", FieldTime},
+    {u" ID:(", FieldSerial},
+    {u") Amp:(", FieldAmpName},
+    {u") Bias Current Audio: (", FieldBiasAudio1},
+    {u",", FieldBiasAudio1 + 1},
+    {u",", FieldBiasAudio1 + 2},
+    {u",", FieldBiasAudio1 + 3},
+    {u") Bias Current Idle: (", FieldBiasIdle1},
+    {u",", FieldBiasIdle1 + 1},
+    {u",", FieldBiasIdle1 + 2},
+    {u",", FieldBiasIdle1 + 3},
+    {u") Fault Current: (", FieldFaultCurrentMin},
+    {u"-", FieldFaultCurrentMax},
+    {u") Fault Time: (", FieldFaultTime},
+    {u") Audio Threshold: (", FieldAudioThreshold},
+};
+constexpr QStringView kSelectedEnd = u")";
+
+template <typename Fields, std::size_t N>
+void appendFilled(QString &out, const Piece (&pieces)[N], QStringView end, const Fields &fields)
+{
+    for (const Piece &piece : pieces) {
+        out += piece.before;
+        if (piece.field >= fields.size())
+            continue; // missing from a short line: shown as empty text
+        const QStringView value(fields[piece.field]);
+        out += piece.field == FieldTime ? value.left(kShownTimeLength) : value;
+    }
+    out += end;
+}
+
+QList<QStringView> viewsOf(const QStringList &fields)
+{
+    QList<QStringView> views;
+    views.reserve(fields.size());
+    for (const QString &field : fields)
+        views.append(field);
+    return views;
+}
+
+// Steps after the length check: one entry per counted line, at most 300, and the name lookup.
+Listing listLines(QStringView text, const QString &serial, const HistoryLog &log)
+{
+    Listing listing;
+    listing.changed = true;
+    if (log)
+        log(QStringLiteral("Loading(3.2): found_str [%1]\n").arg(text.indexOf(u'\n')));
+    HistoryLines walk(text);
+    for (int number = 0; number < kMaxListedRecords; ++number) {
+        const auto line = walk.next();
+        if (!line)
+            break;
+        if (log)
+            log(QStringLiteral("Loading(3.3): num:[%1] line [%2]\n").arg(QString::number(number), *line));
+        const QList<QStringView> fields = line->split(kFieldSeparator);
+        if (log)
+            log(fields[FieldTime].toString() + u'\n');
+        if (!listing.ampName && fields.size() > FieldAmpName && fields[FieldSerial] == serial)
+            listing.ampName = fields[FieldAmpName].toString();
+        listing.entries.append(listEntry(number, fields));
+    }
+    return listing;
+}
+
+} // namespace
+
+QString listEntry(int number, const QList<QStringView> &fields)
+{
+    QString out;
+    qsizetype size = 160;
+    for (const QStringView field : fields)
+        size += field.size();
+    out.reserve(size);
+    const QString digits = QString::number(number);
+    for (qsizetype i = digits.size(); i < 3; ++i)
+        out += u'0';
+    out += digits;
+    appendFilled(out, kEntryPieces, kEntryEnd, fields);
+    return out;
+}
+
+QString listEntry(int number, const QStringList &fields)
+{
+    return listEntry(number, viewsOf(fields));
+}
+
+QString selectedDataText(const QStringList &fields)
+{
+    QString out;
+    appendFilled(out, kSelectedPieces, kSelectedEnd, fields);
+    return out;
+}
+
+Listing buildListing(QStringView text, const QString &serial, const HistoryLog &log)
+{
+    if (log)
+        log(QStringLiteral("Loading(3.1): str_len_1: [%1] file contents [%2]\n")
+                .arg(QString::number(text.size()), text));
+    const QString defaultRecord = QString::fromLatin1(kDefaultRecord);
+    if (text.isEmpty()) {
+        text = defaultRecord; // listed only; nothing is written to the file
+        if (log)
+            log(QStringLiteral("Loading(3.15): str_len_1: [%1] file contents [%2]\n")
+                    .arg(QString::number(text.size()), text));
+    }
+    if (text.size() < kMinimumListedLength)
+        return {};
+    return listLines(text, serial, log);
+}
+
+Listing buildListing(const Utf8Bytes &file, const QString &serial, const HistoryLog &log)
+{
+    if (!file.ok())
+        return buildListing(QStringView(), serial, log);
+    // The diagnostics show the whole text, and a short text needs its exact length.
+    if (log || !hasAtLeastLength(file.bytes, kMinimumListedLength))
+        return buildListing(decodeUtf8(file.bytes), serial, log);
+    return listLines(decodeUtf8(historyHead(file.bytes, kMaxListedRecords)), serial, log);
+}
+
+Listing loadHistoryListing(const QString &path, const QString &serial, const HistoryLog &log)
+{
+    if (log)
+        log(QStringLiteral("Loading(3): Records from %1\n").arg(path));
+    return buildListing(readUtf8Bytes(path), serial, log);
+}
+
+std::optional<QStringList> restoreFields(QStringView text, int row)
+{
+    const auto line = historyLineAt(text, row);
+    if (!line)
+        return std::nullopt;
+    const QList<QStringView> fields = line->split(kFieldSeparator);
+    if (fields.size() < kReadFieldCount || fields[FieldTime].size() < kShownTimeLength)
+        return std::nullopt;
+    QStringList copies;
+    copies.reserve(fields.size());
+    for (const QStringView field : fields)
+        copies.append(field.toString());
+    return copies;
+}
+
+std::optional<QStringList> restoreFields(const Utf8Bytes &file, int row)
+{
+    if (!file.ok() || row < 0 || row == INT_MAX)
+        return std::nullopt;
+    return restoreFields(decodeUtf8(historyHead(file.bytes, row + 1)), row);
+}
+
+std::optional<QStringList> restoreFieldsFromFile(const QString &path, int row)
+{
+    return restoreFields(readUtf8Bytes(path), row);
+}
