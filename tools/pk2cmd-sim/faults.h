@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+// Faults that PK2CMD_SIM_FAULT can select, for tests and demonstrations.
+enum class Fault {
+    None,
+    NoProgrammer,  // no programmer on USB, whatever the command
+    Unplugged,     // module not powered: reads give zeros, writes go nowhere
+    VddError,      // target supply fault
+    ReadError,     // the read fails
+    VerifyFailure, // programming's read-back differs; the module keeps its data
+    Short,         // a read stops after the first half of its rows
+    Garbage,       // noise instead of the programmer's text
+    Chunked,       // normal output, in small delayed pieces
+    Hang,          // first part of the output, then waits until terminated
+    IgnoreTerm,    // like Hang, but ignores SIGTERM
+};
+
+// nullopt for a name that is not in the table; "" and unset mean Fault::None.
+std::optional<Fault> faultFromName(std::string_view name);
+
+// A few hundred bytes of noise: invalid UTF-8 included, no dump header.
+std::string garbageText();
+
+// Writes text to stdout as the fault dictates, flushing as it goes. For Hang and
+// IgnoreTerm this does not return.
+void emit(const std::string &text, Fault fault);
+
+} // namespace sim
