@@ -1,0 +1,164 @@
+#pragma once
+// The program's one controller: it holds every control of the window as a named outlet and the
+// working state, and carries every user action. Its operations are defined by subsystem in
+// app/, programmer/, eeprom/, editor/ and history/.
+#include <QObject>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "ui/Controls.h"
+
+class MainWindow;
+class QTimer;
+class QUndoStack;
+class RowsModel;
+class DataStore;
+class QTextBrowser;
+class QWidget;
+
+#include "programmer/TaskWrapper.h"
+
+class HalvorixAppDelegate : public QObject, public TaskController
+{
+    Q_OBJECT
+public:
+    explicit HalvorixAppDelegate(MainWindow *window, QObject *parent = nullptr);
+    ~HalvorixAppDelegate() override;
+
+    // --- application shell (app/)
+    void awakeFromNib();
+    void applicationDidFinishLaunching();
+    void logIT(const QString &text);
+    bool windowShouldClose();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    void doDeviceID(QObject *sender);
+    bool ensureLocateDBExists() const { return true; }
+    MainWindow *window() const { return window_; }
+    void setWindow(MainWindow *window) { window_ = window; }
+    // Asks the application to quit through the quit path; answers whether it will quit.
+    bool requestQuit();
+    // How an accepted quit ends the program; tests replace it to observe the request.
+    std::function<void()> quitApplication;
+
+    // --- application-data store, quitting and release notes (app/)
+    enum class TerminateReply { Now, Cancel };
+    QString applicationFilesDirectory() const;
+    bool managedObjectModel();
+    DataStore *persistentStoreCoordinator();
+    DataStore *managedObjectContext();
+    QUndoStack *windowWillReturnUndoManager(QObject *window);
+    void saveAction(QObject *sender);
+    TerminateReply applicationShouldTerminate();
+    void displayReleaseNotes(QObject *sender);
+    void showAbout(QObject *sender);
+
+    // --- programmer link (programmer/)
+    void doConnect(QObject *sender);
+    void doDisconnect(QObject *sender);
+    void sleuth(QObject *sender);
+    void after67(QObject *sender);
+    void sleuth2(QObject *sender);
+    void sleuth3(QObject *sender);
+    void processStarted() override;
+    void appendOutput(const QString &text) override;
+    void scrollToVisible(QObject *ignored);
+    void processFinished() override;
+    void startCountdown(QObject *ignored);
+    void advanceTimer(QTimer *timer);
+    // The programmer to run: "/usr/bin/pk2cmd", or HALVORIX_PK2CMD when it is set.
+    static QString programmerPath();
+
+    // --- EEPROM image (eeprom/)
+    bool load2array(const QString &text);
+    QString load2string(int ignored) const;
+
+    // --- settings editor (editor/)
+    void loadFields(int n);
+    void doSave(QObject *sender);
+    void loadTubeRange();
+    void doTubeType1(QObject *sender);
+    void doTubeType2(QObject *sender);
+    void doTubeType3(QObject *sender);
+    void doTubeType4(QObject *sender);
+    void enableActions(bool flag);
+    void setUnEditBCAP(int ignored);
+    void setEditBCAP();
+    void setUnEditBCI(int ignored);
+    void setEditBCI();
+    void doIndBCAP(QObject *sender);
+    void doIndBCI(QObject *sender);
+    void doEditFC(QObject *sender);
+    void doEditAmpName(QObject *sender);
+    void doSaveAmpName(QObject *sender);
+    void doResetTSH(QObject *sender);
+    void doResetDWA(QObject *sender);
+    void doResetF1(QObject *sender);
+    void doResetF2(QObject *sender);
+    void doResetF3(QObject *sender);
+    void doResetF4(QObject *sender);
+
+    // --- history (history/)
+    QString load2Record(int ignored) const;
+    void loadFromRecord(int ignored);
+    void doHistory(QObject *sender);
+    void doBack(QObject *sender);
+    void doRefresh2(QObject *sender);
+    void doFilter(QObject *sender);
+    void doRestore(QObject *sender);
+    int numberOfRowsInTableView() const;
+    QString tableViewObjectValue(int row) const;
+    int numberOfItemsInComboBox() const;
+    QString comboBoxObjectValue(int index) const;
+
+    // --- outlets
+    TextView txtLog;
+    Control txtLogScroll;
+    TextField txtNotes, txtAmpName;
+    TextField txtBCAP1, txtBCAP2, txtBCAP3, txtBCAP4;
+    TextField txtBCI1, txtBCI2, txtBCI3, txtBCI4;
+    TextField txtAT, txtFT, txtFC1, txtFC2;
+    TextField txtVer, txtSerial, txtTotal, txtAudio, txtIdle;
+    TextField txtT1, txtT2, txtT3, txtT4;
+    TextField txtStatus, txtMessage;
+    TextView resultsTextField;
+    Control resultsTextScroll;
+    ComboBox cbDeviceID;
+    Button sleuthButton, btnSave, btnDisconnect, btnRefresh, btnHistory, btnFilter, btnRefresh2, btnBack,
+        btnRestore;
+    Button btnResetTSH, btnResetDWA, btnResetF1, btnResetF2, btnResetF3, btnResetF4;
+    Button btnEditAmpName, btnSaveAmpName, btnIndBCAP, btnIndBCI, btnEditFC;
+    TabView tabMain;
+    TableView tableView;
+    ComboBox cbTubeType1, cbTubeType2, cbTubeType3, cbTubeType4;
+    Control boxInfo, boxTimer, boxFault;
+
+    // Per-tube outlets, tube 1 first, for the operations that walk the four tubes.
+    const std::array<TextField *, 4> txtBCAP{&txtBCAP1, &txtBCAP2, &txtBCAP3, &txtBCAP4};
+    const std::array<TextField *, 4> txtBCI{&txtBCI1, &txtBCI2, &txtBCI3, &txtBCI4};
+    const std::array<TextField *, 4> txtT{&txtT1, &txtT2, &txtT3, &txtT4};
+    const std::array<ComboBox *, 4> cbTubeType{&cbTubeType1, &cbTubeType2, &cbTubeType3, &cbTubeType4};
+
+    // --- members
+    QStringList aBuffer;   // the history list entries, one per table row
+    QStringList mycArray;  // items of the device-ID combo box; nothing fills it
+    bool findRunning = false;
+    std::unique_ptr<TaskWrapper> searchTask;
+
+signals:
+    // Emitted after each processFinished, so tests and benchmarks can wait for a run's end.
+    void runFinished();
+
+private:
+    void bindActions();
+    void runProgrammer(const QStringList &arguments);
+    void doTubeType(int tube);
+    void resetCounter(int counter);
+    bool writeProbe(const QString &stage);
+
+    MainWindow *window_;
+    std::unique_ptr<DataStore> store_;
+    bool storeFolderFailed_ = false;
+    QWidget *releaseNotesWindow_ = nullptr;
+};

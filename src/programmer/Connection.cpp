@@ -1,0 +1,140 @@
+// Programmer runs: their command lines, the one-run-at-a-time toggle, connecting and judging output.
+#include "app/HalvorixAppDelegate.h"
+
+#include "app/Globals.h"
+#include "ui/MainWindow.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+const QString kDevice = QStringLiteral("/PPIC16F883");
+const QString kHeader = QStringLiteral("EEData Memory");
+constexpr qsizetype kLastHeaderPosition = 999'999;
+constexpr qsizetype kShortestDump = 631;
+} // namespace
+
+void HalvorixAppDelegate::runProgrammer(const QStringList &arguments)
+{
+    if (findRunning) {
+        // A request while a run is in progress stops that run instead of starting another.
+        if (searchTask)
+            searchTask->stopProcess();
+        searchTask.reset();
+        return;
+    }
+    searchTask.reset();
+    searchTask = std::make_unique<TaskWrapper>(QStringList{programmerPath()} + arguments, this);
+    searchTask->startProcess();
+}
+
+void HalvorixAppDelegate::sleuth(QObject *)
+{
+    if (debug > 2)
+        logIT(findRunning ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
+                          : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
+    runProgrammer({kDevice, QStringLiteral("-GE0-7F")});
+}
+
+void HalvorixAppDelegate::after67(QObject *)
+{
+    runProgrammer({kDevice, QStringLiteral("-GE67-7F")});
+}
+
+void HalvorixAppDelegate::sleuth2(QObject *)
+{
+    if (!findRunning) {
+        dataFile = expandTilde(dataFileName);
+        logIT(QStringLiteral("Read(1): Device reading data in '%1'\n").arg(QStringLiteral("-GF") + dataFile));
+    }
+    runProgrammer({kDevice, QStringLiteral("-GF") + dataFile});
+}
+
+void HalvorixAppDelegate::sleuth3(QObject *)
+{
+    if (!findRunning) {
+        dataFile = expandTilde(dataFileName);
+        logIT(QStringLiteral("Write(1): Device writing data from '%1'\n").arg(QStringLiteral("-F") + dataFile));
+    }
+    runProgrammer({kDevice, QStringLiteral("-ME"), QStringLiteral("-F") + dataFile});
+}
+
+void HalvorixAppDelegate::doConnect(QObject *)
+{
+    logIT(QStringLiteral("Loading(0.2): Trying Connect\n"));
+    loadTubeRange();
+    sleuth(sleuthButton.widget());
+}
+
+void HalvorixAppDelegate::doDisconnect(QObject *)
+{
+    tabMain.selectTabViewItemAtIndex(1);
+    boxInfo.setHidden(true);
+    boxTimer.setHidden(true);
+    boxFault.setHidden(true);
+    txtSerial.setStringValue(QString());
+    txtAmpName.setStringValue(QString());
+    txtMessage.setStringValue(QStringLiteral("Disconnected"));
+}
+
+void HalvorixAppDelegate::processStarted()
+{
+    findRunning = true;
+    resultsTextField.setString(QString());
+}
+
+void HalvorixAppDelegate::appendOutput(const QString &text)
+{
+    resultsTextField.appendString(text);
+    QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
+}
+
+void HalvorixAppDelegate::scrollToVisible(QObject *)
+{
+    resultsTextField.scrollToEnd();
+}
+
+void HalvorixAppDelegate::processFinished()
+{
+    findRunning = false;
+    logIT(QStringLiteral("Loading(1): Read/Write finished\n"));
+    const QString &output = resultsTextField.string();
+    const qsizetype header = output.indexOf(kHeader);
+    const bool launchFailed = output.startsWith(QStringLiteral("Could not start "));
+    if (launchFailed) {
+        // The programmer could not be started: say why and give the controls back.
+        txtMessage.setStringValue(output.trimmed());
+        enableActions(true);
+    }
+    if (header < 1 || header > kLastHeaderPosition) {
+        emit runFinished();
+        return;
+    }
+    if (output.size() < kShortestDump) {
+        txtStatus.setStringValue(QStringLiteral("Disconnected"));
+        txtMessage.setStringValue(
+            QStringLiteral("Output short or an error occured, please try unplugging and re-opening software"));
+        emit runFinished();
+        return;
+    }
+    logIT(QStringLiteral("Loading(1): EEData detected\n"));
+    if (!load2array(output)) {
+        doDisconnect(btnDisconnect.widget());
+        txtStatus.setStringValue(QStringLiteral("Disconnected"));
+        txtMessage.setStringValue(QStringLiteral("No actual data received, make sure you connect the halvorix module"));
+        emit runFinished();
+        return;
+    }
+    logIT(QStringLiteral("Loading(2): Data loaded\n"));
+    loadFields(2);
+    loadFromRecord(txtSerial.intValue());
+    txtStatus.setStringValue(QStringLiteral("Connected"));
+    txtMessage.setStringValue(QStringLiteral("Connected"));
+    txtNotes.setStringValue(QString());
+    tabMain.selectTabViewItemAtIndex(0);
+    boxInfo.setHidden(false);
+    boxTimer.setHidden(false);
+    boxFault.setHidden(false);
+    enableActions(true);
+    emit runFinished();
+}

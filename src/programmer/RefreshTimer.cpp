@@ -1,0 +1,40 @@
+// The one-second timer that reads the module again a few seconds after it was written.
+#include "app/HalvorixAppDelegate.h"
+
+#include "app/Globals.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+namespace {
+// While the status message shows one of these, ticks are counted.
+const std::array<QString, 3> kUpdatingTexts{QStringLiteral("Restoring Device"), QStringLiteral("Device Updated"),
+                                            QStringLiteral("Updating Device")};
+constexpr int kTicksBeforeRead = 3;
+} // namespace
+
+void HalvorixAppDelegate::startCountdown(QObject *)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, [this, timer] { advanceTimer(timer); });
+    timer->start();
+    if (debug > 2)
+        logIT(QStringLiteral("App(0): Timer staritng\n"));
+    countTimes = 0;
+}
+
+void HalvorixAppDelegate::advanceTimer(QTimer *)
+{
+    const QString message = txtMessage.stringValue();
+    if (std::find(kUpdatingTexts.begin(), kUpdatingTexts.end(), message) != kUpdatingTexts.end()) {
+        ++countTimes;
+        if (debug > 2)
+            logIT(QStringLiteral("App(0): Tick %1\n").arg(countTimes));
+    }
+    if (countTimes > kTicksBeforeRead) {
+        sleuth(sleuthButton.widget());
+        countTimes = 0;
+    }
+}

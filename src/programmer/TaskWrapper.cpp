@@ -1,0 +1,94 @@
+#include "programmer/TaskWrapper.h"
+
+#include "app/Globals.h"
+#include "app/SystemLog.h"
+
+TaskWrapper::TaskWrapper(QStringList arguments, TaskController *controller)
+    : controller_(controller), arguments_(std::move(arguments))
+{
+}
+
+TaskWrapper::~TaskWrapper()
+{
+    stopProcess();
+    delete task_;
+}
+
+void TaskWrapper::startProcess()
+{
+    if (controller_)
+        controller_->processStarted();
+    task_ = new QProcess;
+    task_->setProcessChannelMode(QProcess::MergedChannels);
+    const QString program = arguments_.value(0);
+    const QStringList childArguments = arguments_.mid(1);
+    task_->setProgram(program);
+    task_->setArguments(childArguments);
+    connect(task_, &QProcess::readyReadStandardOutput, this, &TaskWrapper::getData);
+    connect(task_, &QProcess::finished, this, &TaskWrapper::getData);
+    // A launch failure may be known inside start(); report it from the event loop so the
+    // controller sees it like any other end of a run.
+    connect(task_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            launchFailed();
+    }, Qt::QueuedConnection);
+    if (task_debug > 2)
+        systemLog(QStringLiteral("TaskWrapper(1): In startProcess %1 %2 %3\n")
+                      .arg(program, childArguments.value(0), childArguments.value(1)));
+    task_->start(QIODevice::ReadOnly);
+}
+
+void TaskWrapper::getData()
+{
+    if (!task_)
+        return;
+    const QByteArray bytes = task_->readAllStandardOutput();
+    if (!bytes.isEmpty())
+        deliver(bytes);
+    if (task_->state() == QProcess::NotRunning && task_->error() != QProcess::FailedToStart)
+        stopProcess(); // end of output: the child has ended and everything it wrote is read
+}
+
+void TaskWrapper::launchFailed()
+{
+    if (!controller_ || !task_)
+        return;
+    deliver(QStringLiteral("Could not start %1: %2\n").arg(arguments_.value(0), task_->errorString()).toUtf8());
+    stopProcess();
+}
+
+void TaskWrapper::deliver(const QByteArray &bytes)
+{
+    // One decoder for the whole run: a character split across two chunks arrives whole,
+    // and bytes that are not UTF-8 become U+FFFD.
+    const QString text = decoder_.decode(bytes);
+    if (controller_ && !text.isEmpty())
+        controller_->appendOutput(text);
+}
+
+void TaskWrapper::stopProcess()
+{
+    if (task_debug > 2)
+        systemLog(QStringLiteral("TaskWrapper(1): In stopProcess \n"));
+    if (task_) {
+        disconnect(task_, nullptr, this, nullptr);
+        if (task_->state() != QProcess::NotRunning) {
+            task_->terminate();
+            // Drain while the child ends; one that ignores the request is killed after a grace period.
+            if (!task_->waitForFinished(kTerminateGraceMs)) {
+                task_->kill();
+                task_->waitForFinished(kTerminateGraceMs);
+            }
+        }
+        if (controller_) {
+            const QByteArray rest = task_->readAllStandardOutput();
+            if (!rest.isEmpty())
+                deliver(rest);
+        }
+    }
+    if (controller_) {
+        TaskController *controller = controller_;
+        controller_ = nullptr;
+        controller->processFinished();
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Runs one external program as a child process, hands its output (standard output and standard
+// error merged) to a controller chunk by chunk, and reports when the run has ended.
+#include <QObject>
+#include <QProcess>
+#include <QStringConverter>
+#include <QStringList>
+
+class TaskController
+{
+public:
+    virtual ~TaskController() = default;
+    virtual void processStarted() = 0;
+    virtual void appendOutput(const QString &text) = 0;
+    virtual void processFinished() = 0;
+};
+
+class TaskWrapper : public QObject
+{
+    Q_OBJECT
+public:
+    // arguments[0] is the program's path, the rest its argument words, passed without a shell.
+    TaskWrapper(QStringList arguments, TaskController *controller);
+    ~TaskWrapper() override;
+
+    void startProcess();
+    void stopProcess();
+    const QStringList &arguments() const { return arguments_; }
+
+    // How long a stop waits for a terminated child before killing it.
+    static constexpr int kTerminateGraceMs = 2000;
+
+private:
+    void getData();
+    void deliver(const QByteArray &bytes);
+    void launchFailed();
+
+    QProcess *task_ = nullptr;
+    TaskController *controller_;
+    QStringList arguments_;
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+};

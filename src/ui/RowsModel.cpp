@@ -1,0 +1,26 @@
+#include "ui/RowsModel.h"
+
+RowsModel::RowsModel(RowCount rowCount, RowText rowText, QObject *parent)
+    : QAbstractListModel(parent), rowCount_(std::move(rowCount)), rowText_(std::move(rowText))
+{
+}
+
+int RowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rowCount_();
+}
+
+QVariant RowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount_())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+        return rowText_(index.row());
+    return {};
+}
+
+void RowsModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
