@@ -1,0 +1,222 @@
+// The history list, the amplifier-name lookup and the record lookup for restore.
+#include "history/HistoryListing.h"
+#include "history/HistoryRecord.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString record(int serial, const QString &name, int bias = 30)
+{
+    return QStringLiteral("2024-05-06 07:08:09 +0000|%1|3|%2|note|%3|31|32|33|21|22|23|24|10|100|1|50|0|0|0|0|0|0|0\n")
+        .arg(QString::number(serial), name, QString::number(bias));
+}
+
+QString records(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += record(1000 + i, QStringLiteral("Amp %1").arg(i));
+    return text;
+}
+
+const QString kDefaultEntry = QStringLiteral(
+    "000. 2011-01-01 00:00:00 ID:(100) Amp:(Default) Notes: (Default Values) "
+    "Bias Current Audio: (30,30,30,30) Bias Current Idle: (30,30,30,30) "
+    "Fault Current: (10-100) Fault Time: (1) Audio Threshold: (50) ");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestHistoryListing : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void listing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("count");
+        QTest::newRow("305 records") << records(305) << true << 300;
+        QTest::newRow("third line empty") << records(2) + u'\n' + records(3) << true << 2;
+        QTest::newRow("unterminated last") << records(2) + record(7, "x").chopped(1) << true << 2;
+        QTest::newRow("empty uses default") << QString() << true << 1;
+        QTest::newRow("1 char") << QStringLiteral("x") << false << 0;
+        QTest::newRow("13 chars") << QStringLiteral("2011-01-01\n|\n") << false << 0;
+        QTest::newRow("14 chars, no line") << QStringLiteral("2011-01-01 00:") << true << 0;
+        QTest::newRow("starts with empty line") << u'\n' + records(3) << true << 0;
+    }
+    void listing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, changed);
+        QFETCH(int, count);
+        const Listing listing = buildListing(text, QStringLiteral("0"));
+        QCOMPARE(listing.changed, changed);
+        QCOMPARE(listing.entries.size(), count);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(listing.entries[i].startsWith(QStringLiteral("%1. ").arg(i, 3, 10, QChar(u'0'))));
+
+        // The file reader, which decodes only the listed lines, gives the same list.
+        const QString path = m_dir.filePath(QStringLiteral("listing.txt"));
+        writeFile(path, text.toUtf8());
+        const Listing fromFile = loadHistoryListing(path, QStringLiteral("0"));
+        QCOMPARE(fromFile.changed, listing.changed);
+        QCOMPARE(fromFile.entries, listing.entries);
+    }
+
+    void entryFillsTheTemplate()
+    {
+        const QString line = record(4711, QStringLiteral("Röhre | left"), 29).chopped(1);
+        QCOMPARE(listEntry(12, line.split(u'|')),
+                 QStringLiteral("012. 2024-05-06 07:08:09 ID:(4711) Amp:(Röhre ) Notes: ( left) "
+                                "Bias Current Audio: (note,29,31,32) Bias Current Idle: (33,21,22,23) "
+                                "Fault Current: (24-10) Fault Time: (100) Audio Threshold: (1) "));
+    }
+
+    void shortLinesShowWhatTheyHave_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("four fields, short time")
+            << "2024-01-01|7|1|Amp"
+            << "000. 2024-01-01 ID:(7) Amp:(Amp) Notes: () Bias Current Audio: (,,,) "
+               "Bias Current Idle: (,,,) Fault Current: (-) Fault Time: () Audio Threshold: () ";
+        QTest::newRow("one field") << "garbage without bars"
+                                   << "000. garbage without bar ID:() Amp:() Notes: () Bias Current Audio: (,,,) "
+                                      "Bias Current Idle: (,,,) Fault Current: (-) Fault Time: () Audio Threshold: () ";
+        QTest::newRow("sixteen fields")
+            << "2024-01-01 10:11:12 +0000|7|1|A|N|1|2|3|4|5|6|7|8|9|10|11"
+            << "000. 2024-01-01 10:11:12 ID:(7) Amp:(A) Notes: (N) Bias Current Audio: (1,2,3,4) "
+               "Bias Current Idle: (5,6,7,8) Fault Current: (9-10) Fault Time: (11) Audio Threshold: () ";
+    }
+    void shortLinesShowWhatTheyHave()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, entry);
+        const Listing listing = buildListing(line + u'\n' + QString::fromLatin1(kDefaultRecord), QString());
+        QCOMPARE(listing.entries.size(), 2);
+        QCOMPARE(listing.entries[0], entry);
+    }
+
+    void emptyOrUnusableFileListsTheDefaultRecord_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("not utf8") << QByteArray(records(3).toLatin1() + "caf\xe9\n");
+    }
+    void emptyOrUnusableFileListsTheDefaultRecord()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = m_dir.filePath(QStringLiteral("default-%1.txt").arg(QTest::currentDataTag()));
+        if (!content.isNull())
+            writeFile(path, content);
+        const Listing listing = loadHistoryListing(path, QStringLiteral("100"));
+        QVERIFY(listing.changed);
+        QCOMPARE(listing.entries, QStringList{kDefaultEntry});
+        QCOMPARE(listing.ampName, std::optional<QString>(QStringLiteral("Default")));
+        QCOMPARE(QFile::exists(path), !content.isNull()); // nothing written
+    }
+
+    void ampNameLookup_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<std::optional<QString>>("name");
+        const QString lines = record(5, "a") + record(77, "newer") + record(6, "b") + record(8, "c")
+                              + record(77, "older");
+        QTest::newRow("newest match wins") << lines << "77" << std::optional<QString>("newer");
+        QTest::newRow("no match") << lines << "78" << std::optional<QString>();
+        QTest::newRow("compared as text") << lines << "077" << std::optional<QString>();
+        QTest::newRow("empty name is a name") << record(9, "") << "9" << std::optional<QString>("");
+        QTest::newRow("only listed lines") << records(300) + record(42, "late") << "42"
+                                           << std::optional<QString>();
+        QTest::newRow("line without a name field") << "2024-01-01 10:11:12 +0000|77|1\n" + lines << "77"
+                                                   << std::optional<QString>("newer");
+    }
+    void ampNameLookup()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, serial);
+        QFETCH(std::optional<QString>, name);
+        QCOMPARE(buildListing(text, serial).ampName, name);
+    }
+
+    void diagnosticsOnlyWhenAsked()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("log-missing.txt"));
+        QStringList lines;
+        loadHistoryListing(path, QString(), [&](const QString &line) { lines << line; });
+        const QString def = QString::fromLatin1(kDefaultRecord);
+        QCOMPARE(lines, (QStringList{
+                            QStringLiteral("Loading(3): Records from %1\n").arg(path),
+                            QStringLiteral("Loading(3.1): str_len_1: [0] file contents []\n"),
+                            QStringLiteral("Loading(3.15): str_len_1: [107] file contents [%1]\n").arg(def),
+                            QStringLiteral("Loading(3.2): found_str [106]\n"),
+                            QStringLiteral("Loading(3.3): num:[0] line [%1]\n").arg(def.chopped(1)),
+                            QStringLiteral("2011-01-01 00:00:00 +0000\n"),
+                        }));
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("bias1"); // field 5; empty: not found
+        const QString three = record(1, "a", 11) + record(2, "b", 12) + record(3, "c", 13);
+        QTest::newRow("row 0") << three << 0 << "11";
+        QTest::newRow("last row") << three << 2 << "13";
+        QTest::newRow("past the end") << three << 3 << "";
+        QTest::newRow("negative") << three << -1 << "";
+        QTest::newRow("behind an empty line") << record(1, "a") + u'\n' + record(2, "b", 12) << 1 << "";
+        QTest::newRow("unterminated") << record(1, "a") + record(2, "b", 12).chopped(1) << 1 << "";
+        QTest::newRow("emptied file") << "" << 0 << "";
+        QTest::newRow("16 fields") << "2024-01-01 10:11:12 +0000|7|1|A|N|1|2|3|4|5|6|7|8|9|10|11\n" << 0 << "";
+        QTest::newRow("17 fields") << "2024-01-01 10:11:12 +0000|7|1|A|N|1|2|3|4|5|6|7|8|9|10|11|12\n" << 0 << "1";
+        QTest::newRow("18-char time") << "2024-01-01 10:11:1|7|1|A|N|1|2|3|4|5|6|7|8|9|10|11|12\n" << 0 << "";
+        QTest::newRow("19-char time") << "2024-01-01 10:11:12|7|1|A|N|1|2|3|4|5|6|7|8|9|10|11|12\n" << 0 << "1";
+    }
+    void restore()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        QFETCH(QString, bias1);
+        const std::optional<QStringList> fields = restoreFields(text, row);
+        QCOMPARE(fields.has_value(), !bias1.isEmpty());
+        if (fields)
+            QCOMPARE(fields->at(FieldBiasAudio1), bias1);
+
+        const QString path = m_dir.filePath(QStringLiteral("restore.txt"));
+        writeFile(path, text.toUtf8());
+        QCOMPARE(restoreFieldsFromFile(path, row), fields);
+    }
+
+    void restoreFromMissingFileFindsNothing()
+    {
+        QVERIFY(!restoreFieldsFromFile(m_dir.filePath(QStringLiteral("gone.txt")), 0));
+    }
+
+    void selectedDataOfTheDefaultRecord()
+    {
+        const QStringList fields = QString::fromLatin1(kDefaultRecord).chopped(1).split(u'|');
+        QCOMPARE(selectedDataText(fields),
+                 QStringLiteral("Selected Data: 2011-01-01 00:00:00 ID:(100) Amp:(Default) "
+                                "Bias Current Audio: (30,30,30,30) Bias Current Idle: (30,30,30,30) "
+                                "Fault Current: (10-100) Fault Time: (1) Audio Threshold: (50)"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryListing)
+#include "test_history_listing.moc"
