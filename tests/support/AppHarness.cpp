@@ -1,0 +1,176 @@
+#include "support/AppHarness.h"
+
+#include "app/Globals.h"
+#include "app/SystemLog.h"
+#include "eeprom/EepromImage.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+int RecordingAlerts::runAlert(const AlertRequest &request)
+{
+    asked.append(request);
+    return answers.isEmpty() ? 1 : answers.takeFirst();
+}
+
+bool RecordingAlerts::presentError(const AppError &error)
+{
+    errors.append(error);
+    return recoverErrors;
+}
+
+QStringList RecordingAlerts::messages() const
+{
+    QStringList out;
+    for (const AlertRequest &request : asked)
+        out.append(request.message);
+    return out;
+}
+
+void resetProgramGlobals()
+{
+    debug = 0;
+    task_debug = 0;
+    ZKTenabled = true;
+    JustResetting = false;
+    countTimes = 0;
+    dataFileName.clear();
+    dataFile.clear();
+    recordFileName.clear();
+    recordFile.clear();
+    filterID = QStringLiteral("");
+    filtering = false;
+    EEPROM.fill(0);
+}
+
+AppHarness::AppHarness()
+{
+    resetProgramGlobals();
+    const QString root = home.path();
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+    qputenv("PK2CMD_SIM_STATE", (root + QStringLiteral("/sim/module.hex")).toUtf8());
+    qputenv("PK2CMD_SIM_LOG", (root + QStringLiteral("/sim/calls.log")).toUtf8());
+    qunsetenv("PK2CMD_SIM_FAULT");
+    qunsetenv("PK2CMD_SIM_DELAY_MS");
+    QDir().mkpath(root + QStringLiteral("/sim"));
+    setAlertPresenter(&alerts);
+    setSystemLogSink([this](const QString &line) { systemLogLines.append(line); });
+    window = std::make_unique<MainWindow>();
+    controller = std::make_unique<HalvorixAppDelegate>(window.get());
+    controller->quitApplication = [this] { ++quitRequests; };
+    QObject::connect(controller.get(), &HalvorixAppDelegate::runFinished, [this] { ++runsFinished; });
+}
+
+AppHarness::~AppHarness()
+{
+    controller.reset();
+    window.reset();
+    setAlertPresenter(nullptr);
+    setSystemLogSink({});
+    qunsetenv("PK2CMD_SIM_FAULT");
+}
+
+void AppHarness::start()
+{
+    controller->awakeFromNib();
+    window->show();
+}
+
+bool AppHarness::waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+bool AppHarness::waitForRun(int timeoutMs)
+{
+    const int before = runsFinished;
+    return waitUntil([&] { return runsFinished > before; }, timeoutMs);
+}
+
+bool AppHarness::connectModule(int timeoutMs)
+{
+    const int before = runsFinished;
+    window->ui.sleuthButton->click();
+    return waitUntil([&] { return runsFinished > before; }, timeoutMs);
+}
+
+QString AppHarness::homeFile(const QString &name) const { return home.filePath(name); }
+
+QByteArray AppHarness::readHomeFile(const QString &name) const
+{
+    QFile file(homeFile(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void AppHarness::writeHomeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(homeFile(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(homeFile(name)));
+    file.write(bytes);
+}
+
+QByteArray AppHarness::moduleBytes() const
+{
+    // A read through the simulator itself, so the test sees what the module holds.
+    QProcess sim;
+    sim.start(QStringLiteral(HALVORIX_SIM_PATH), {QStringLiteral("/PPIC16F883"), QStringLiteral("-GE0-7F")});
+    sim.waitForFinished(10000);
+    const QString out = QString::fromUtf8(sim.readAll());
+    QByteArray bytes;
+    const qsizetype header = out.indexOf(QStringLiteral("EEData Memory"));
+    if (header < 0)
+        return bytes;
+    for (const QString &line : out.mid(header).split(u'\n')) {
+        if (line.size() < 5 || line[4] != u' ')
+            continue;
+        for (const QString &value : line.mid(5).split(u' ', Qt::SkipEmptyParts))
+            bytes.append(char(value.toUInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
+void AppHarness::setModuleBytes(const QByteArray &bytes) const
+{
+    // The simulator keeps 16 lines of 8 hex bytes.
+    QByteArray text;
+    for (int i = 0; i < 128; ++i) {
+        text += QByteArray::number(quint8(i < bytes.size() ? bytes[i] : 0), 16).rightJustified(2, '0').toUpper();
+        text += (i % 8 == 7) ? "\n" : " ";
+    }
+    QFile file(home.filePath(QStringLiteral("sim/module.hex")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the simulated module");
+    file.write(text);
+}
+
+void AppHarness::setFault(const QString &fault)
+{
+    if (fault.isEmpty())
+        qunsetenv("PK2CMD_SIM_FAULT");
+    else
+        qputenv("PK2CMD_SIM_FAULT", fault.toUtf8());
+}
+
+QList<QStringList> AppHarness::programmerCalls() const
+{
+    QList<QStringList> calls;
+    const QString text = QString::fromUtf8(readHomeFile(QStringLiteral("sim/calls.log")));
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
+        calls.append(line.split(u'\t'));
+    return calls;
+}

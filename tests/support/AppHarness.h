@@ -1,0 +1,59 @@
+#pragma once
+// A real main window and controller in a scratch home folder, running against the simulated
+// programmer, with alerts recorded and answered and the system log captured.
+#include "app/HalvorixAppDelegate.h"
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+struct RecordingAlerts : AlertPresenter
+{
+    QList<AlertRequest> asked;
+    QList<AppError> errors;
+    QList<int> answers;          // taken in order; 1 (the default button) when empty
+    bool recoverErrors = false;
+    int runAlert(const AlertRequest &request) override;
+    bool presentError(const AppError &error) override;
+    QStringList messages() const;
+};
+
+// Puts the program-wide state back to how a fresh start finds it.
+void resetProgramGlobals();
+
+class AppHarness
+{
+public:
+    AppHarness();
+    ~AppHarness();
+
+    // Runs the start-up sequence; alerts and quit requests are recorded.
+    void start();
+    // Clicks Connect and waits for the read to be judged.
+    bool connectModule(int timeoutMs = 15000);
+    // Waits until the next programmer run has been judged (processFinished ran).
+    bool waitForRun(int timeoutMs = 15000);
+    // Runs the event loop until the predicate holds or the time is up.
+    static bool waitUntil(const std::function<bool()> &done, int timeoutMs = 15000);
+
+    QString homeFile(const QString &name) const;
+    QByteArray readHomeFile(const QString &name) const;
+    void writeHomeFile(const QString &name, const QByteArray &bytes) const;
+
+    // The simulated module: its 128 bytes, a fault to play, and the command lines it was given.
+    QByteArray moduleBytes() const;
+    void setModuleBytes(const QByteArray &bytes) const;
+    static void setFault(const QString &fault); // empty: none
+    QList<QStringList> programmerCalls() const;
+
+    QTemporaryDir home;
+    RecordingAlerts alerts;
+    QStringList systemLogLines;
+    int quitRequests = 0;
+    int runsFinished = 0;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<HalvorixAppDelegate> controller;
+};
