@@ -1,6 +1,7 @@
 #pragma once
 // Thin control classes over the Qt widgets: the only way the controller acts on the window.
 #include <QString>
+#include <QWidget> // widget() is passed on as an action's sender
 
 class QAbstractButton;
 class RowsModel;
@@ -9,7 +10,6 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QTabWidget;
-class QWidget;
 
 class Control
 {
