@@ -14,10 +14,8 @@ void HalvorixAppDelegate::displayReleaseNotes(QObject *) {}
 void HalvorixAppDelegate::showAbout(QObject *) {}
 
 bool HalvorixAppDelegate::load2array(const QString &) { return false; }
-QString HalvorixAppDelegate::load2string(int) const { return {}; }
 
 void HalvorixAppDelegate::loadFields(int) {}
-void HalvorixAppDelegate::doSave(QObject *) {}
 void HalvorixAppDelegate::enableActions(bool) {}
 void HalvorixAppDelegate::setUnEditBCAP(int) {}
 void HalvorixAppDelegate::setEditBCAP() {}
@@ -29,4 +27,3 @@ void HalvorixAppDelegate::doEditFC(QObject *) {}
 void HalvorixAppDelegate::doEditAmpName(QObject *) {}
 void HalvorixAppDelegate::doSaveAmpName(QObject *) {}
 
-QString HalvorixAppDelegate::load2Record(int) const { return {}; }

@@ -1,0 +1,40 @@
+#pragma once
+// The checks an edited set of settings must pass before it is sent to the module. Plain values
+// in, a verdict out: no widgets.
+#include "eeprom/FieldMap.h"
+
+#include <QString>
+#include <array>
+
+// What the update reads from the window: the integer value of each control's text (shown units,
+// mA or seconds), the two bias edit modes, the selected tube types and the restricted-editor flag.
+struct SettingsInput {
+    std::array<int, 4> bcap{};    // txtBCAP1-4 (mA)
+    std::array<int, 4> bci{};     // txtBCI1-4 (mA)
+    int fcMin = 0;                // txtFC1 (mA)
+    int fcMax = 0;                // txtFC2 (mA)
+    int faultTime = 0;            // txtFT (s)
+    int audioThreshold = 0;       // txtAT
+    bool bcapIndividual = false;  // btnIndBCAP on: tubes 2-4 have their own value and type
+    bool bciIndividual = false;   // btnIndBCI on
+    std::array<int, 4> tubeType{}; // selected item of cbTubeType1-4
+    bool zktEnabled = false;
+};
+
+struct ValidationResult {
+    int code = 0;            // 0 when every check passed, otherwise the last failing check's code
+    QString message;         // the last failing check's message
+    bool swapFaultCurrents = false; // the minimum exceeds the maximum: show them the other way round
+    bool ok() const { return code == 0; }
+};
+
+// Runs every check in order; the last one that fails decides the message. In common mode tubes
+// 2-4 take tube 1's value and type before the checks, as the window shows them after capture.
+// Values are scaled to stored units in 64 bits, so a saturated or huge input fails and never
+// wraps into range. A tube-type index outside 0-9 counts as no valid type and fails its range
+// check (the message then names the no-type range).
+ValidationResult validateSettings(const SettingsInput &input);
+
+// The values in stored units (x4 for currents, x2 for fault time and audio threshold), with
+// common mode applied. Only meaningful for input that passed validateSettings.
+eeprom::StoredSettings storedSettings(const SettingsInput &input);
