@@ -13,17 +13,5 @@ HalvorixAppDelegate::TerminateReply HalvorixAppDelegate::applicationShouldTermin
 void HalvorixAppDelegate::displayReleaseNotes(QObject *) {}
 void HalvorixAppDelegate::showAbout(QObject *) {}
 
-bool HalvorixAppDelegate::load2array(const QString &) { return false; }
 
-void HalvorixAppDelegate::loadFields(int) {}
-void HalvorixAppDelegate::enableActions(bool) {}
-void HalvorixAppDelegate::setUnEditBCAP(int) {}
-void HalvorixAppDelegate::setEditBCAP() {}
-void HalvorixAppDelegate::setUnEditBCI(int) {}
-void HalvorixAppDelegate::setEditBCI() {}
-void HalvorixAppDelegate::doIndBCAP(QObject *) {}
-void HalvorixAppDelegate::doIndBCI(QObject *) {}
-void HalvorixAppDelegate::doEditFC(QObject *) {}
-void HalvorixAppDelegate::doEditAmpName(QObject *) {}
-void HalvorixAppDelegate::doSaveAmpName(QObject *) {}
 
