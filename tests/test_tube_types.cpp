@@ -1,0 +1,120 @@
+// Tube types: a chosen type pulls its tube's bias into range; connecting resets the choices.
+#include "editor/TubeTypes.h"
+#include "support/AppHarness.h"
+
+#include <QComboBox>
+#include <QtTest>
+
+namespace {
+
+using TubeAction = void (HalvorixAppDelegate::*)(QObject *);
+constexpr std::array<TubeAction, 4> kTubeActions{&HalvorixAppDelegate::doTubeType1, &HalvorixAppDelegate::doTubeType2,
+                                                 &HalvorixAppDelegate::doTubeType3, &HalvorixAppDelegate::doTubeType4};
+
+// Chooses item `type` for `tube` (0-3) the way a user does: select, then the action.
+void chooseType(HalvorixAppDelegate &c, int tube, int type)
+{
+    c.cbTubeType[tube]->selectItemAtIndex(type);
+    (c.*kTubeActions[tube])(c.cbTubeType[tube]->widget());
+}
+
+} // namespace
+
+class TubeTypesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void choosingATypePullsBiasIntoRange_data()
+    {
+        QTest::addColumn<int>("tube");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        // Type 4 is 20-30 mA with default 25; type 3 is 20-45 mA with default 30.
+        QTest::newRow("above maximum") << 0 << 4 << "45" << "25";
+        QTest::newRow("at maximum stays") << 0 << 4 << "30" << "30";
+        QTest::newRow("at minimum stays") << 0 << 4 << "20" << "20";
+        QTest::newRow("one above") << 0 << 4 << "31" << "25";
+        QTest::newRow("one below") << 0 << 4 << "19" << "25";
+        QTest::newRow("empty") << 0 << 4 << "" << "25";
+        QTest::newRow("letters") << 0 << 4 << "mA" << "25";
+        QTest::newRow("negative") << 0 << 4 << "-5" << "25";
+        QTest::newRow("number with unit stays") << 0 << 4 << "22 mA" << "22 mA";
+        QTest::newRow("tube 3, type 3") << 2 << 3 << "46" << "30";
+        QTest::newRow("tube 4, type 7 keeps 55") << 3 << 7 << "55" << "55";
+        QTest::newRow("tube 2, no type") << 1 << 0 << "5" << "5";
+    }
+
+    void choosingATypePullsBiasIntoRange()
+    {
+        QFETCH(int, tube);
+        QFETCH(int, type);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        AppHarness h;
+        HalvorixAppDelegate &c = *h.controller;
+        c.loadTubeRange();
+        const QStringList others{"101", "102", "103", "104"};
+        for (int t = 0; t < 4; ++t)
+            c.txtBCAP[t]->setStringValue(t == tube ? before : others[t]);
+        chooseType(c, tube, type);
+        for (int t = 0; t < 4; ++t)
+            QCOMPARE(c.txtBCAP[t]->stringValue(), t == tube ? after : others[t]);
+    }
+
+    void noTypeAfterATypeKeepsTheValue()
+    {
+        AppHarness h;
+        HalvorixAppDelegate &c = *h.controller;
+        c.loadTubeRange();
+        c.txtBCAP1.setStringValue("45");
+        chooseType(c, 0, 4);
+        QCOMPARE(c.txtBCAP1.stringValue(), "25");
+        // 5 lies outside the no-type row's range: choosing item 0 still leaves it alone.
+        c.txtBCAP1.setStringValue("5");
+        chooseType(c, 0, 0);
+        QCOMPARE(c.txtBCAP1.stringValue(), "5");
+    }
+
+    void loadTubeRangeFillsTheTableAndResetsTheCombos()
+    {
+        AppHarness h;
+        HalvorixAppDelegate &c = *h.controller;
+        tubeRange.fill({});
+        const QStringList values{"45", "-5", "", "abc"};
+        for (int t = 0; t < 4; ++t) {
+            c.cbTubeType[t]->selectItemAtIndex(t + 2);
+            c.txtBCAP[t]->setStringValue(values[t]);
+        }
+        c.loadTubeRange();
+        for (int t = 0; t < 4; ++t) {
+            QCOMPARE(c.cbTubeType[t]->indexOfSelectedItem(), 0);
+            QCOMPARE(c.txtBCAP[t]->stringValue(), values[t]);
+        }
+        QCOMPARE(tubeRange[0].defaultMa, 25);
+        QCOMPARE(tubeRange[0].minimumMa, 10);
+        QCOMPARE(tubeRange[0].maximumMa, 100);
+        for (int row = 1; row < 10; ++row) {
+            QVERIFY(tubeRange[row].minimumMa <= tubeRange[row].defaultMa);
+            QVERIFY(tubeRange[row].defaultMa <= tubeRange[row].maximumMa);
+            QVERIFY(tubeRange[row].minimumMa > 0);
+        }
+        for (int row = 10; row < 20; ++row)
+            QVERIFY(tubeRange[row].defaultMa == 0 && tubeRange[row].minimumMa == 0 && tubeRange[row].maximumMa == 0);
+    }
+
+    void everyComboListsTheSameTenFixedItems()
+    {
+        AppHarness h;
+        QComboBox *first = h.controller->cbTubeType1.comboBox();
+        QCOMPARE(first->count(), 10);
+        for (ComboBox *combo : h.controller->cbTubeType) {
+            QVERIFY(!combo->comboBox()->isEditable());
+            for (int i = 0; i < 10; ++i)
+                QCOMPARE(combo->comboBox()->itemText(i), first->itemText(i));
+        }
+    }
+};
+
+QTEST_MAIN(TubeTypesTest)
+#include "test_tube_types.moc"
