@@ -135,6 +135,7 @@ ValidationResult validateSettings(const SettingsInput &input)
         if (!check.runs(s) || !check.fails(s))
             continue;
         result.code = check.code;
+        result.failedChecks.append(check.number);
         result.message = QString::fromLatin1(check.message);
         if (const Fill numbers = check.fill(s))
             result.message = result.message.arg((*numbers)[0]).arg((*numbers)[1]);

@@ -3,6 +3,7 @@
 // in, a verdict out: no widgets.
 #include "eeprom/FieldMap.h"
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -25,6 +26,7 @@ struct ValidationResult {
     int code = 0;            // 0 when every check passed, otherwise the last failing check's code
     QString message;         // the last failing check's message
     bool swapFaultCurrents = false; // the minimum exceeds the maximum: show them the other way round
+    QList<int> failedChecks; // numbers of the failing checks, in the order they ran
     bool ok() const { return code == 0; }
 };
 
