@@ -1,0 +1,168 @@
+// Showing the image in the device page: decoding, labelled counters, the bias modes and
+// closing the fault-current edit mode.
+#include "eeprom/EepromImage.h"
+#include "support/AppHarness.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+using Cells = QList<QPair<int, int>>; // cell, byte value
+
+void putCells(const Cells &cells)
+{
+    for (const auto &[cell, value] : cells)
+        EEPROM[cell] = std::uint32_t(value);
+}
+
+// Raw big-endian 16-bit values of four consecutive per-tube fields starting at `cell`.
+void putTubes(int cell, const QList<int> &raw)
+{
+    for (int tube = 0; tube < 4; ++tube) {
+        EEPROM[cell + 2 * tube] = std::uint32_t(raw[tube] >> 8);
+        EEPROM[cell + 2 * tube + 1] = std::uint32_t(raw[tube] & 0xFF);
+    }
+}
+
+QString text(const AppHarness &h, const QString &field)
+{
+    return h.window->findChild<QLineEdit *>(field)->text();
+}
+
+} // namespace
+
+class DisplayTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void decodesEachShownValue_data()
+    {
+        QTest::addColumn<Cells>("cells");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("idle hours negative") << Cells{{0x39, 0x01}, {0x3C, 0x01}, {0x3D, 0x2C}} << "txtIdle"
+                                             << "Total Idle Hours: -44";
+        QTest::newRow("service hours") << Cells{{0x38, 0x01}, {0x39, 0x00}, {0x3A, 0x02}} << "txtTotal"
+                                       << "Total Service Hours: 65538";
+        QTest::newRow("driven with audio") << Cells{{0x3D, 0x07}} << "txtAudio" << "Driven With Audio: 7";
+        QTest::newRow("serial three cells") << Cells{{0x1A, 0x01}} << "txtSerial" << "65536";
+        QTest::newRow("version") << Cells{{0x16, 0x01}, {0x17, 0x02}} << "txtVer" << "258";
+        QTest::newRow("fault time halved down") << Cells{{0x15, 0x03}} << "txtFT" << "1";
+        QTest::newRow("audio threshold halved") << Cells{{0x1E, 0xC8}} << "txtAT" << "100";
+        QTest::newRow("fault current minimum") << Cells{{0x12, 0x00}, {0x13, 0x28}} << "txtFC1" << "10";
+        QTest::newRow("fault current maximum") << Cells{{0x10, 0x01}, {0x11, 0x90}} << "txtFC2" << "100";
+        QTest::newRow("bias with audio, tube 3") << Cells{{0x04, 0x00}, {0x05, 0x7B}} << "txtBCAP3" << "30";
+        QTest::newRow("idle bias, tube 4") << Cells{{0x0E, 0x00}, {0x0F, 0x64}} << "txtBCI4" << "25";
+        QTest::newRow("fault counter T1 is cell 6A") << Cells{{0x68, 9}, {0x69, 9}, {0x6A, 4}} << "txtT1" << "T1: 4";
+        QTest::newRow("fault counter T4") << Cells{{0x6D, 0xFF}} << "txtT4" << "T4: 255";
+    }
+
+    void decodesEachShownValue()
+    {
+        QFETCH(Cells, cells);
+        QFETCH(QString, field);
+        QFETCH(QString, shown);
+        AppHarness h;
+        putCells(cells);
+        const EepromImage before = EEPROM;
+        h.controller->loadFields(2);
+        QCOMPARE(text(h, field), shown);
+        QVERIFY(EEPROM == before);
+    }
+
+    void labelledCountersHaveNoIntegerValue()
+    {
+        AppHarness h;
+        HalvorixAppDelegate &c = *h.controller;
+        putCells({{0x38, 0x12}, {0x3B, 0x11}, {0x6A, 3}, {0x6B, 4}, {0x6C, 5}, {0x6D, 6}});
+        c.loadFields(2);
+        for (TextField *counter : {&c.txtTotal, &c.txtAudio, &c.txtIdle, &c.txtT1, &c.txtT2, &c.txtT3, &c.txtT4})
+            QCOMPARE(counter->intValue(), 0);
+    }
+
+    void modesFollowTheShownValues_data()
+    {
+        QTest::addColumn<QList<int>>("bcap");
+        QTest::addColumn<QList<int>>("bci");
+        QTest::addColumn<bool>("bcapIndividual");
+        QTest::addColumn<bool>("bciIndividual");
+        const QList<int> equal{0x78, 0x78, 0x78, 0x78};
+        QTest::newRow("all equal") << equal << equal << false << false;
+        QTest::newRow("differ below the quarter step") << QList<int>{0x78, 0x7B, 0x79, 0x7A}
+                                                       << QList<int>{0x64, 0x67, 0x64, 0x65} << false << false;
+        QTest::newRow("one bias with audio differs") << QList<int>{0x78, 0x78, 0x78, 0x8C} << equal << true << false;
+        QTest::newRow("tubes 1 and 3 equal, 2 differs") << QList<int>{0x78, 0x8C, 0x78, 0x78} << equal << true << false;
+        QTest::newRow("one idle bias differs") << equal << QList<int>{0x50, 0x64, 0x64, 0x64} << false << true;
+        QTest::newRow("both differ") << QList<int>{0x78, 0x7C, 0x78, 0x78} << QList<int>{0x64, 0x64, 0x64, 0x68}
+                                     << true << true;
+    }
+
+    void modesFollowTheShownValues()
+    {
+        QFETCH(QList<int>, bcap);
+        QFETCH(QList<int>, bci);
+        QFETCH(bool, bcapIndividual);
+        QFETCH(bool, bciIndividual);
+        AppHarness h;
+        HalvorixAppDelegate &c = *h.controller;
+        // Start from the opposite modes so that each must switch.
+        if (bcapIndividual) {
+            c.setUnEditBCAP(0);
+            c.btnIndBCAP.setState(0);
+        } else {
+            c.setEditBCAP();
+            c.btnIndBCAP.setState(1);
+        }
+        if (bciIndividual) {
+            c.setUnEditBCI(0);
+            c.btnIndBCI.setState(0);
+        } else {
+            c.setEditBCI();
+            c.btnIndBCI.setState(1);
+        }
+        putTubes(0x00, bcap);
+        putTubes(0x08, bci);
+        c.loadFields(2);
+        QCOMPARE(c.btnIndBCAP.state(), bcapIndividual ? 1 : 0);
+        QCOMPARE(c.btnIndBCI.state(), bciIndividual ? 1 : 0);
+        for (int tube = 1; tube < 4; ++tube) {
+            QCOMPARE(c.txtBCAP[tube]->isEditable(), bcapIndividual);
+            QCOMPARE(c.txtBCAP[tube]->isBezeled(), bcapIndividual);
+            QCOMPARE(c.cbTubeType[tube]->isHidden(), !bcapIndividual);
+            QCOMPARE(c.txtBCI[tube]->isEditable(), bciIndividual);
+            QCOMPARE(c.txtBCI[tube]->textColor(), bciIndividual ? TextColor::Black : TextColor::White);
+        }
+        QVERIFY(c.txtBCAP1.isEditable());
+        QVERIFY(c.txtBCI1.isEditable());
+    }
+
+    void reloadClosesTheFaultCurrentEditMode()
+    {
+        AppHarness h;
+        HalvorixAppDelegate &c = *h.controller;
+        c.btnEditFC.setState(1);
+        c.doEditFC(c.btnEditFC.widget());
+        QVERIFY(c.txtFC1.isEditable());
+        c.loadFields(2);
+        for (TextField *fc : {&c.txtFC1, &c.txtFC2}) {
+            QVERIFY(!fc->isEditable());
+            QVERIFY(!fc->isBezeled());
+        }
+        QCOMPARE(c.btnEditFC.state(), 0);
+    }
+
+    void reloadLeavesAClosedFaultCurrentModeAlone()
+    {
+        AppHarness h;
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(!c.txtFC1.isEditable());
+        c.btnEditFC.setState(1);
+        c.loadFields(2);
+        QVERIFY(!c.txtFC1.isEditable());
+        QCOMPARE(c.btnEditFC.state(), 1);
+    }
+};
+
+QTEST_MAIN(DisplayTest)
+#include "test_display.moc"
