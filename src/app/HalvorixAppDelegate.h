@@ -161,4 +161,6 @@ private:
     std::unique_ptr<DataStore> store_;
     bool storeFolderFailed_ = false;
     QWidget *releaseNotesWindow_ = nullptr;
+    bool installDesktopActions(); // Edit menu undo/redo and standard shortcuts, run as the controller is built
+    const bool desktopActionsInstalled_ = installDesktopActions();
 };
