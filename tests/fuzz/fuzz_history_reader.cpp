@@ -1,0 +1,158 @@
+// Feeds arbitrary bytes to the history readers as the content of the history file: the strict
+// UTF-8 check, the list (from the bytes and from the decoded text), restore's record lookup and
+// the list entry of short lines. The byte and text paths must agree.
+#include "history/HistoryFile.h"
+#include "history/HistoryListing.h"
+#include "history/HistoryRecord.h"
+#include "history/TextFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "fuzz_history_reader: %s\n", what);
+    std::abort();
+}
+
+// Well-formed UTF-8 by the table of valid byte sequences: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no sequence cut short.
+bool referenceUtf8(const std::uint8_t *p, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n) {
+        const std::uint8_t b = p[i];
+        std::size_t extra = 0;
+        std::uint8_t lo = 0x80, hi = 0xBF;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+        } else if (b == 0xE0) {
+            extra = 2, lo = 0xA0;
+        } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
+            extra = 2;
+        } else if (b == 0xED) {
+            extra = 2, hi = 0x9F;
+        } else if (b == 0xF0) {
+            extra = 3, lo = 0x90;
+        } else if (b >= 0xF1 && b <= 0xF3) {
+            extra = 3;
+        } else if (b == 0xF4) {
+            extra = 3, hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + extra >= n) // the sequence is cut short
+            return false;
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (std::size_t k = 2; k <= extra; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+void checkSameListing(const Listing &a, const Listing &b, const char *what)
+{
+    if (a.changed != b.changed || a.entries != b.entries || a.ampName != b.ampName)
+        fail(what);
+}
+
+void checkListing(const Listing &listing)
+{
+    if (listing.entries.size() > kMaxListedRecords)
+        fail("more entries than the list holds");
+    if (!listing.changed && !listing.entries.isEmpty())
+        fail("an unchanged listing with entries");
+}
+
+void checkRestore(const Utf8Bytes &file, QStringView text, int row)
+{
+    const auto fromBytes = restoreFields(file, row);
+    const auto fromText = restoreFields(text, row);
+    if (fromBytes != fromText)
+        fail("restore reads another record from the bytes than from the text");
+    if (fromText) {
+        if (fromText->size() < kReadFieldCount || fromText->at(FieldTime).size() < kShownTimeLength)
+            fail("restore accepted a record without fields 0-16");
+        selectedDataText(*fromText);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const bool strict = isStrictUtf8(bytes);
+    if (strict != referenceUtf8(data, size))
+        fail("the strict UTF-8 check disagrees with the byte-sequence table");
+
+    Utf8Bytes file;
+    file.status = strict ? ReadStatus::Ok : ReadStatus::NotUtf8;
+    if (strict)
+        file.bytes = bytes;
+    // A file that is not UTF-8 is listed like an empty one; its text is still read lossily
+    // through the text path, as if it came from elsewhere.
+    const QString text = strict ? decodeUtf8(bytes) : QString::fromUtf8(bytes);
+    const QString listedText = strict ? text : QString();
+
+    // The serial of the first line's field 1, so the name lookup finds something.
+    QString serial = QStringLiteral("100");
+    if (const auto first = historyLineAt(text, 0)) {
+        const QList<QStringView> fields = first->split(kFieldSeparator);
+        if (fields.size() > FieldSerial)
+            serial = fields[FieldSerial].toString();
+    }
+
+    const Listing fromBytes = buildListing(file, serial);
+    const Listing fromText = buildListing(listedText, serial);
+    checkListing(fromBytes);
+    checkSameListing(fromBytes, fromText, "the list from the bytes differs from the list from the text");
+    checkListing(buildListing(text, serial));
+
+    // With diagnostics on, every line is formed into a log line; keep that to modest inputs.
+    if (size <= 4096) {
+        qsizetype logged = 0;
+        const Listing logged1 = buildListing(file, serial, [&](const QString &line) { logged += line.size(); });
+        checkSameListing(fromBytes, logged1, "the diagnostics changed the list");
+        if (logged == 0)
+            fail("no diagnostics");
+    }
+
+    for (const int row : {0, 1, 2, 7, kMaxListedRecords - 1, kMaxListedRecords, -1, INT_MAX})
+        checkRestore(file, listedText, row);
+
+    const QList<QStringView> lines = historyLines(text, 4);
+    if (lines.size() > 4)
+        fail("more lines than asked for");
+    for (const QStringView line : lines) {
+        if (line.isEmpty() || line.contains(u'\n'))
+            fail("a counted line is empty or holds a line feed");
+        // The entry of the line and of every shorter prefix of its fields.
+        const QList<QStringView> fields = line.split(kFieldSeparator);
+        for (qsizetype n = 0; n <= std::min<qsizetype>(fields.size(), kRecordFieldCount); ++n) {
+            const QString entry = listEntry(static_cast<int>(n), fields.first(n));
+            if (!entry.endsWith(u") "))
+                fail("a list entry without its end");
+        }
+    }
+    if (strict) {
+        const QByteArrayView head = historyHead(bytes, 3);
+        if (!QByteArrayView(bytes).startsWith(head))
+            fail("the head is not a prefix of the file");
+    }
+    return 0;
+}
