@@ -1,0 +1,241 @@
+// Edit modes of the device page and enabling the action controls together.
+#include "app/Globals.h"
+#include "history/HistoryRecord.h"
+#include "support/AppHarness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+// The action controls, in the order they are switched.
+const QStringList kActionControls{
+    "btnSave",     "btnHistory",  "btnRefresh",  "btnDisconnect",  "btnBack",     "btnRefresh2", "btnFilter",
+    "btnRestore",  "btnResetDWA", "btnResetTSH", "btnResetF1",     "btnResetF2",  "btnResetF3",  "btnResetF4",
+    "btnEditAmpName", "txtBCAP1", "txtBCAP2",    "txtBCAP3",       "txtBCAP4",    "btnIndBCAP",  "cbTubeType1",
+    "cbTubeType2", "cbTubeType3", "cbTubeType4", "txtBCI1",        "txtBCI2",     "txtBCI3",     "txtBCI4",
+    "btnIndBCI",   "txtAT",       "txtFT",       "txtFC1",         "txtFC2",      "btnEditFC",   "txtAmpName",
+};
+
+// Records, in order, the named widgets of the window whose enabled state changes.
+class EnabledChanges : public QObject
+{
+public:
+    explicit EnabledChanges(QWidget *window) : window_(window) { qApp->installEventFilter(this); }
+    ~EnabledChanges() override { qApp->removeEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (event->type() == QEvent::EnabledChange && widget && window_->isAncestorOf(widget)
+            && !widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_")
+            && !names.contains(widget->objectName()))
+            names.append(widget->objectName());
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
+// Everything of the window that enabling must leave alone: field styles, visibility, button
+// states, selections and enabled states.
+QStringList look(const AppHarness &h, bool withEnabled)
+{
+    QStringList out;
+    HalvorixAppDelegate &c = *h.controller;
+    const std::array<TextField *, 15> fields{&c.txtBCAP1, &c.txtBCAP2, &c.txtBCAP3, &c.txtBCAP4, &c.txtBCI1,
+                                             &c.txtBCI2,  &c.txtBCI3,  &c.txtBCI4,  &c.txtAT,    &c.txtFT,
+                                             &c.txtFC1,   &c.txtFC2,   &c.txtAmpName, &c.txtNotes, &c.txtSerial};
+    for (TextField *f : fields)
+        out << QString("%1 e%2 b%3 s%4 c%5 ro%6 fr%7 h%8 %9")
+                   .arg(f->widget()->objectName())
+                   .arg(f->isEditable())
+                   .arg(f->isBezeled())
+                   .arg(f->isSelectable())
+                   .arg(int(f->textColor()))
+                   .arg(f->lineEdit()->isReadOnly())
+                   .arg(f->lineEdit()->hasFrame())
+                   .arg(f->isHidden())
+                   .arg(f->stringValue());
+    for (QAbstractButton *b : h.window->findChildren<QAbstractButton *>())
+        out << QString("%1 st%2 h%3").arg(b->objectName()).arg(b->isChecked()).arg(b->isHidden());
+    for (ComboBox *cb : c.cbTubeType)
+        out << QString("%1 i%2 h%3").arg(cb->widget()->objectName()).arg(cb->indexOfSelectedItem()).arg(cb->isHidden());
+    if (withEnabled)
+        for (QWidget *w : h.window->findChildren<QWidget *>())
+            if (!w->objectName().isEmpty() && !kActionControls.contains(w->objectName()))
+                out << QString("%1 en%2").arg(w->objectName()).arg(w->isEnabled());
+    return out;
+}
+
+// A started window that holds the keyboard focus.
+void startActive(AppHarness &h)
+{
+    h.start();
+    h.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+}
+
+} // namespace
+
+class EditModesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void actionControlsStartDisabled()
+    {
+        AppHarness h;
+        h.start();
+        for (const QString &name : kActionControls)
+            QVERIFY2(!h.window->findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
+        QVERIFY(h.window->ui.sleuthButton->isEnabled());
+    }
+
+    void enableActionsSwitchesExactlyTheActionControlsInOrder()
+    {
+        AppHarness h;
+        h.start();
+        for (const bool flag : {true, false}) {
+            const QStringList before = look(h, true);
+            EnabledChanges changes(h.window.get());
+            h.controller->enableActions(flag);
+            QCOMPARE(changes.names, kActionControls);
+            for (const QString &name : kActionControls)
+                QCOMPARE(h.window->findChild<QWidget *>(name)->isEnabled(), flag);
+            QCOMPARE(look(h, true), before);
+        }
+    }
+
+    void disablingAndEnablingKeepsModesAndStyles()
+    {
+        AppHarness h;
+        h.start();
+        HalvorixAppDelegate &c = *h.controller;
+        c.enableActions(true);
+        c.setUnEditBCAP(0);      // common: tubes 2-4 locked, their combos hidden
+        c.setEditBCI();          // individual
+        c.doEditFC(nullptr);     // fault current editable
+        c.doEditAmpName(nullptr);
+        c.btnIndBCI.setState(1);
+        c.cbTubeType1.selectItemAtIndex(3);
+        const QStringList before = look(h, false);
+        c.enableActions(false);
+        c.enableActions(true);
+        QCOMPARE(look(h, false), before);
+        QVERIFY(c.txtBCAP2.isEnabled());
+        QVERIFY(!c.txtBCAP2.isEditable());
+        QVERIFY(c.btnRestore.isHidden()); // enabled again, still hidden
+    }
+
+    void biasTogglesSwitchModes_data()
+    {
+        QTest::addColumn<bool>("audio"); // bias with audio (true) or idle bias
+        QTest::newRow("bias with audio") << true;
+        QTest::newRow("idle bias") << false;
+    }
+
+    void biasTogglesSwitchModes()
+    {
+        QFETCH(bool, audio);
+        AppHarness h;
+        startActive(h);
+        HalvorixAppDelegate &c = *h.controller;
+        c.enableActions(true);
+        const auto &fields = audio ? c.txtBCAP : c.txtBCI;
+        Button &toggle = audio ? c.btnIndBCAP : c.btnIndBCI;
+        // Start in common mode with different texts, and a selection on a hidden combo.
+        audio ? c.setUnEditBCAP(0) : c.setUnEditBCI(0);
+        toggle.setState(0);
+        c.cbTubeType3.selectItemAtIndex(5);
+        const QStringList texts{"30", "31", "32", "33"};
+        for (int t = 0; t < 4; ++t)
+            fields[t]->setStringValue(texts[t]);
+
+        c.txtNotes.becomeFirstResponder();
+        toggle.button()->click(); // to individual: the focus stays
+        QCOMPARE(toggle.state(), 1);
+        QCOMPARE(QApplication::focusWidget(), c.txtNotes.widget());
+        for (int t = 1; t < 4; ++t) {
+            QVERIFY(fields[t]->isEditable() && fields[t]->isBezeled() && fields[t]->isSelectable());
+            QCOMPARE(fields[t]->textColor(), TextColor::Black);
+            if (audio)
+                QVERIFY(!c.cbTubeType[t]->isHidden());
+        }
+
+        toggle.button()->click(); // back to common: the focus goes to tube 1
+        QCOMPARE(toggle.state(), 0);
+        QCOMPARE(QApplication::focusWidget(), fields[0]->widget());
+        for (int t = 1; t < 4; ++t) {
+            QVERIFY(!fields[t]->isEditable() && !fields[t]->isBezeled() && !fields[t]->isSelectable());
+            QCOMPARE(fields[t]->textColor(), TextColor::White);
+            QCOMPARE(c.cbTubeType[t]->isHidden(), audio);
+        }
+        for (int t = 0; t < 4; ++t)
+            QCOMPARE(fields[t]->stringValue(), texts[t]);
+        QCOMPARE(c.cbTubeType3.indexOfSelectedItem(), 5);
+        // The other quantity was not touched.
+        const auto &other = audio ? c.txtBCI : c.txtBCAP;
+        QVERIFY(other[1]->isEditable());
+    }
+
+    void editFaultCurrentTwiceRestoresTheFields()
+    {
+        AppHarness h;
+        startActive(h);
+        HalvorixAppDelegate &c = *h.controller;
+        c.enableActions(true);
+        const QStringList before = look(h, false);
+        c.txtFC2.becomeFirstResponder();
+        h.window->ui.btnEditFC->setHidden(false); // clickable only without the restricted editor
+        h.window->ui.btnEditFC->click();
+        for (TextField *fc : {&c.txtFC1, &c.txtFC2})
+            QVERIFY(fc->isEditable() && fc->isBezeled());
+        QCOMPARE(QApplication::focusWidget(), c.txtFC2.widget());
+        h.window->ui.btnEditFC->click();
+        QCOMPARE(QApplication::focusWidget(), c.txtNotes.widget());
+        h.window->ui.btnEditFC->setHidden(true);
+        QCOMPARE(look(h, false), before);
+    }
+
+    void amplifierNameEditAndSave()
+    {
+        AppHarness h;
+        startActive(h);
+        QVERIFY(h.connectModule());
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(!c.txtAmpName.isEditable());
+        QVERIFY(c.btnSaveAmpName.isHidden());
+
+        h.window->ui.btnEditAmpName->click();
+        QVERIFY(c.txtAmpName.isSelectable() && c.txtAmpName.isEditable() && c.txtAmpName.isBezeled());
+        QVERIFY(c.btnEditAmpName.isHidden());
+        QVERIFY(!c.btnSaveAmpName.isHidden());
+
+        c.txtAmpName.setStringValue("Stage left");
+        c.txtBCAP1.setStringValue("999"); // would fail validation; the name save does not validate
+        h.window->ui.btnSaveAmpName->click();
+        QVERIFY(!c.txtAmpName.isSelectable() && !c.txtAmpName.isEditable() && !c.txtAmpName.isBezeled());
+        QVERIFY(!c.btnEditAmpName.isHidden());
+        QVERIFY(c.btnSaveAmpName.isHidden());
+        QCOMPARE(QApplication::focusWidget(), c.txtNotes.widget());
+        QCOMPARE(c.txtNotes.stringValue(), "Updating Amp Serial No");
+        QCOMPARE(c.txtBCAP1.stringValue(), "30"); // reloaded from the image
+        QVERIFY(!JustResetting);
+        QVERIFY(h.alerts.asked.isEmpty());
+
+        const QString top = QString::fromUtf8(h.readHomeFile("halvorix.txt")).section(u'\n', 0, 0);
+        const QStringList fields = top.split(kFieldSeparator);
+        QCOMPARE(fields.value(FieldAmpName), "Stage left");
+        QCOMPARE(fields.value(FieldNotes), "Updating Amp Serial No");
+        QVERIFY(h.waitForRun());
+        QCOMPARE(h.programmerCalls().last().value(1), "-ME");
+    }
+};
+
+QTEST_MAIN(EditModesTest)
+#include "test_edit_modes.moc"
