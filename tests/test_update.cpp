@@ -1,0 +1,283 @@
+// Saving settings end to end against the simulated programmer: the module is programmed, the
+// history file gains the record, the refresh timer reads the module back; and the paths on
+// which nothing may be programmed.
+#include "support/AppHarness.h"
+
+#include "app/Globals.h"
+#include "eeprom/EepromImage.h"
+#include "eeprom/HexWriter.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryRecord.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+const QString kHex = QStringLiteral("halvorix.hex");
+const QString kHistory = QStringLiteral("halvorix.txt");
+
+// A started program against the simulator with the unrestricted editor, connected to its module.
+struct Connected {
+    AppHarness h;
+    HalvorixAppDelegate &c = *h.controller;
+    explicit Connected(bool connect = true)
+    {
+        ZKTenabled = false;
+        h.start();
+        if (connect && !h.connectModule())
+            qFatal("connect failed");
+    }
+    void save() { c.doSave(c.btnSave.widget()); }
+    QStringList historyRecord(int row) const
+    {
+        const QString text = QString::fromUtf8(h.readHomeFile(kHistory));
+        return historyRecordAt(text, row).value_or(QStringList());
+    }
+    int writeRuns() const
+    {
+        int n = 0;
+        for (const QStringList &call : h.programmerCalls())
+            n += call.contains(QStringLiteral("-ME"));
+        return n;
+    }
+};
+
+int word(const QByteArray &bytes, int cell) { return quint8(bytes[cell]) * 256 + quint8(bytes[cell + 1]); }
+
+} // namespace
+
+class TestUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void saveProgramsTheModuleAndReadsItBack();
+    void saveDuringARunStopsItAndProgramsNothing();
+    void resettingSendsTheImageUnchanged();
+    void unwritableHexFileStopsBeforeAnythingChanges();
+    void historyNotUtf8IsLeftAloneAndTheUpdateGoesOn();
+    void namesAreWrittenAsUtf8WithoutSeparators();
+    void seedingAtStartUp_data();
+    void seedingAtStartUp();
+    void timerCountsOnlyTheExactTexts_data();
+    void timerCountsOnlyTheExactTexts();
+    void timerReadsAtTheFourthCountedTick();
+};
+
+void TestUpdate::saveProgramsTheModuleAndReadsItBack()
+{
+    Connected t;
+    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+    QCOMPARE(t.c.btnIndBCAP.state(), 0); // the factory module's four equal values: common mode
+    t.c.txtBCAP1.setStringValue(QStringLiteral("40 mA"));
+    t.c.txtBCI1.setStringValue(QStringLiteral("20"));
+    t.c.txtFC2.setStringValue(QStringLiteral("150"));
+    t.c.txtNotes.setStringValue(QStringLiteral("first"));
+    const QString defaultLine = QString::fromUtf8(t.h.readHomeFile(kHistory));
+
+    t.save();
+    QVERIFY(t.h.alerts.asked.isEmpty());
+    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Updating Device"));
+    QCOMPARE(countTimes, 0);
+    QCOMPARE(t.c.txtBCAP4.stringValue(), QStringLiteral("40"));
+    QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(EEPROM).toUtf8());
+
+    const QStringList record = t.historyRecord(0);
+    QCOMPARE(record.size(), kRecordFieldCount);
+    QCOMPARE(record.mid(FieldNotes, 11), (QStringList{"first", "40", "40", "40", "40", "20", "20", "20", "20", "10", "150"}));
+    QCOMPARE(record.mid(FieldTotalHours), QStringList(7, QStringLiteral("0"))); // labelled counters read 0
+    QCOMPARE(record[FieldTime].size(), 25);
+    QVERIFY(record[FieldTime].endsWith(QStringLiteral(" +0000")));
+
+    QVERIFY(t.h.waitForRun());
+    QCOMPARE(t.h.programmerCalls().last(),
+             (QStringList{"/PPIC16F883", "-ME", QStringLiteral("-F") + t.h.homeFile(kHex)}));
+    const QByteArray module = t.h.moduleBytes();
+    for (int tube = 0; tube < 4; ++tube) {
+        for (const int base : {0x00, 0x40, 0x50}) { // the settings and the two bias mirrors
+            QCOMPARE(word(module, base + 2 * tube), 160);
+            QCOMPARE(word(module, base + 8 + 2 * tube), 80);
+        }
+    }
+    QCOMPARE(word(module, 0x10), 600);
+    QCOMPARE(word(module, 0x12), 40);
+    QCOMPARE(quint8(module[0x6A]), 1); // counters are not part of a save
+
+    // Four counted ticks later the module is read back.
+    QVERIFY(AppHarness::waitUntil([&] { return t.c.txtMessage.stringValue() == u"Connected"; }, 8000));
+    QCOMPARE(t.c.txtBCAP1.stringValue(), QStringLiteral("40"));
+    QCOMPARE(t.c.txtFC2.stringValue(), QStringLiteral("150"));
+    QCOMPARE(t.h.programmerCalls().last(), (QStringList{"/PPIC16F883", "-GE0-7F"}));
+
+    // A second update goes on top; older lines stay as they were.
+    t.c.txtNotes.setStringValue(QStringLiteral("second"));
+    t.save();
+    QVERIFY(t.h.waitForRun());
+    QCOMPARE(t.historyRecord(0).value(FieldNotes), QStringLiteral("second"));
+    QCOMPARE(t.historyRecord(1), record);
+    QVERIFY(QString::fromUtf8(t.h.readHomeFile(kHistory)).endsWith(defaultLine));
+}
+
+void TestUpdate::saveDuringARunStopsItAndProgramsNothing()
+{
+    Connected t;
+    const QByteArray before = t.h.moduleBytes();
+    AppHarness::setFault(QStringLiteral("hang"));
+    t.c.sleuth(t.c.sleuthButton.widget());
+    QVERIFY(t.c.findRunning);
+    t.c.txtBCAP1.setStringValue(QStringLiteral("45"));
+    t.c.txtNotes.setStringValue(QStringLiteral("during a run"));
+    t.save();
+    AppHarness::setFault({});
+
+    QVERIFY(!JustResetting);
+    QVERIFY(AppHarness::waitUntil([&] { return !t.c.findRunning; }, 5000));
+    QCOMPARE(t.writeRuns(), 0);
+    QCOMPARE(t.historyRecord(0).value(FieldNotes), QStringLiteral("during a run")); // written before the toggle
+    QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(EEPROM).toUtf8());
+    QCOMPARE(t.h.moduleBytes(), before);
+}
+
+void TestUpdate::resettingSendsTheImageUnchanged()
+{
+    Connected t;
+    QByteArray expected = t.h.moduleBytes();
+    for (TextField *field : {&t.c.txtBCAP1, &t.c.txtBCI1, &t.c.txtAT, &t.c.txtFT, &t.c.txtFC1, &t.c.txtFC2})
+        field->setStringValue(QStringLiteral("x"));
+    EEPROM[0x6A] = 0; // as a counter reset leaves the image
+    expected[0x6A] = 0;
+
+    JustResetting = true;
+    t.save();
+    QVERIFY(!JustResetting);
+    QVERIFY(t.h.alerts.asked.isEmpty());
+    QCOMPARE(t.c.txtBCAP2.stringValue(), QStringLiteral("30")); // the window was not touched
+    QVERIFY(t.h.waitForRun());
+    QCOMPARE(t.h.moduleBytes(), expected);
+}
+
+void TestUpdate::unwritableHexFileStopsBeforeAnythingChanges()
+{
+    Connected t;
+    const QByteArray history = t.h.readHomeFile(kHistory);
+    const QByteArray module = t.h.moduleBytes();
+    QVERIFY(QFile::remove(t.h.homeFile(kHex)));
+    QVERIFY(QDir().mkdir(t.h.homeFile(kHex)));
+    t.c.txtBCAP1.setStringValue(QStringLiteral("45"));
+    JustResetting = false;
+
+    t.save();
+    QCOMPARE(t.h.alerts.asked.size(), 1);
+    QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Error"));
+    QCOMPARE(t.h.alerts.asked[0].message,
+             QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try again from the "
+                            "account Halvorix was installed in."));
+    QVERIFY(!JustResetting);
+    QVERIFY(!t.c.findRunning);
+    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+    QCOMPARE(t.h.readHomeFile(kHistory), history);
+    QCOMPARE(t.writeRuns(), 0);
+    QCOMPARE(t.h.moduleBytes(), module);
+}
+
+void TestUpdate::historyNotUtf8IsLeftAloneAndTheUpdateGoesOn()
+{
+    Connected t(false);
+    const QByteArray notUtf8 = QByteArray(kDefaultRecord) + "\xC3\x28 broken\n";
+    t.h.writeHomeFile(kHistory, notUtf8);
+    QVERIFY(t.h.connectModule());
+    t.c.txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.save();
+    QVERIFY(t.h.alerts.asked.isEmpty());
+    QVERIFY(t.h.waitForRun());
+    QCOMPARE(t.h.readHomeFile(kHistory), notUtf8);
+    QCOMPARE(word(t.h.moduleBytes(), 0), 140);
+}
+
+void TestUpdate::namesAreWrittenAsUtf8WithoutSeparators()
+{
+    Connected t;
+    t.c.txtAmpName.setStringValue(QStringLiteral("Verstärker Nº 7 — ωμέγα|B"));
+    t.c.txtNotes.setStringValue(QStringLiteral("new|tubes"));
+    t.save();
+    QVERIFY(t.h.waitForRun());
+    const QByteArray raw = t.h.readHomeFile(kHistory);
+    QVERIFY(raw.contains(QStringLiteral("|Verstärker Nº 7 — ωμέγα B|new tubes|").toUtf8()));
+    QCOMPARE(t.historyRecord(0).size(), kRecordFieldCount);
+}
+
+void TestUpdate::seedingAtStartUp_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray defaultRecord(kDefaultRecord);
+    QTest::newRow("missing") << QByteArray() << defaultRecord;
+    QTest::newRow("9 characters") << QByteArray("123456789") << defaultRecord;
+    QTest::newRow("10 characters") << QByteArray("1234567890") << QByteArray("1234567890");
+    QTest::newRow("9 characters, 10 bytes") << QByteArray("12345678\xC3\xA4") << defaultRecord;
+}
+
+void TestUpdate::seedingAtStartUp()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    AppHarness h;
+    if (!before.isEmpty())
+        h.writeHomeFile(kHistory, before);
+    h.start();
+    QCOMPARE(h.readHomeFile(kHistory), after);
+}
+
+void TestUpdate::timerCountsOnlyTheExactTexts_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("counted");
+    QTest::newRow("Updating Device") << QStringLiteral("Updating Device") << 1;
+    QTest::newRow("Restoring Device") << QStringLiteral("Restoring Device") << 1;
+    QTest::newRow("Device Updated") << QStringLiteral("Device Updated") << 1;
+    QTest::newRow("other case") << QStringLiteral("updating device") << 0;
+    QTest::newRow("trailing blank") << QStringLiteral("Updating Device ") << 0;
+    QTest::newRow("Connected") << QStringLiteral("Connected") << 0;
+}
+
+void TestUpdate::timerCountsOnlyTheExactTexts()
+{
+    QFETCH(QString, message);
+    QFETCH(int, counted);
+    Connected t(false);
+    t.c.txtMessage.setStringValue(message);
+    countTimes = 0;
+    t.c.advanceTimer(nullptr);
+    t.c.advanceTimer(nullptr);
+    QCOMPARE(countTimes, 2 * counted);
+}
+
+void TestUpdate::timerReadsAtTheFourthCountedTick()
+{
+    Connected t(false);
+    const auto reads = [&] { return t.h.programmerCalls().size(); };
+    t.c.txtMessage.setStringValue(QStringLiteral("Updating Device"));
+    countTimes = 0;
+    for (int tick = 1; tick <= 3; ++tick)
+        t.c.advanceTimer(nullptr);
+    QCOMPARE(countTimes, 3);
+    QVERIFY(!t.c.findRunning);
+
+    // A changed text stops the count where it is; the next counted tick is the fourth.
+    t.c.txtMessage.setStringValue(QStringLiteral("Disconnected"));
+    t.c.advanceTimer(nullptr);
+    QCOMPARE(countTimes, 3);
+    QVERIFY(!t.c.findRunning);
+    t.c.txtMessage.setStringValue(QStringLiteral("Updating Device"));
+    t.c.advanceTimer(nullptr);
+    QCOMPARE(countTimes, 0);
+    QVERIFY(t.c.findRunning);
+    QVERIFY(t.h.waitForRun());
+    QCOMPARE(reads(), 1);
+    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+    t.c.advanceTimer(nullptr);
+    QCOMPARE(countTimes, 0);
+}
+
+QTEST_MAIN(TestUpdate)
+#include "test_update.moc"
