@@ -1,0 +1,167 @@
+// Counter resets against the simulated module: each clears exactly its own cells, sends the image
+// through the update and leaves its note in the history record.
+#include "app/Globals.h"
+#include "eeprom/EepromImage.h"
+#include "support/AppHarness.h"
+
+#include <QTest>
+
+namespace {
+
+using ResetAction = void (HalvorixAppDelegate::*)(QObject *);
+
+// The module with every counter nonzero: TSH 1234, DWA 666, fault counters 1-4.
+QByteArray moduleWithCounters(QByteArray module)
+{
+    const std::pair<int, quint8> counters[] = {{0x38, 0x00}, {0x39, 0x04}, {0x3A, 0xD2}, {0x3B, 0x00},
+                                               {0x3C, 0x02}, {0x3D, 0x9A}, {0x6A, 1},    {0x6B, 2},
+                                               {0x6C, 3},    {0x6D, 4}};
+    for (const auto &[cell, value] : counters)
+        module[cell] = char(value);
+    return module;
+}
+
+struct Reset {
+    const char *tag;
+    ResetAction action;
+    QList<int> cells;
+    const char *note;
+};
+
+const Reset kResets[] = {
+    {"TSH", &HalvorixAppDelegate::doResetTSH, {0x38, 0x39, 0x3A}, "Resetting Total Service Hours"},
+    {"DWA", &HalvorixAppDelegate::doResetDWA, {0x3B, 0x3C, 0x3D}, "Resetting Driven With Audio"},
+    {"F1", &HalvorixAppDelegate::doResetF1, {0x6A}, "Resetting Fault on Tube 1"},
+    {"F2", &HalvorixAppDelegate::doResetF2, {0x6B}, "Resetting Fault on Tube 2"},
+    {"F3", &HalvorixAppDelegate::doResetF3, {0x6C}, "Resetting Fault on Tube 3"},
+    {"F4", &HalvorixAppDelegate::doResetF4, {0x6D}, "Resetting Fault on Tube 4"},
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ResetAction)
+
+class TestResets : public QObject
+{
+    Q_OBJECT
+
+    // Started and connected to a module whose counters are all nonzero.
+    static bool connect(AppHarness &h)
+    {
+        h.start();
+        h.setModuleBytes(moduleWithCounters(h.moduleBytes()));
+        return h.connectModule();
+    }
+
+    static void addResetRows()
+    {
+        QTest::addColumn<ResetAction>("action");
+        QTest::addColumn<QList<int>>("cells");
+        QTest::addColumn<QString>("note");
+        for (const Reset &reset : kResets)
+            QTest::newRow(reset.tag) << reset.action << reset.cells << QString::fromLatin1(reset.note);
+    }
+
+private slots:
+    void reset_data() { addResetRows(); }
+    void reset()
+    {
+        QFETCH(ResetAction, action);
+        QFETCH(QList<int>, cells);
+        QFETCH(QString, note);
+        AppHarness h;
+        QVERIFY(connect(h));
+        QByteArray expected = h.moduleBytes();
+        for (int cell : cells)
+            expected[cell] = 0;
+        // An unsaved edit: the reset sends the image, not the window.
+        h.controller->txtBCAP1.setStringValue(QStringLiteral("55"));
+
+        (h.controller.get()->*action)(nullptr);
+        QCOMPARE(h.alerts.asked.size(), 1);
+        const AlertRequest &asked = h.alerts.asked[0];
+        QCOMPARE(asked.title, QStringLiteral("Halvorix - Reset Confirmation"));
+        QCOMPARE(asked.message, QStringLiteral("This will reset the counter and can not be undone, continue?"));
+        QCOMPARE(asked.defaultButton, QStringLiteral("Yes"));
+        QCOMPARE(asked.alternateButton, QStringLiteral("No"));
+        QVERIFY(!JustResetting);
+        QCOMPARE(h.controller->txtNotes.stringValue(), QString());
+        QCOMPARE(h.controller->txtBCAP1.stringValue(), QStringLiteral("30"));
+        for (int cell : cells)
+            QCOMPARE(EEPROM[cell], 0u);
+
+        const QList<QByteArray> record = h.readHomeFile(QStringLiteral("halvorix.txt")).split('\n').first().split('|');
+        QCOMPARE(record.size(), 24);
+        QCOMPARE(record[4], note.toUtf8());
+        QCOMPARE(record[5], QByteArray("55")); // the record shows the window as it stood
+
+        QVERIFY(h.waitForRun());
+        QCOMPARE(h.moduleBytes(), expected);
+        // The refresh timer's re-read shows the module as it now is.
+        QVERIFY(h.waitForRun(10000));
+        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(h.moduleBytes(), expected);
+        for (int cell = 0; cell < 128; ++cell)
+            QCOMPARE(EEPROM[cell], quint32(quint8(expected[cell])));
+    }
+
+    void answeringNoChangesNothing_data() { addResetRows(); }
+    void answeringNoChangesNothing()
+    {
+        QFETCH(ResetAction, action);
+        AppHarness h;
+        QVERIFY(connect(h));
+        const QByteArray module = h.moduleBytes();
+        const EepromImage image = EEPROM;
+        const QByteArray history = h.readHomeFile(QStringLiteral("halvorix.txt"));
+        const QByteArray hex = h.readHomeFile(QStringLiteral("halvorix.hex"));
+        const qsizetype calls = h.programmerCalls().size();
+        const QString total = h.controller->txtTotal.stringValue();
+        h.controller->txtNotes.setStringValue(QStringLiteral("typed"));
+        h.alerts.answers = {0};
+
+        (h.controller.get()->*action)(nullptr);
+        QCOMPARE(h.alerts.asked.size(), 1);
+        QVERIFY(EEPROM == image);
+        QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.txt")), history);
+        QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
+        QCOMPARE(h.programmerCalls().size(), calls);
+        QCOMPARE(h.moduleBytes(), module);
+        QCOMPARE(h.controller->txtNotes.stringValue(), QStringLiteral("typed"));
+        QCOMPARE(h.controller->txtTotal.stringValue(), total);
+        QVERIFY(!JustResetting);
+    }
+
+    // The window shows the cleared counter at once: without TSH the idle hours are minus DWA.
+    void counterShownAfterReset_data()
+    {
+        QTest::addColumn<ResetAction>("action");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<QString>("idle");
+        QTest::newRow("TSH") << ResetAction(&HalvorixAppDelegate::doResetTSH) << "Total Service Hours: 0"
+                             << "Driven With Audio: 666" << "Total Idle Hours: -666";
+        QTest::newRow("DWA") << ResetAction(&HalvorixAppDelegate::doResetDWA) << "Total Service Hours: 1234"
+                             << "Driven With Audio: 0" << "Total Idle Hours: 1234";
+    }
+    void counterShownAfterReset()
+    {
+        QFETCH(ResetAction, action);
+        QFETCH(QString, total);
+        QFETCH(QString, audio);
+        QFETCH(QString, idle);
+        AppHarness h;
+        QVERIFY(connect(h));
+        QCOMPARE(h.controller->txtIdle.stringValue(), QStringLiteral("Total Idle Hours: 568"));
+
+        (h.controller.get()->*action)(nullptr);
+        QCOMPARE(h.controller->txtTotal.stringValue(), total);
+        QCOMPARE(h.controller->txtAudio.stringValue(), audio);
+        QCOMPARE(h.controller->txtIdle.stringValue(), idle);
+        QCOMPARE(h.controller->txtT4.stringValue(), QStringLiteral("T4: 4"));
+        QVERIFY(h.waitForRun());
+    }
+};
+
+QTEST_MAIN(TestResets)
+#include "test_resets.moc"
