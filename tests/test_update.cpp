@@ -56,6 +56,7 @@ private slots:
     void resettingSendsTheImageUnchanged();
     void unwritableHexFileStopsBeforeAnythingChanges();
     void historyNotUtf8IsLeftAloneAndTheUpdateGoesOn();
+    void historyWriteFailureIsSaidAndTheUpdateGoesOn();
     void namesAreWrittenAsUtf8WithoutSeparators();
     void seedingAtStartUp_data();
     void seedingAtStartUp();
@@ -191,6 +192,24 @@ void TestUpdate::historyNotUtf8IsLeftAloneAndTheUpdateGoesOn()
     QVERIFY(t.h.alerts.asked.isEmpty());
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.h.readHomeFile(kHistory), notUtf8);
+    QCOMPARE(word(t.h.moduleBytes(), 0), 140);
+}
+
+void TestUpdate::historyWriteFailureIsSaidAndTheUpdateGoesOn()
+{
+    // A readable UTF-8 file in a folder where nothing can be created, even by root.
+    const QString unwritable = QStringLiteral("/proc/version");
+    if (!QFile::exists(unwritable))
+        QSKIP("needs /proc");
+    Connected t;
+    recordFileName = unwritable;
+    t.c.txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.save();
+    QCOMPARE(t.h.alerts.asked.size(), 1);
+    QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Error"));
+    QVERIFY(t.h.alerts.asked[0].message.startsWith(
+        QStringLiteral("Could not add the record to the history file /proc/version: ")));
+    QVERIFY(t.h.waitForRun());
     QCOMPARE(word(t.h.moduleBytes(), 0), 140);
 }
 
