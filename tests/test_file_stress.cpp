@@ -1,0 +1,289 @@
+// The hex file and the history file under what a desktop does to them: a folder where the hex
+// file should be, a history file that is not UTF-8, a very large one, a full disk while the
+// record is added, and a writer killed part-way. The history file always holds the old or the
+// new content, never a part, and the module is programmed whenever the hex file was written.
+#include "support/AppHarness.h"
+
+#include "app/Globals.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryListing.h"
+#include "history/HistoryRecord.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kHex = QStringLiteral("halvorix.hex");
+const QString kHistory = QStringLiteral("halvorix.txt");
+
+// Started with the unrestricted editor, connected, with one valid edit waiting to be saved.
+struct ReadyToSave {
+    AppHarness h;
+    HalvorixAppDelegate &c = *h.controller;
+    ReadyToSave()
+    {
+        ZKTenabled = false;
+        h.start();
+        if (!h.connectModule())
+            qFatal("connect failed");
+        c.txtBCAP1.setStringValue(QStringLiteral("35"));
+        c.txtNotes.setStringValue(QStringLiteral("stress"));
+    }
+    void save() { c.doSave(c.btnSave.widget()); }
+    int writeRuns() const
+    {
+        int n = 0;
+        for (const QStringList &call : h.programmerCalls())
+            n += call.contains(QStringLiteral("-ME"));
+        return n;
+    }
+    // The first two bytes of the module: tube 1's bias with audio, in 0.25 mA steps.
+    int moduleBias1() const
+    {
+        const QByteArray m = h.moduleBytes();
+        return m.size() < 2 ? -1 : quint8(m[0]) * 256 + quint8(m[1]);
+    }
+};
+
+QByteArray defaultRecords(qsizetype count) { return QByteArray(kDefaultRecord).repeated(count); }
+
+bool endsWithBytes(const QByteArray &whole, const QByteArray &tail)
+{
+    return whole.size() >= tail.size()
+           && std::memcmp(whole.constData() + whole.size() - tail.size(), tail.constData(), tail.size()) == 0;
+}
+
+// The files of a folder other than the ones named.
+QStringList otherFiles(const QString &folder, const QStringList &known)
+{
+    QStringList others;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (!known.contains(name))
+            others.append(name);
+    return others;
+}
+
+// Run as a child process: adds one record at the top of the history file, then exits.
+constexpr char kInsertHelperVariable[] = "HALVORIX_STRESS_INSERT_INTO";
+const QString kHelperRecord =
+    QStringLiteral("2030-06-01 10:00:00 +0000|777|3|Killed|mid write|30|30|30|30|25|25|25|25|10|100|1|50|0|0|0|0|0|0|0\n");
+
+} // namespace
+
+class TestFileStress : public QObject
+{
+    Q_OBJECT
+private slots:
+    void folderInPlaceOfTheHexFile();
+    void historyNotUtf8IsNeverOverwritten();
+    void hugeHistoryKeepsEveryOldByte();
+    void fullDiskKeepsTheOldHistory();
+    void killedWriterLeavesOldOrNew();
+};
+
+void TestFileStress::folderInPlaceOfTheHexFile()
+{
+    ReadyToSave t;
+    const QByteArray history = t.h.readHomeFile(kHistory);
+    const QByteArray module = t.h.moduleBytes();
+    const QString folder = t.h.homeFile(kHex);
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().mkdir(folder));
+    t.h.writeHomeFile(kHex + QStringLiteral("/keep.txt"), "inside");
+
+    t.save();
+    QCOMPARE(t.h.alerts.asked.size(), 1);
+    QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Error"));
+    QVERIFY(t.h.alerts.asked[0].message.startsWith(QStringLiteral("Sorry, You do not seem to have permission")));
+    QTest::qWait(300); // no run may start later either
+    QCOMPARE(t.writeRuns(), 0);
+    QVERIFY(!t.c.findRunning);
+    QCOMPARE(t.h.readHomeFile(kHistory), history);
+    QCOMPARE(t.h.moduleBytes(), module);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("keep.txt")});
+    QCOMPARE(t.h.readHomeFile(kHex + QStringLiteral("/keep.txt")), QByteArray("inside"));
+}
+
+void TestFileStress::historyNotUtf8IsNeverOverwritten()
+{
+    ReadyToSave t;
+    // Latin-1 text, a lone continuation byte and an overlong slash.
+    const QByteArray notUtf8 = QByteArray(kDefaultRecord).replace("Default Values", "Gr\xFC\xDF""e \x80\xC0\xAF");
+    t.h.writeHomeFile(kHistory, notUtf8);
+    debug = 1;
+    t.h.systemLogLines.clear();
+
+    t.save();
+    QVERIFY(t.h.alerts.asked.isEmpty());
+    QVERIFY(t.h.waitForRun());
+    QCOMPARE(t.moduleBias1(), 140);
+    QCOMPARE(t.h.readHomeFile(kHistory), notUtf8);
+    QCOMPARE(otherFiles(t.h.home.path(), {kHex, kHistory}), QStringList());
+
+    int told = 0;
+    for (const QString &line : t.h.systemLogLines)
+        told += line.contains(t.h.homeFile(kHistory)) && line.contains(QStringLiteral("UTF-8"));
+    QCOMPARE(told, 1);
+}
+
+void TestFileStress::hugeHistoryKeepsEveryOldByte()
+{
+    ReadyToSave t;
+    const QByteArray record(kDefaultRecord);
+    const QByteArray old = defaultRecords(100 * 1000 * 1000 / record.size() + 1);
+    QVERIFY(old.size() >= 100'000'000);
+    t.h.writeHomeFile(kHistory, old);
+
+    QElapsedTimer clock;
+    clock.start();
+    t.save();
+    QVERIFY(t.h.alerts.asked.isEmpty());
+    QVERIFY(t.h.waitForRun());
+    qInfo("saved with a %lld-byte history in %lld ms", qlonglong(old.size()), qlonglong(clock.elapsed()));
+
+    const QByteArray now = t.h.readHomeFile(kHistory);
+    const qsizetype firstLine = now.indexOf('\n') + 1;
+    QVERIFY(firstLine > 0);
+    QCOMPARE(now.size(), firstLine + old.size());
+    QVERIFY(endsWithBytes(now, old));
+    const QStringList fields = QString::fromUtf8(now.first(firstLine - 1)).split(u'|');
+    QCOMPARE(fields.size(), kRecordFieldCount);
+    QCOMPARE(fields[FieldNotes], QStringLiteral("stress"));
+    QCOMPARE(t.moduleBias1(), 140);
+}
+
+void TestFileStress::fullDiskKeepsTheOldHistory()
+{
+    ReadyToSave t;
+    // The hex file (under 1 KB) fits under the limit; the history with one more record does not.
+    constexpr rlim_t kLimit = 8192;
+    const QByteArray old = defaultRecords(200);
+    QVERIFY(old.size() > qsizetype(kLimit));
+    t.h.writeHomeFile(kHistory, old);
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = kLimit;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto unlimit = [&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    };
+    auto unlimitOnFailure = qScopeGuard(unlimit);
+
+    t.save();
+    const bool ran = t.h.waitForRun();
+    unlimit();
+    unlimitOnFailure.dismiss();
+    QVERIFY(ran);
+
+    QCOMPARE(t.h.readHomeFile(kHistory), old);
+    QCOMPARE(otherFiles(t.h.home.path(), {kHex, kHistory}), QStringList());
+    QCOMPARE(t.h.alerts.asked.size(), 1);
+    QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Error"));
+    const QString told = t.h.alerts.asked[0].message;
+    QVERIFY2(told.startsWith(QStringLiteral("Could not add the record to the history file %1: ").arg(t.h.homeFile(kHistory))),
+             qPrintable(told));
+    QVERIFY(told.size() > QStringLiteral("Could not add the record to the history file %1: ").arg(t.h.homeFile(kHistory)).size());
+    QCOMPARE(t.moduleBias1(), 140);
+}
+
+void TestFileStress::killedWriterLeavesOldOrNew()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistory);
+    const QByteArray old = defaultRecords(300'000); // about 32 MB: the write takes a while
+    const QByteArray updated = kHelperRecord.toUtf8() + old;
+    const auto writeOld = [&] {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(old), old.size());
+    };
+    const auto startHelper = [&](QProcess &helper) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kInsertHelperVariable), path);
+        helper.setProcessEnvironment(env);
+        helper.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(helper.waitForStarted());
+        QVERIFY(helper.waitForReadyRead(20000));
+        QCOMPARE(helper.readLine(), QByteArray("start\n"));
+    };
+
+    // One uninterrupted run shows how long an insertion takes here.
+    writeOld();
+    qint64 fullMs = 0;
+    {
+        QProcess helper;
+        startHelper(helper);
+        QVERIFY(helper.waitForFinished(60000));
+        QCOMPARE(helper.exitCode(), 0);
+        fullMs = std::max<qint64>(helper.readAll().trimmed().toLongLong(), 10);
+    }
+    QVERIFY(QFile(path).size() == updated.size());
+
+    int sawOld = 0, sawNew = 0;
+    for (const int percent : {0, 10, 25, 40, 55, 70, 80, 90, 95, 100, 110, 150, 200, 400}) {
+        writeOld();
+        QProcess helper;
+        startHelper(helper);
+        QThread::msleep(static_cast<unsigned long>(fullMs * percent / 100));
+        helper.kill(); // SIGKILL
+        QVERIFY(helper.waitForFinished(10000));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        const bool isOld = now == old;
+        const bool isNew = now == updated;
+        QVERIFY2(isOld || isNew, qPrintable(QStringLiteral("killed at %1%: %2 bytes").arg(percent).arg(now.size())));
+        sawOld += isOld;
+        sawNew += isNew;
+
+        // A left-over temporary file is never read as the history, and the next record goes on
+        // top of what the file holds.
+        const Listing listing = loadHistoryListing(path, QStringLiteral("777"));
+        QCOMPARE(listing.ampName.has_value(), isNew);
+        QVERIFY(insertRecordAtTop(path, QString::fromLatin1(kDefaultRecord)).ok());
+        QCOMPARE(QFile(path).size(), now.size() + qsizetype(std::strlen(kDefaultRecord)));
+        for (const QString &name : otherFiles(dir.path(), {kHistory}))
+            QVERIFY(QFile::remove(dir.filePath(name)));
+    }
+    qInfo("a write takes about %lld ms; killed runs left the old file %d times, the new one %d times",
+          qlonglong(fullMs), sawOld, sawNew);
+}
+
+int main(int argc, char **argv)
+{
+    const QByteArray insertInto = qgetenv(kInsertHelperVariable);
+    if (!insertInto.isEmpty()) {
+        // Says when the insertion starts and how long it took, so the parent can time its kills.
+        std::fputs("start\n", stdout);
+        std::fflush(stdout);
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = insertRecordAtTop(QString::fromLocal8Bit(insertInto), kHelperRecord).ok();
+        std::printf("%lld\n", static_cast<long long>(clock.elapsed()));
+        return ok ? 0 : 1;
+    }
+
+    QApplication app(argc, argv);
+    TestFileStress test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_file_stress.moc"
