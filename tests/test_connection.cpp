@@ -1,0 +1,160 @@
+// Programmer runs from the window: command lines, judging the output, the run toggle.
+#include "app/Globals.h"
+#include "support/AppHarness.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    QFile file(QStringLiteral(HALVORIX_FIXTURES_DIR "/pk2cmd/") + name);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+// Judges a made-up output as if a run had printed it.
+void judge(HalvorixAppDelegate &c, const QString &output)
+{
+    c.processStarted();
+    c.appendOutput(output);
+    c.processFinished();
+}
+
+} // namespace
+
+class ConnectionTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandLinesAreWordsOfTheirOwn()
+    {
+        AppHarness h;
+        const QString spaced = h.home.filePath("home with blanks");
+        QDir().mkpath(spaced);
+        qputenv("HOME", spaced.toUtf8());
+        h.start();
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.connectModule());
+        c.after67(nullptr);
+        QVERIFY(h.waitForRun());
+        c.sleuth2(nullptr);
+        QVERIFY(h.waitForRun());
+        c.sleuth3(nullptr);
+        QVERIFY(h.waitForRun());
+        const QString hex = spaced + "/halvorix.hex";
+        QCOMPARE(h.programmerCalls(), (QList<QStringList>{{"/PPIC16F883", "-GE0-7F"},
+                                                          {"/PPIC16F883", "-GE67-7F"},
+                                                          {"/PPIC16F883", "-GF" + hex},
+                                                          {"/PPIC16F883", "-ME", "-F" + hex}}));
+    }
+
+    void outputViewHoldsExactlyTheLastRun()
+    {
+        AppHarness h;
+        h.start();
+        h.controller->after67(nullptr);
+        QVERIFY(h.waitForRun());
+        QCOMPARE(h.controller->resultsTextField.string(), fixture("read-67-7f.txt"));
+        QVERIFY(h.connectModule());
+        QCOMPARE(h.controller->resultsTextField.string(), fixture("read-full.txt"));
+        QVERIFY(!h.controller->findRunning);
+    }
+
+    void outputIsJudgedByHeaderAndLength_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message");
+        const QString shortMessage =
+            "Output short or an error occured, please try unplugging and re-opening software";
+        const QString full = fixture("read-full.txt");
+        QTest::newRow("no header") << fixture("program-ok.txt") << "before" << "before";
+        QTest::newRow("header at 0") << full.mid(20) + QString(100, u' ') << "before" << "before";
+        QTest::newRow("630 characters") << full.left(630) << "Disconnected" << shortMessage;
+        QTest::newRow("header at 1, 631 characters") << "\n" + full.mid(20).leftJustified(630, u' ')
+                                                     << "Connected" << "Connected";
+        QTest::newRow("full read") << full << "Connected" << "Connected";
+    }
+    void outputIsJudgedByHeaderAndLength()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        AppHarness h;
+        h.start();
+        h.controller->txtStatus.setStringValue("before");
+        h.controller->txtMessage.setStringValue("before");
+        judge(*h.controller, output);
+        QCOMPARE(h.controller->txtStatus.stringValue(), status);
+        QCOMPARE(h.controller->txtMessage.stringValue(), message);
+    }
+
+    void secondRequestStopsAHangingRun()
+    {
+        AppHarness h;
+        h.start();
+        AppHarness::setFault("hang");
+        HalvorixAppDelegate &c = *h.controller;
+        c.doConnect(nullptr);
+        QVERIFY(c.findRunning);
+        QVERIFY(AppHarness::waitUntil([&] { return c.resultsTextField.string().contains("EEData Memory"); }));
+        const int before = h.runsFinished;
+        c.doConnect(nullptr); // stops the run, inside this call, and starts nothing
+        QCOMPARE(h.runsFinished, before + 1);
+        QVERIFY(!c.findRunning);
+        QVERIFY(!c.searchTask);
+        QVERIFY(fixture("read-full.txt").startsWith(c.resultsTextField.string()));
+        QCOMPARE(h.programmerCalls().size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(h.runsFinished, before + 1);
+    }
+
+    void disconnectLeavesARunGoing()
+    {
+        AppHarness h;
+        h.start();
+        qputenv("PK2CMD_SIM_DELAY_MS", "300");
+        HalvorixAppDelegate &c = *h.controller;
+        c.doConnect(nullptr);
+        c.doDisconnect(nullptr);
+        QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Disconnected"));
+        QVERIFY(c.findRunning);
+        QVERIFY(h.waitForRun());
+        qunsetenv("PK2CMD_SIM_DELAY_MS");
+        QCOMPARE(c.tabMain.indexOfSelectedTabViewItem(), 0);
+        QCOMPARE(c.txtStatus.stringValue(), QStringLiteral("Connected"));
+    }
+
+    void missingProgrammerIsSaidAndLaterRunsCanStart()
+    {
+        AppHarness h;
+        h.start();
+        qputenv("HALVORIX_PK2CMD", "/nonexistent/pk2cmd");
+        HalvorixAppDelegate &c = *h.controller;
+        c.doConnect(nullptr);
+        QVERIFY(h.waitForRun());
+        QVERIFY(!c.findRunning);
+        QVERIFY2(c.txtMessage.stringValue().startsWith("Could not start /nonexistent/pk2cmd: "),
+                 qPrintable(c.txtMessage.stringValue()));
+        qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+        QVERIFY(h.connectModule());
+        QCOMPARE(c.txtStatus.stringValue(), QStringLiteral("Connected"));
+    }
+
+    void verboseSleuthLogsRunningState()
+    {
+        AppHarness h;
+        debug = 3;
+        h.start();
+        AppHarness::setFault("hang");
+        h.controller->sleuth(nullptr);
+        h.controller->sleuth(nullptr);
+        QVERIFY(h.systemLogLines.contains("sleuth(1): In sleuth, not found running \n"));
+        QVERIFY(h.systemLogLines.contains("sleuth(1): In sleuth, found running. \n"));
+    }
+};
+
+QTEST_MAIN(ConnectionTest)
+#include "test_connection.moc"

@@ -1,0 +1,104 @@
+// Start-up: the files it leaves, the write probe, the diagnostic views and quitting.
+#include "app/Globals.h"
+#include "support/AppHarness.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QtTest>
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartSeedsHistoryAndLeavesProbeText()
+    {
+        AppHarness h;
+        h.start();
+        QCOMPARE(h.readHomeFile("halvorix.txt").size(), 107);
+        QVERIFY(h.readHomeFile("halvorix.txt").startsWith("2011-01-01 00:00:00 +0000|100|100|Default|"));
+        QVERIFY(QRegularExpression("^First test # \\d{1,4}$").match(QString::fromUtf8(h.readHomeFile("halvorix.hex"))).hasMatch());
+        QCOMPARE(h.controller->tabMain.indexOfSelectedTabViewItem(), 1);
+        QCOMPARE(dataFile, h.homeFile("halvorix.hex"));
+        QCOMPARE(recordFile, h.homeFile("halvorix.txt"));
+        QVERIFY(h.alerts.asked.isEmpty());
+        QCOMPARE(h.quitRequests, 0);
+    }
+
+    void everyStartReplacesTheHexFile()
+    {
+        AppHarness h;
+        h.writeHomeFile("halvorix.hex", ":1042000000007800000078000000780000007800CE");
+        h.start();
+        QVERIFY(h.readHomeFile("halvorix.hex").startsWith("First test # "));
+    }
+
+    void unwritableHexFileEndsStartUpWithErrorAndQuits()
+    {
+        AppHarness h;
+        QVERIFY(QDir(h.home.path()).mkdir("halvorix.hex")); // a folder where the file belongs
+        h.start();
+        QCOMPARE(h.alerts.asked.size(), 1);
+        QCOMPARE(h.alerts.asked[0].title, QStringLiteral("Error"));
+        QVERIFY(QRegularExpression("^Failed opening the app, loading\\(0\\): loading from file .*/halvorix\\.hex\n"
+                                   "First test # \\d{1,4}\n$")
+                    .match(h.alerts.asked[0].message).hasMatch());
+        QCOMPARE(h.quitRequests, 1);
+        QCOMPARE(h.controller->tabMain.indexOfSelectedTabViewItem(), 0); // the start page was never selected
+    }
+
+    void diagnosticLevels_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("toSystemLog");
+        QTest::addColumn<bool>("logViewShown");
+        QTest::addColumn<bool>("outputViewShown");
+        QTest::newRow("silent") << 0 << false << false << false;
+        QTest::newRow("system log") << 1 << true << false << false;
+        QTest::newRow("log view") << 2 << true << true << false;
+        QTest::newRow("verbose") << 3 << true << true << true;
+    }
+    void diagnosticLevels()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, toSystemLog);
+        QFETCH(bool, logViewShown);
+        QFETCH(bool, outputViewShown);
+        AppHarness h;
+        debug = level;
+        h.start();
+        QCOMPARE(!h.controller->txtLog.isHidden(), logViewShown);
+        QCOMPARE(!h.controller->txtLogScroll.isHidden(), logViewShown);
+        QCOMPARE(!h.controller->resultsTextField.isHidden(), outputViewShown);
+        QCOMPARE(!h.controller->resultsTextScroll.isHidden(), outputViewShown);
+        const QString probeLine = "Loading(0): loading from file " + h.homeFile("halvorix.hex") + "\n";
+        QCOMPARE(h.systemLogLines.contains(probeLine), toSystemLog);
+        QCOMPARE(h.controller->txtLog.string().contains(probeLine), logViewShown);
+        QCOMPARE(h.systemLogLines.contains("App(0): Timer staritng\n"), level > 2);
+
+        h.systemLogLines.clear();
+        h.controller->logIT("100% sure %d %@\n");
+        QCOMPARE(h.systemLogLines, toSystemLog ? QStringList{"100% sure %d %@\n"} : QStringList{});
+    }
+
+    void restrictedEditorLocksFaultTimeAndHidesButtons()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(!h.controller->txtFT.isEditable());
+        QVERIFY(!h.controller->txtFT.isSelectable());
+        QVERIFY(!h.controller->txtFT.isBezeled());
+        QVERIFY(h.controller->btnEditFC.isHidden());
+        QVERIFY(h.controller->btnRestore.isHidden());
+    }
+
+    void closingTheWindowQuits()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.window->close());
+        QCOMPARE(h.quitRequests, 1);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"
