@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -23,5 +24,8 @@ int main(int argc, char *argv[])
     controller.awakeFromNib();
     window.show();
     controller.applicationDidFinishLaunching();
+    // For start-up measurements: quit as soon as the shown window leaves the event loop idle.
+    if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_IDLE") == 1)
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

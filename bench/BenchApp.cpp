@@ -1,0 +1,120 @@
+#include "BenchApp.h"
+
+#include "app/Globals.h"
+#include "app/SystemLog.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+} // namespace
+
+void useScratchHome()
+{
+    const QString root = scratch().path();
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/.config")).toUtf8());
+    qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+    qputenv("PK2CMD_SIM_STATE", (root + QStringLiteral("/sim/module.hex")).toUtf8());
+    qunsetenv("PK2CMD_SIM_FAULT");
+    qunsetenv("PK2CMD_SIM_DELAY_MS");
+    qunsetenv("PK2CMD_SIM_LOG");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QDir().mkpath(root + QStringLiteral("/sim"));
+}
+
+QString scratchHome() { return scratch().path(); }
+
+int QuietAlerts::runAlert(const AlertRequest &request)
+{
+    asked.append(request.message);
+    return 1;
+}
+
+bool QuietAlerts::presentError(const AppError &error)
+{
+    asked.append(error.description);
+    return false;
+}
+
+void StampingController::processStarted()
+{
+    runStarted = BenchClock::now();
+    ++runsStarted;
+    HalvorixAppDelegate::processStarted();
+}
+
+BenchApp::BenchApp()
+{
+    setAlertPresenter(&alerts);
+    setSystemLogSink([](const QString &) {});
+    window = std::make_unique<MainWindow>();
+    controller = std::make_unique<StampingController>(window.get());
+    controller->quitApplication = [] {};
+    QObject::connect(controller.get(), &HalvorixAppDelegate::runFinished, [this] {
+        lastRunFinished = BenchClock::now();
+        ++runsFinished;
+    });
+    controller->awakeFromNib();
+    window->show();
+    controller->applicationDidFinishLaunching();
+}
+
+BenchApp::~BenchApp()
+{
+    controller.reset();
+    window.reset();
+    setAlertPresenter(nullptr);
+    setSystemLogSink({});
+}
+
+bool BenchApp::waitForRun(int timeoutMs)
+{
+    const int before = runsFinished;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const auto connection = QObject::connect(controller.get(), &HalvorixAppDelegate::runFinished, &loop,
+                                             &QEventLoop::quit, Qt::QueuedConnection);
+    timeout.start(timeoutMs);
+    if (runsFinished == before)
+        loop.exec();
+    QObject::disconnect(connection);
+    return runsFinished > before;
+}
+
+std::optional<double> BenchApp::connect()
+{
+    controller->txtMessage.setStringValue(QString());
+    const BenchClock::time_point start = BenchClock::now();
+    controller->doConnect(controller->sleuthButton.widget());
+    if (!waitForRun() || controller->txtMessage.stringValue() != QStringLiteral("Connected"))
+        return std::nullopt;
+    return std::chrono::duration<double>(lastRunFinished - start).count();
+}
+
+namespace {
+std::unique_ptr<BenchApp> &appHolder()
+{
+    static std::unique_ptr<BenchApp> holder;
+    return holder;
+}
+} // namespace
+
+BenchApp &sharedApp()
+{
+    if (!appHolder())
+        appHolder() = std::make_unique<BenchApp>();
+    return *appHolder();
+}
+
+void destroySharedApp() { appHolder().reset(); }

@@ -1,0 +1,69 @@
+#include "BenchSupport.h"
+
+#include <QtGlobal>
+#include <algorithm>
+
+namespace {
+std::vector<Figure> &figureList()
+{
+    static std::vector<Figure> list;
+    return list;
+}
+} // namespace
+
+double secondsSince(BenchClock::time_point start)
+{
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void addFigure(const Figure &figure) { figureList().push_back(figure); }
+
+const std::vector<Figure> &figures() { return figureList(); }
+
+int repetitions()
+{
+    bool ok = false;
+    const int reps = qEnvironmentVariableIntValue("HALVORIX_BENCH_REPS", &ok);
+    return ok && reps > 0 ? reps : 21;
+}
+
+PairedMedians runPaired(benchmark::State &state, const std::function<std::optional<double>()> &measured,
+                        const std::function<std::optional<double>()> &baseline)
+{
+    std::vector<double> a, b;
+    PairedMedians result;
+    int rep = 0;
+    for (auto _ : state) {
+        std::optional<double> first, second;
+        if (rep++ % 2 == 0) {
+            first = measured();
+            second = baseline();
+        } else {
+            second = baseline();
+            first = measured();
+        }
+        if (!first || !second) {
+            state.SkipWithError("a measurement failed");
+            return result;
+        }
+        a.push_back(*first);
+        b.push_back(*second);
+        state.SetIterationTime(*first);
+    }
+    result.measured = median(a);
+    result.baseline = median(b);
+    result.ok = !a.empty();
+    state.counters["measured_ms"] = result.measured * 1e3;
+    state.counters["baseline_ms"] = result.baseline * 1e3;
+    state.counters["ratio"] = result.baseline > 0 ? result.measured / result.baseline : 0;
+    return result;
+}

@@ -1,0 +1,119 @@
+// Runs every benchmark and prints one table of figures. Options besides Google Benchmark's:
+//   --one-full-read DUMPFILE   run one full read without a window and exit (for callgrind)
+//   --callgrind-ir=N           the instruction count of that read, shown as a row of the table
+//   --verbose                  also print Google Benchmark's own report (to standard error)
+#include "BenchApp.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+int runOneFullRead(const QString &dumpPath);
+
+namespace {
+
+// Collects the per-call runs for the table and reports failed benchmarks.
+class TableReporter : public benchmark::BenchmarkReporter
+{
+public:
+    explicit TableReporter(bool verbose) : verbose_(verbose)
+    {
+        console_.SetOutputStream(&std::cerr);
+        console_.SetErrorStream(&std::cerr);
+    }
+    bool ReportContext(const Context &context) override { return !verbose_ || console_.ReportContext(context); }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        if (verbose_)
+            console_.ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred) {
+                failures.push_back(QString::fromStdString(run.benchmark_name() + ": " + run.error_message));
+                continue;
+            }
+            if (run.counters.count("ratio"))
+                continue; // a paired figure: its benchmark added its row
+            addFigure({QStringLiteral("5. Core, per call"), QString::fromStdString(run.benchmark_name()),
+                       run.GetAdjustedRealTime(), {}, QStringLiteral("us"), {}, {}});
+        }
+    }
+    QStringList failures;
+
+private:
+    bool verbose_;
+    benchmark::ConsoleReporter console_;
+};
+
+QString number(double value)
+{
+    return QString::number(value, 'f', value >= 100 ? 1 : value >= 1 ? 2 : 3);
+}
+
+void printTable(const QStringList &failures)
+{
+    std::vector<Figure> rows = figures();
+    std::stable_sort(rows.begin(), rows.end(), [](const Figure &a, const Figure &b) { return a.group < b.group; });
+    const auto line = [](const QString &figure, const QString &measured, const QString &baseline, const QString &ratio,
+                         const QString &target, const QString &verdict) {
+        std::printf("%-72s %12s %12s %7s %7s  %s\n", qPrintable(figure), qPrintable(measured), qPrintable(baseline),
+                    qPrintable(ratio), qPrintable(target), qPrintable(verdict));
+    };
+    line(QStringLiteral("Figure (measured / baseline)"), QStringLiteral("measured"), QStringLiteral("baseline"),
+         QStringLiteral("ratio"), QStringLiteral("target"), QString());
+    QString group;
+    for (const Figure &row : rows) {
+        if (row.group != group) {
+            group = row.group;
+            std::printf("%s\n", qPrintable(group));
+        }
+        QString ratio = QStringLiteral("-"), target = QStringLiteral("-"), verdict;
+        if (row.baseline && *row.baseline > 0) {
+            const double r = row.measured / *row.baseline;
+            ratio = QString::number(r, 'f', 2);
+            if (row.target) {
+                target = QStringLiteral("<=") + QString::number(*row.target, 'g', 3);
+                verdict = r <= *row.target ? QStringLiteral("ok") : QStringLiteral("OVER");
+            }
+        }
+        const QString unit = QLatin1Char(' ') + row.unit;
+        line(QStringLiteral("  ") + row.name, number(row.measured) + unit,
+             row.baseline ? number(*row.baseline) + unit : QStringLiteral("-"), ratio, target, verdict);
+        if (!row.note.isEmpty())
+            std::printf("    (%s)\n", qPrintable(row.note));
+    }
+    for (const QString &failure : failures)
+        std::printf("FAILED %s\n", qPrintable(failure));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && std::strcmp(argv[1], "--one-full-read") == 0)
+        return runOneFullRead(QString::fromLocal8Bit(argv[2]));
+
+    bool verbose = false;
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--callgrind-ir=", 15) == 0)
+            addFigure({QStringLiteral("5. Core, per call"),
+                       QStringLiteral("one full read under callgrind (readDump + field decoding + hexText)"),
+                       std::atof(argv[i] + 15), {}, QStringLiteral("Ir"), {}, {}});
+        else if (std::strcmp(argv[i], "--verbose") == 0)
+            verbose = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = int(rest.size());
+    rest.push_back(nullptr);
+
+    useScratchHome();
+    benchmark::Initialize(&restCount, rest.data());
+    QApplication app(restCount, rest.data());
+    TableReporter reporter(verbose);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    destroySharedApp();
+    printTable(reporter.failures);
+    return reporter.failures.isEmpty() ? 0 : 1;
+}
