@@ -73,6 +73,36 @@ QStringList otherFiles(const QString &folder, const QStringList &known)
     return others;
 }
 
+// Lowers this process's file-size limit (inherited by the programmer it starts) until restore()
+// or destruction; writing past it fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() { restore(); }
+    bool active() const { return m_active; }
+    void restore()
+    {
+        if (m_handler == SIG_ERR)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+        m_handler = SIG_ERR;
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_ERR;
+    bool m_active = false;
+};
+
 // Run as a child process: adds one record at the top of the history file, then exits.
 constexpr char kInsertHelperVariable[] = "HALVORIX_STRESS_INSERT_INTO";
 const QString kHelperRecord =
@@ -87,7 +117,9 @@ private slots:
     void folderInPlaceOfTheHexFile();
     void historyNotUtf8IsNeverOverwritten();
     void hugeHistoryKeepsEveryOldByte();
+    void fullDiskKeepsTheOldHistory_data();
     void fullDiskKeepsTheOldHistory();
+    void fullDiskForTheHexFileProgramsNothing();
     void killedWriterLeavesOldOrNew();
 };
 
@@ -164,31 +196,30 @@ void TestFileStress::hugeHistoryKeepsEveryOldByte()
     QCOMPARE(t.moduleBias1(), 140);
 }
 
+void TestFileStress::fullDiskKeepsTheOldHistory_data()
+{
+    // The hex file (718 bytes) fits under the limit; the history with one more record does not.
+    // A small new content is still in the write buffer when the disk fills up.
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("new content within the write buffer") << 15 << 1650;
+    QTest::newRow("old content beyond the limit") << 200 << 8192;
+}
+
 void TestFileStress::fullDiskKeepsTheOldHistory()
 {
+    QFETCH(int, records);
+    QFETCH(int, limit);
     ReadyToSave t;
-    // The hex file (under 1 KB) fits under the limit; the history with one more record does not.
-    constexpr rlim_t kLimit = 8192;
-    const QByteArray old = defaultRecords(200);
-    QVERIFY(old.size() > qsizetype(kLimit));
+    const QByteArray old = defaultRecords(records);
+    QVERIFY(old.size() + 60 > limit); // a record is longer than 60 bytes
     t.h.writeHomeFile(kHistory, old);
 
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = kLimit;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const auto unlimit = [&] {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    };
-    auto unlimitOnFailure = qScopeGuard(unlimit);
-
+    FileSizeLimit fileSizeLimit{rlim_t(limit)};
+    QVERIFY(fileSizeLimit.active());
     t.save();
     const bool ran = t.h.waitForRun();
-    unlimit();
-    unlimitOnFailure.dismiss();
+    fileSizeLimit.restore();
     QVERIFY(ran);
 
     QCOMPARE(t.h.readHomeFile(kHistory), old);
@@ -200,6 +231,32 @@ void TestFileStress::fullDiskKeepsTheOldHistory()
              qPrintable(told));
     QVERIFY(told.size() > QStringLiteral("Could not add the record to the history file %1: ").arg(t.h.homeFile(kHistory)).size());
     QCOMPARE(t.moduleBias1(), 140);
+}
+
+void TestFileStress::fullDiskForTheHexFileProgramsNothing()
+{
+    ReadyToSave t;
+    const QByteArray history = t.h.readHomeFile(kHistory);
+    const QByteArray module = t.h.moduleBytes();
+    {
+        // Room for the write probe's short text, not for the hex file.
+        FileSizeLimit limit(256);
+        QVERIFY(limit.active());
+        t.save();
+    }
+    QCOMPARE(t.h.alerts.asked.size(), 1);
+    QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Error"));
+    QVERIFY2(t.h.alerts.asked[0].message.startsWith(
+                 QStringLiteral("Could not write the hex file %1: ").arg(t.h.homeFile(kHex))),
+             qPrintable(t.h.alerts.asked[0].message));
+    QTest::qWait(300);
+    QCOMPARE(t.writeRuns(), 0);
+    QCOMPARE(t.h.readHomeFile(kHistory), history);
+    QCOMPARE(t.h.moduleBytes(), module);
+    QCOMPARE(otherFiles(t.h.home.path(), {kHex, kHistory}), QStringList());
+    // The window does not stay waiting for an update that never started.
+    QVERIFY(AppHarness::waitUntil([&] { return t.c.btnSave.isEnabled(); }, 8000));
+    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
 }
 
 void TestFileStress::killedWriterLeavesOldOrNew()

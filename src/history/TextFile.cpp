@@ -89,6 +89,13 @@ bool writeFileAtomically(const QString &path, std::initializer_list<QByteArrayVi
             return fail();
         }
     }
+    // Written data may still sit in the device's buffer; a failure to write it out (a full disk)
+    // shows only here, and commit() would otherwise put the short file in place.
+    if (!file.flush()) {
+        const bool failed = fail();
+        file.cancelWriting();
+        return failed;
+    }
     return file.commit() || fail();
 }
 
