@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTabBar>
 
 HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     : QObject(parent),
@@ -49,6 +50,11 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     quitApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     window_->shouldClose = [this] { return windowShouldClose(); };
     bindActions();
+    installDesktopActions();
+    // The pages are reached through the window's own buttons (Connect, History, Back), so the
+    // device page is never shown without a module read into it.
+    window_->ui.tabMain->tabBar()->hide();
+    window_->ui.lblProgrammer->setText(tr("Programmer: %1").arg(programmerPath()));
 }
 
 HalvorixAppDelegate::~HalvorixAppDelegate()

@@ -162,5 +162,4 @@ private:
     bool storeFolderFailed_ = false;
     QWidget *releaseNotesWindow_ = nullptr;
     bool installDesktopActions(); // Edit menu undo/redo and standard shortcuts, run as the controller is built
-    const bool desktopActionsInstalled_ = installDesktopActions();
 };
