@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/SystemLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -94,11 +95,15 @@ bool BenchApp::waitForRun(int timeoutMs)
 
 std::optional<double> BenchApp::connect()
 {
+    // Clear the message so only this read can bring "Connected" back, and let the window repaint
+    // for that before the clock starts: the repaint is the benchmark's doing, not the read's.
     controller->txtMessage.setStringValue(QString());
+    QCoreApplication::processEvents();
     const BenchClock::time_point start = BenchClock::now();
     controller->doConnect(controller->sleuthButton.widget());
     if (!waitForRun() || controller->txtMessage.stringValue() != QStringLiteral("Connected"))
         return std::nullopt;
+    connectBeforeRun.push_back(std::chrono::duration<double>(controller->runStarted - start).count());
     return std::chrono::duration<double>(lastRunFinished - start).count();
 }
 

@@ -49,6 +49,7 @@ public:
     std::unique_ptr<StampingController> controller;
     int runsFinished = 0;
     BenchClock::time_point lastRunFinished;
+    std::vector<double> connectBeforeRun; // per connect: seconds from doConnect to the run's start
 };
 
 // The one window shared by the benchmarks that need it; made on first use, destroyed by

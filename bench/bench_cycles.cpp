@@ -30,10 +30,13 @@ void BM_ReadCycle(benchmark::State &state)
         state.SkipWithError("the window did not connect");
         return;
     }
+    app.connectBeforeRun.clear();
     const PairedMedians m = runPaired(state, [&] { return app.connect(); }, simulatorReadAlone);
     if (m.ok)
         addFigure({QStringLiteral("1. Read cycle"), QStringLiteral("doConnect to \"Connected\" / simulator read alone"),
-                   m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.05, {}});
+                   m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.05,
+                   QStringLiteral("of which doConnect to the run's start: median %1 ms")
+                       .arg(median(app.connectBeforeRun) * 1e3, 0, 'f', 2)});
 }
 BENCHMARK(BM_ReadCycle)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -45,8 +45,10 @@ private:
     benchmark::ConsoleReporter console_;
 };
 
-QString number(double value)
+QString number(double value, const QString &unit)
 {
+    if (unit == QLatin1String("Ir"))
+        return QString::number(qint64(value));
     return QString::number(value, 'f', value >= 100 ? 1 : value >= 1 ? 2 : 3);
 }
 
@@ -77,8 +79,8 @@ void printTable(const QStringList &failures)
             }
         }
         const QString unit = QLatin1Char(' ') + row.unit;
-        line(QStringLiteral("  ") + row.name, number(row.measured) + unit,
-             row.baseline ? number(*row.baseline) + unit : QStringLiteral("-"), ratio, target, verdict);
+        line(QStringLiteral("  ") + row.name, number(row.measured, row.unit) + unit,
+             row.baseline ? number(*row.baseline, row.unit) + unit : QStringLiteral("-"), ratio, target, verdict);
         if (!row.note.isEmpty())
             std::printf("    (%s)\n", qPrintable(row.note));
     }

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# One command from a fresh clone: installs what is missing (scripts/setup.sh --all), builds the
+# benchmarks in build-bench (Release, no tests), counts the instructions of one full read under
+# callgrind, runs the benchmarks and prints one table. Options are passed to the benchmark
+# program (e.g. --benchmark_filter=History, --verbose). HALVORIX_BENCH_REPS sets the repetitions
+# of each paired figure (default 21); HALVORIX_BENCH_BUILD another build folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="${HALVORIX_BENCH_BUILD:-$root/build-bench}"
+
+"$root/scripts/setup.sh" --all
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+echo "Building the benchmarks in $dir ..." >&2
+if ! { cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DHALVORIX_BUILD_BENCH=ON -DHALVORIX_BUILD_TESTS=OFF &&
+       cmake --build "$dir" -j2; } >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  exit 1
+fi
+
+# One full read without a window, counted by callgrind: the count does not depend on the clock.
+echo "Counting one full read under callgrind ..." >&2
+PK2CMD_SIM_STATE="$work/module.hex" "$dir/tools/pk2cmd-sim/pk2cmd-sim" /PPIC16F883 -GE0-7F >"$work/dump.txt"
+valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" --collect-atstart=no \
+  --toggle-collect='benchOneFullRead*' \
+  "$dir/bench/halvorix_bench" --one-full-read "$work/dump.txt" >"$work/callgrind.log" 2>&1
+ir="$(awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.out")"
+
+echo "Running the benchmarks (a few minutes) ..." >&2
+log="$work/bench.log"
+[[ " $* " == *" --verbose "* ]] && log=/dev/stderr
+QT_QPA_PLATFORM=offscreen "$dir/bench/halvorix_bench" --callgrind-ir="${ir:-0}" "$@" 2>"$log" || {
+  [ "$log" = /dev/stderr ] || cat "$log" >&2
+  exit 1
+}
