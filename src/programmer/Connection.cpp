@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "ui/MainWindow.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +13,25 @@ const QString kDevice = QStringLiteral("/PPIC16F883");
 const QString kHeader = QStringLiteral("EEData Memory");
 constexpr qsizetype kLastHeaderPosition = 999'999;
 constexpr qsizetype kShortestDump = 631;
+
+// The programmer's word that a programming run wrote and verified the module.
+const QString kProgrammed = QStringLiteral("Program Succeeded.");
+
+// Why a programming run failed, in the programmer's own words: its first complete line after
+// the report's title, date and device lines (a stopped run may end inside a line).
+QString programmingFailureReason(const QString &output)
+{
+    static const QRegularExpression reportLine(
+        QStringLiteral("^(PICkit 2 Program Report|Device Type:|\\d{1,2}-[A-Za-z]{3}-\\d{4})"));
+    QStringList lines = output.split(u'\n');
+    lines.removeLast(); // the text after the last line break: empty, or a line cut short
+    for (const QString &line : std::as_const(lines)) {
+        const QString text = line.simplified();
+        if (!text.isEmpty() && !reportLine.match(text).hasMatch())
+            return text.left(80);
+    }
+    return QStringLiteral("the programmer gave no result");
+}
 } // namespace
 
 void HalvorixAppDelegate::runProgrammer(const QStringList &arguments)
@@ -105,6 +125,15 @@ void HalvorixAppDelegate::processFinished()
         // The programmer could not be started: say why and give the controls back.
         txtMessage.setStringValue(output.trimmed());
         enableActions(true);
+    }
+    const bool programming = searchTask && searchTask->arguments().contains(QStringLiteral("-ME"));
+    if (programming && !launchFailed && !output.contains(kProgrammed)) {
+        // The module did not take the file (its verify report also holds "EEData Memory"):
+        // say so and give the controls back, instead of waiting for a read that cannot tell.
+        txtMessage.setStringValue(QStringLiteral("Update failed: %1").arg(programmingFailureReason(output)));
+        enableActions(true);
+        emit runFinished();
+        return;
     }
     if (header < 1 || header > kLastHeaderPosition) {
         emit runFinished();
