@@ -2,11 +2,14 @@
 #include "app/HalvorixAppDelegate.h"
 
 #include "app/Globals.h"
+#include "programmer/RefreshTimer.h"
 #include "ui/MainWindow.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 const QString kDevice = QStringLiteral("/PPIC16F883");
@@ -17,9 +20,9 @@ constexpr qsizetype kShortestDump = 631;
 // The programmer's word that a programming run wrote and verified the module.
 const QString kProgrammed = QStringLiteral("Program Succeeded.");
 
-// Why a programming run failed, in the programmer's own words: its first complete line after
-// the report's title, date and device lines (a stopped run may end inside a line).
-QString programmingFailureReason(const QString &output)
+// What went wrong, in the programmer's own words: its first complete line after the report's
+// title, date and device lines (a stopped run may end inside a line).
+QString programmerSays(const QString &output)
 {
     static const QRegularExpression reportLine(
         QStringLiteral("^(PICkit 2 Program Report|Device Type:|\\d{1,2}-[A-Za-z]{3}-\\d{4})"));
@@ -27,8 +30,12 @@ QString programmingFailureReason(const QString &output)
     lines.removeLast(); // the text after the last line break: empty, or a line cut short
     for (const QString &line : std::as_const(lines)) {
         const QString text = line.simplified();
-        if (!text.isEmpty() && !reportLine.match(text).hasMatch())
-            return text.left(80);
+        if (text.isEmpty() || reportLine.match(text).hasMatch())
+            continue;
+        const bool readable = std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.isPrint() && c != QChar::ReplacementCharacter;
+        });
+        return readable ? text.left(80) : QStringLiteral("the programmer printed something unreadable");
     }
     return QStringLiteral("the programmer gave no result");
 }
@@ -117,33 +124,38 @@ void HalvorixAppDelegate::scrollToVisible(QObject *)
 void HalvorixAppDelegate::processFinished()
 {
     findRunning = false;
+    const auto announce = qScopeGuard([this] { emit runFinished(); });
     logIT(QStringLiteral("Loading(1): Read/Write finished\n"));
     const QString &output = resultsTextField.string();
-    const qsizetype header = output.indexOf(kHeader);
-    const bool launchFailed = output.startsWith(QStringLiteral("Could not start "));
-    if (launchFailed) {
+    if (output.startsWith(QStringLiteral("Could not start "))) {
         // The programmer could not be started: say why and give the controls back.
         txtMessage.setStringValue(output.trimmed());
         enableActions(true);
-    }
-    const bool programming = searchTask && searchTask->arguments().contains(QStringLiteral("-ME"));
-    if (programming && !launchFailed && !output.contains(kProgrammed)) {
-        // The module did not take the file (its verify report also holds "EEData Memory"):
-        // say so and give the controls back, instead of waiting for a read that cannot tell.
-        txtMessage.setStringValue(QStringLiteral("Update failed: %1").arg(programmingFailureReason(output)));
-        enableActions(true);
-        emit runFinished();
         return;
     }
+    const QStringList arguments = searchTask ? searchTask->arguments() : QStringList();
+    if (arguments.contains(QStringLiteral("-ME")) && !output.contains(kProgrammed)) {
+        // The module did not take the file (its verify report also holds "EEData Memory"):
+        // say so and give the controls back, instead of waiting for a read that cannot tell.
+        txtMessage.setStringValue(QStringLiteral("Update failed: %1").arg(programmerSays(output)));
+        enableActions(true);
+        return;
+    }
+    const qsizetype header = output.indexOf(kHeader);
     if (header < 1 || header > kLastHeaderPosition) {
-        emit runFinished();
+        // A read the technician asked for says why it failed; the re-read after an update keeps
+        // its updating text, so the refresh timer tries again.
+        const bool read = std::any_of(arguments.begin(), arguments.end(),
+                                      [](const QString &word) { return word.startsWith(QStringLiteral("-GE")); });
+        if (read && !isUpdatingText(txtMessage.stringValue()))
+            txtMessage.setStringValue(QStringLiteral("Could not read the module: %1").arg(programmerSays(output)));
         return;
     }
     if (output.size() < kShortestDump) {
         txtStatus.setStringValue(QStringLiteral("Disconnected"));
         txtMessage.setStringValue(
             QStringLiteral("Output short or an error occured, please try unplugging and re-opening software"));
-        emit runFinished();
+        enableActions(true); // so the technician can read again or disconnect
         return;
     }
     logIT(QStringLiteral("Loading(1): EEData detected\n"));
@@ -151,7 +163,6 @@ void HalvorixAppDelegate::processFinished()
         doDisconnect(btnDisconnect.widget());
         txtStatus.setStringValue(QStringLiteral("Disconnected"));
         txtMessage.setStringValue(QStringLiteral("No actual data received, make sure you connect the halvorix module"));
-        emit runFinished();
         return;
     }
     logIT(QStringLiteral("Loading(2): Data loaded\n"));
@@ -165,5 +176,4 @@ void HalvorixAppDelegate::processFinished()
     boxTimer.setHidden(false);
     boxFault.setHidden(false);
     enableActions(true);
-    emit runFinished();
 }

@@ -2,9 +2,11 @@
 #include "app/HalvorixAppDelegate.h"
 
 #include "app/Globals.h"
+#include "programmer/RefreshTimer.h"
 
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -13,6 +15,11 @@ const std::array<QString, 3> kUpdatingTexts{QStringLiteral("Restoring Device"), 
                                             QStringLiteral("Updating Device")};
 constexpr int kTicksBeforeRead = 3;
 } // namespace
+
+bool isUpdatingText(const QString &message)
+{
+    return std::find(kUpdatingTexts.begin(), kUpdatingTexts.end(), message) != kUpdatingTexts.end();
+}
 
 void HalvorixAppDelegate::startCountdown(QObject *)
 {
@@ -27,8 +34,7 @@ void HalvorixAppDelegate::startCountdown(QObject *)
 
 void HalvorixAppDelegate::advanceTimer(QTimer *)
 {
-    const QString message = txtMessage.stringValue();
-    if (std::find(kUpdatingTexts.begin(), kUpdatingTexts.end(), message) != kUpdatingTexts.end()) {
+    if (isUpdatingText(txtMessage.stringValue())) {
         ++countTimes;
         if (debug > 2)
             logIT(QStringLiteral("App(0): Tick %1\n").arg(countTimes));
