@@ -5,10 +5,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
 namespace {
+// Notes when any widget last painted or asked to be painted.
+class PaintWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest ||
+            event->type() == QEvent::LayoutRequest)
+            sincePaint.start();
+        return false;
+    }
+    QElapsedTimer sincePaint;
+};
 QTemporaryDir &scratch()
 {
     static QTemporaryDir dir;
@@ -51,6 +66,33 @@ void StampingController::processStarted()
     runStarted = BenchClock::now();
     ++runsStarted;
     HalvorixAppDelegate::processStarted();
+}
+
+void StampingController::appendOutput(const QString &text)
+{
+    lastOutput = BenchClock::now();
+    HalvorixAppDelegate::appendOutput(text);
+}
+
+void StampingController::processFinished()
+{
+    judgingStarted = BenchClock::now();
+    HalvorixAppDelegate::processFinished();
+}
+
+void settleWindow()
+{
+    // Repaints are requested through a timer of a few milliseconds, so one pass of the event loop
+    // is not enough: wait until nothing has painted for several such intervals.
+    constexpr int kQuietMs = 25, kLongestMs = 1000;
+    PaintWatch watch;
+    watch.sincePaint.start();
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QElapsedTimer total;
+    total.start();
+    while (watch.sincePaint.elapsed() < kQuietMs && total.elapsed() < kLongestMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::instance()->removeEventFilter(&watch);
 }
 
 BenchApp::BenchApp()
@@ -96,15 +138,21 @@ bool BenchApp::waitForRun(int timeoutMs)
 std::optional<double> BenchApp::connect()
 {
     // Clear the message so only this read can bring "Connected" back, and let the window repaint
-    // for that before the clock starts: the repaint is the benchmark's doing, not the read's.
+    // for that (and for the previous read) before the clock starts: a person clicks Connect on a
+    // window that has been drawn, so those repaints are the benchmark's doing, not the read's.
     controller->txtMessage.setStringValue(QString());
-    QCoreApplication::processEvents();
+    settleWindow();
     const BenchClock::time_point start = BenchClock::now();
     controller->doConnect(controller->sleuthButton.widget());
     if (!waitForRun() || controller->txtMessage.stringValue() != QStringLiteral("Connected"))
         return std::nullopt;
-    connectBeforeRun.push_back(std::chrono::duration<double>(controller->runStarted - start).count());
-    return std::chrono::duration<double>(lastRunFinished - start).count();
+    const auto seconds = [](BenchClock::time_point from, BenchClock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    const StampingController &c = *controller;
+    connectPhases.push_back({seconds(start, c.runStarted), seconds(c.runStarted, c.lastOutput),
+                             seconds(c.lastOutput, c.judgingStarted), seconds(c.judgingStarted, lastRunFinished)});
+    return seconds(start, lastRunFinished);
 }
 
 namespace {

@@ -22,14 +22,25 @@ struct QuietAlerts : AlertPresenter
     bool presentError(const AppError &error) override;
 };
 
-// The controller, noting when a programmer run starts (just before the child is launched).
+// The controller, noting when a programmer run starts (just before the child is launched), when
+// its last output arrives and when the run's end is judged.
 class StampingController : public HalvorixAppDelegate
 {
 public:
     using HalvorixAppDelegate::HalvorixAppDelegate;
     void processStarted() override;
-    BenchClock::time_point runStarted;
+    void appendOutput(const QString &text) override;
+    void processFinished() override;
+    BenchClock::time_point runStarted, lastOutput, judgingStarted;
     int runsStarted = 0;
+};
+
+// Where the time of one connect went, in seconds.
+struct ConnectPhases {
+    double toRunStart = 0;    // doConnect until the child is launched
+    double toOutput = 0;      // launch until its (last) output is read
+    double toExitSeen = 0;    // that output until the child's end is reported
+    double judging = 0;       // processFinished: decoding, record, showing the fields
 };
 
 class BenchApp
@@ -49,8 +60,12 @@ public:
     std::unique_ptr<StampingController> controller;
     int runsFinished = 0;
     BenchClock::time_point lastRunFinished;
-    std::vector<double> connectBeforeRun; // per connect: seconds from doConnect to the run's start
+    std::vector<ConnectPhases> connectPhases; // one per successful connect()
 };
+
+// Runs the event loop until the window has painted everything pending (no paint for a while),
+// as it has by the time a person clicks again.
+void settleWindow();
 
 // The one window shared by the benchmarks that need it; made on first use, destroyed by
 // destroySharedApp() before the application object goes.

@@ -30,13 +30,23 @@ void BM_ReadCycle(benchmark::State &state)
         state.SkipWithError("the window did not connect");
         return;
     }
-    app.connectBeforeRun.clear();
-    const PairedMedians m = runPaired(state, [&] { return app.connect(); }, simulatorReadAlone);
-    if (m.ok)
-        addFigure({QStringLiteral("1. Read cycle"), QStringLiteral("doConnect to \"Connected\" / simulator read alone"),
-                   m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.05,
-                   QStringLiteral("of which doConnect to the run's start: median %1 ms")
-                       .arg(median(app.connectBeforeRun) * 1e3, 0, 'f', 2)});
+    app.connectPhases.clear();
+    // The baseline starts on the same settled window, so neither side pays for the other's repaints.
+    const auto readAlone = [] { settleWindow(); return simulatorReadAlone(); };
+    const PairedMedians m = runPaired(state, [&] { return app.connect(); }, readAlone);
+    if (!m.ok)
+        return;
+    const auto phase = [&](double ConnectPhases::*part) {
+        std::vector<double> values;
+        for (const ConnectPhases &phases : app.connectPhases)
+            values.push_back(phases.*part);
+        return QString::number(median(values) * 1e3, 'f', 2);
+    };
+    addFigure({QStringLiteral("1. Read cycle"), QStringLiteral("doConnect to \"Connected\" / simulator read alone"),
+               m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.05,
+               QStringLiteral("medians, ms: to the run's start %1, to its output %2, to its end seen %3, judging %4")
+                   .arg(phase(&ConnectPhases::toRunStart), phase(&ConnectPhases::toOutput),
+                        phase(&ConnectPhases::toExitSeen), phase(&ConnectPhases::judging))});
 }
 BENCHMARK(BM_ReadCycle)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // The history file at 1, 10 and 100 MB: building the list beside reading the file, and adding
-// a record at the top beside copying the file.
+// a record at the top beside copying the file, plainly and with the data synced to disk as the
+// atomic replace does.
 #include "BenchApp.h"
 
 #include "history/HistoryFile.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -57,14 +59,18 @@ std::optional<double> readWholeFile(const QString &path)
     return secondsSince(start);
 }
 
-std::optional<double> copyWholeFile(const QString &from, const QString &to)
+// Copies the file; with `sync`, also waits until the copy's data is on disk (fdatasync, as the
+// atomic replace of the history file does before it renames).
+std::optional<double> copyWholeFile(const QString &from, const QString &to, bool sync = false)
 {
     const BenchClock::time_point start = BenchClock::now();
     QFile in(from), out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return std::nullopt;
     const QByteArray bytes = in.readAll();
-    if (out.write(bytes) != bytes.size())
+    if (out.write(bytes) != bytes.size() || !out.flush())
+        return std::nullopt;
+    if (sync && ::fdatasync(out.handle()) != 0)
         return std::nullopt;
     out.close();
     return secondsSince(start);
@@ -99,11 +105,25 @@ void BM_HistoryInsertion(benchmark::State &state, int mb)
             return std::nullopt;
         return secondsSince(start);
     };
-    const PairedMedians m = runPaired(state, insertion, [&] { return copyWholeFile(path, copy); });
+    // Both copies run in the baseline's turn; the synced one's times are kept aside.
+    std::vector<double> synced;
+    const auto copies = [&]() -> std::optional<double> {
+        const std::optional<double> plain = copyWholeFile(path, copy);
+        const std::optional<double> withSync = copyWholeFile(path, copy, true);
+        if (!plain || !withSync)
+            return std::nullopt;
+        synced.push_back(*withSync);
+        return plain;
+    };
+    const PairedMedians m = runPaired(state, insertion, copies);
     QFile::remove(copy);
-    if (m.ok)
-        addFigure({QStringLiteral("4b. History insertion"), sizeName(mb) + QStringLiteral(": insertRecordAtTop / copying the file"),
-                   m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.5, {}});
+    if (!m.ok)
+        return;
+    const QString group = QStringLiteral("4b. History insertion");
+    addFigure({group, sizeName(mb) + QStringLiteral(": insertRecordAtTop / copying the file"), m.measured * 1e3,
+               m.baseline * 1e3, QStringLiteral("ms"), 1.5, {}});
+    addFigure({group, sizeName(mb) + QStringLiteral(": insertRecordAtTop / copying and syncing the file"),
+               m.measured * 1e3, median(synced) * 1e3, QStringLiteral("ms"), 1.5, {}});
 }
 
 // The 100 MB runs take long enough that fewer repetitions give a steady median.
