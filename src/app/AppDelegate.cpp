@@ -138,7 +138,9 @@ void HalvorixAppDelegate::logIT(const QString &text)
 void HalvorixAppDelegate::awakeFromNib()
 {
     startCountdown(nullptr);
-    const QIcon icon(QStringLiteral(":/icons/halvorix.svg"));
+    // A PNG rendered from resources/icons/halvorix.svg: PNG needs no image or icon-engine plugin,
+    // so setting the icon loads nothing at start-up (the SVG is what the desktop install uses).
+    const QIcon icon(QStringLiteral(":/icons/halvorix.png"));
     if (!icon.isNull()) {
         QApplication::setWindowIcon(icon);
         window_->setWindowIcon(icon);

@@ -75,7 +75,10 @@ void TextField::applyStyle()
     }
     if (!bezeled_)
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit_->setPalette(palette);
+    // Loading the fields restyles every field on each read; an unchanged palette is left alone,
+    // because setting one restyles and repaints the field (and costs more than the comparison).
+    if (palette != edit_->palette())
+        edit_->setPalette(palette);
     const bool takesFocus = selectable_ && (editable_ || bezeled_);
     edit_->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
     edit_->setAttribute(Qt::WA_TransparentForMouseEvents, !selectable_);
