@@ -1,4 +1,5 @@
 // Connecting to the simulated module end to end: what the window shows after a read.
+#include "support/ActionControls.h"
 #include "support/AppHarness.h"
 
 #include <QLineEdit>
@@ -7,13 +8,6 @@
 
 namespace {
 
-const QStringList kActionControls{
-    "btnSave",     "btnHistory",  "btnRefresh",  "btnDisconnect",  "btnBack",     "btnRefresh2", "btnFilter",
-    "btnRestore",  "btnResetDWA", "btnResetTSH", "btnResetF1",     "btnResetF2",  "btnResetF3",  "btnResetF4",
-    "btnEditAmpName", "txtBCAP1", "txtBCAP2",    "txtBCAP3",       "txtBCAP4",    "btnIndBCAP",  "cbTubeType1",
-    "cbTubeType2", "cbTubeType3", "cbTubeType4", "txtBCI1",        "txtBCI2",     "txtBCI3",     "txtBCI4",
-    "btnIndBCI",   "txtAT",       "txtFT",       "txtFC1",         "txtFC2",      "btnEditFC",   "txtAmpName",
-};
 
 QString text(const AppHarness &h, const char *field) { return h.window->findChild<QLineEdit *>(field)->text(); }
 

@@ -1,6 +1,7 @@
 // Edit modes of the device page and enabling the action controls together.
 #include "app/Globals.h"
 #include "history/HistoryRecord.h"
+#include "support/ActionControls.h"
 #include "support/AppHarness.h"
 
 #include <QAbstractButton>
@@ -10,14 +11,6 @@
 
 namespace {
 
-// The action controls, in the order they are switched.
-const QStringList kActionControls{
-    "btnSave",     "btnHistory",  "btnRefresh",  "btnDisconnect",  "btnBack",     "btnRefresh2", "btnFilter",
-    "btnRestore",  "btnResetDWA", "btnResetTSH", "btnResetF1",     "btnResetF2",  "btnResetF3",  "btnResetF4",
-    "btnEditAmpName", "txtBCAP1", "txtBCAP2",    "txtBCAP3",       "txtBCAP4",    "btnIndBCAP",  "cbTubeType1",
-    "cbTubeType2", "cbTubeType3", "cbTubeType4", "txtBCI1",        "txtBCI2",     "txtBCI3",     "txtBCI4",
-    "btnIndBCI",   "txtAT",       "txtFT",       "txtFC1",         "txtFC2",      "btnEditFC",   "txtAmpName",
-};
 
 // Records, in order, the named widgets of the window whose enabled state changes.
 class EnabledChanges : public QObject

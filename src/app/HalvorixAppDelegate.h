@@ -154,6 +154,9 @@ private:
     void bindActions();
     void runProgrammer(const QStringList &arguments);
     void doTubeType(int tube);
+    // Common mode when the four tubes' values are equal, individual mode otherwise, toggle to match.
+    void setBiasAudioMode(bool common);
+    void setBiasIdleMode(bool common);
     void resetCounter(int counter);
     bool writeProbe(const QString &stage);
 

@@ -41,21 +41,8 @@ bool showTubes(const std::array<TextField *, 4> &fields, Field first)
 
 void HalvorixAppDelegate::loadFields(int n)
 {
-    if (showTubes(txtBCAP, Field::BCAP1)) {
-        setUnEditBCAP(txtBCAP1.intValue());
-        btnIndBCAP.setState(0);
-    } else {
-        setEditBCAP();
-        btnIndBCAP.setState(1);
-    }
-
-    if (showTubes(txtBCI, Field::BCI1)) {
-        setUnEditBCI(txtBCI1.intValue());
-        btnIndBCI.setState(0);
-    } else {
-        setEditBCI();
-        btnIndBCI.setState(1);
-    }
+    setBiasAudioMode(showTubes(txtBCAP, Field::BCAP1));
+    setBiasIdleMode(showTubes(txtBCI, Field::BCI1));
 
     txtFC1.setStringValue(decimal(eeprom::shownValue(EEPROM, Field::FCMin)));
     txtFC2.setStringValue(decimal(eeprom::shownValue(EEPROM, Field::FCMax)));

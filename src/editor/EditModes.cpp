@@ -71,6 +71,24 @@ void HalvorixAppDelegate::setEditBCI()
     forOtherTubes(txtBCI, [](TextField *field) { applyStyle(field, kUnlocked); });
 }
 
+void HalvorixAppDelegate::setBiasAudioMode(bool common)
+{
+    if (common)
+        setUnEditBCAP(txtBCAP1.intValue());
+    else
+        setEditBCAP();
+    btnIndBCAP.setState(common ? 0 : 1);
+}
+
+void HalvorixAppDelegate::setBiasIdleMode(bool common)
+{
+    if (common)
+        setUnEditBCI(txtBCI1.intValue());
+    else
+        setEditBCI();
+    btnIndBCI.setState(common ? 0 : 1);
+}
+
 void HalvorixAppDelegate::doIndBCAP(QObject *)
 {
     if (txtBCAP2.isEditable())

@@ -45,20 +45,8 @@ void HalvorixAppDelegate::doRestore(QObject *)
     if (debug > 2)
         logIT(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
 
-    if (restoreTubes(txtBCAP, fields, FieldBiasAudio1)) {
-        setUnEditBCAP(txtBCAP1.intValue());
-        btnIndBCAP.setState(0);
-    } else {
-        setEditBCAP();
-        btnIndBCAP.setState(1);
-    }
-    if (restoreTubes(txtBCI, fields, FieldBiasIdle1)) {
-        setUnEditBCI(txtBCI1.intValue());
-        btnIndBCI.setState(0);
-    } else {
-        setEditBCI();
-        btnIndBCI.setState(1);
-    }
+    setBiasAudioMode(restoreTubes(txtBCAP, fields, FieldBiasAudio1));
+    setBiasIdleMode(restoreTubes(txtBCI, fields, FieldBiasIdle1));
     const std::pair<TextField *, int> faultSettings[] = {
         {&txtFC1, FieldFaultCurrentMin},
         {&txtFC2, FieldFaultCurrentMax},
