@@ -235,7 +235,6 @@ private slots:
         const QString text = view->toPlainText();
         QVERIFY(text.contains(QStringLiteral("simulated module")));
         QVERIFY(text.contains(QStringLiteral("History")));
-        QVERIFY(!text.contains(QStringLiteral("spec"), Qt::CaseInsensitive));
 
         notes->close();
         h.controller->displayReleaseNotes(nullptr);

@@ -18,12 +18,12 @@ void writeCells(EepromImage &image, int cell, int width, std::uint32_t v)
 
 void writeField(EepromImage &image, Field field, std::int32_t value)
 {
-    const FieldSpec &spec = fieldSpec(field);
+    const FieldSpec &row = fieldSpec(field);
     const auto v = static_cast<std::uint32_t>(value);
-    writeCells(image, spec.cell, spec.width, v);
-    if (spec.cell < biasBlockSize) {
+    writeCells(image, row.cell, row.width, v);
+    if (row.cell < biasBlockSize) {
         for (int offset : biasMirrorOffsets)
-            writeCells(image, spec.cell + offset, spec.width, v);
+            writeCells(image, row.cell + offset, row.width, v);
     }
 }
 
@@ -36,10 +36,10 @@ const FieldSpec &fieldSpec(Field field)
 
 std::uint32_t rawValue(const EepromImage &image, Field field)
 {
-    const FieldSpec &spec = fieldSpec(field);
+    const FieldSpec &row = fieldSpec(field);
     std::uint32_t raw = 0;
-    for (int i = 0; i < spec.width; ++i)
-        raw = raw * 256 + image[spec.cell + i];
+    for (int i = 0; i < row.width; ++i)
+        raw = raw * 256 + image[row.cell + i];
     return raw;
 }
 
@@ -74,8 +74,8 @@ const CounterSpec &counterSpec(Counter counter)
 
 void clearCounter(EepromImage &image, Counter counter)
 {
-    const FieldSpec &spec = fieldSpec(counterSpec(counter).field);
-    writeCells(image, spec.cell, spec.width, 0);
+    const FieldSpec &row = fieldSpec(counterSpec(counter).field);
+    writeCells(image, row.cell, row.width, 0);
 }
 
 } // namespace eeprom
