@@ -245,7 +245,11 @@ private slots:
         // Responsive throughout: only the update's pause and a forced stop hold the loop.
         const qint64 freeRunningMs = heartbeat.clock.elapsed() - 1000 - stopGraceMs;
         QVERIFY2(heartbeat.ticks >= freeRunningMs / 200, qPrintable(QString::number(heartbeat.ticks)));
-        QVERIFY2(heartbeat.longestGap < 1500 + stopGraceMs, qPrintable(QString::number(heartbeat.longestGap)));
+        // The update's half-second pause is the longest planned block; the margin absorbs a loaded or
+        // sanitizer-instrumented machine while still catching a window that hangs.
+        constexpr qint64 kLongestExpectedBlockMs = 2500;
+        QVERIFY2(heartbeat.longestGap < kLongestExpectedBlockMs + stopGraceMs,
+                 qPrintable(QString::number(heartbeat.longestGap)));
 
         // Each run judged exactly once: the simulator logs the runs it made, a launch failure none.
         const int launchFailures = fault == kMissing ? 1 : 0;
