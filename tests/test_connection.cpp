@@ -1,6 +1,7 @@
 // Programmer runs from the window: command lines, judging the output, the run toggle.
 #include "app/Globals.h"
 #include "support/AppHarness.h"
+#include "ui/Alerts.h"
 
 #include <QDir>
 #include <QtTest>
@@ -141,6 +142,22 @@ private slots:
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
         QVERIFY(h.connectModule());
         QCOMPARE(c.txtStatus.stringValue(), QStringLiteral("Connected"));
+    }
+
+    void noReadStartsBehindAnOpenAlert()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        HalvorixAppDelegate &c = *h.controller;
+        c.txtMessage.setStringValue("Updating Device");
+        countTimes = 0;
+        // The alert stays open longer than four ticks while its own event loop runs.
+        h.alerts.whileOpen = [] { AppHarness::waitUntil([] { return false; }, 4500); };
+        showAlert("Error", "a message that waits for the technician");
+        QCOMPARE(countTimes, 0);
+        QCOMPARE(h.programmerCalls().size(), 1);
+        QVERIFY(!c.findRunning);
     }
 
     void verboseSleuthLogsRunningState()

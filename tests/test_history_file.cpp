@@ -125,6 +125,13 @@ private slots:
         QCOMPARE(readBytes(m_path), record.toUtf8() + old);
     }
 
+    void insertionDropsAByteOrderMarkThatWouldSplitTheOldFirstLine()
+    {
+        writeBytes(m_path, "\xEF\xBB\xBF" + kDefault);
+        QVERIFY(insertRecordAtTop(m_path, QStringLiteral("new\n")).ok());
+        QCOMPARE(readBytes(m_path), QByteArray("new\n") + kDefault);
+    }
+
     void twoInsertionsPutTheNewestFirst()
     {
         writeBytes(m_path, kDefault);

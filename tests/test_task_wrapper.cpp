@@ -117,6 +117,15 @@ private slots:
         QCOMPARE(r.output, QString::fromUtf8("\xc3\xa9 ") + QChar(0xFFFD));
     }
 
+    void outputEndingInsideACharacterShowsIt()
+    {
+        Recorder r;
+        TaskWrapper task({"/bin/sh", "-c", "printf 'ok \\342\\202'"}, &r); // the first two bytes of "€"
+        task.startProcess();
+        QVERIFY(AppHarness::waitUntil([&] { return r.finished > 0; }));
+        QCOMPARE(r.output, QStringLiteral("ok ") + QChar(0xFFFD));
+    }
+
     void tracesAtTaskDebugThree()
     {
         QStringList lines;
@@ -130,7 +139,7 @@ private slots:
         }
         task_debug = 0;
         setSystemLogSink({});
-        QCOMPARE(lines.value(0), QStringLiteral("TaskWrapper(1): In startProcess /bin/echo only-one \n"));
+        QCOMPARE(lines.value(0), QStringLiteral("TaskWrapper(1): In startProcess /bin/echo only-one\n"));
         QCOMPARE(lines.count("TaskWrapper(1): In stopProcess \n"), 2); // end of output, then destruction
     }
 };

@@ -55,13 +55,16 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();
     window_->ui.lblProgrammer->setText(tr("Programmer: %1").arg(programmerPath()));
+    txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
 }
 
 HalvorixAppDelegate::~HalvorixAppDelegate()
 {
     // Stop a run still in progress without reporting it to a half-destroyed controller.
-    if (searchTask)
+    if (searchTask) {
+        searchTask->disown();
         searchTask.reset();
+    }
 }
 
 QString HalvorixAppDelegate::programmerPath()
@@ -176,8 +179,8 @@ void HalvorixAppDelegate::awakeFromNib()
 
     const SeedOutcome seeded = seedHistoryFile(recordFile);
     if (seeded.action == SeedOutcome::KeptNotUtf8 || seeded.action == SeedOutcome::KeptUnreadable)
-        logIT(QStringLiteral("Loading(0): history file %1 cannot be read as UTF-8 text; it is left as it is\n")
-                  .arg(recordFile));
+        systemLog(QStringLiteral("Loading(0): history file %1 cannot be read as UTF-8 text; it is left as it is\n")
+                      .arg(recordFile));
 
     seedProbeGenerator();
     const QString probe = nextProbeText();

@@ -59,7 +59,7 @@ void HalvorixAppDelegate::loadFields(int n)
     txtIdle.setStringValue(QStringLiteral("Total Idle Hours: %1").arg(eeprom::idleHours(EEPROM)));
 
     // T1 is read from cell 0x68 + n (0x6A for the n of every caller); T2-T4 from their own cells.
-    const std::array<int, 4> faultCells{0x68 + n, eeprom::fieldSpec(Field::T2).cell,
+    const std::array<int, 4> faultCells{std::clamp(0x68 + n, 0, int(EEPROM.size()) - 1), eeprom::fieldSpec(Field::T2).cell,
                                         eeprom::fieldSpec(Field::T3).cell, eeprom::fieldSpec(Field::T4).cell};
     for (int tube = 0; tube < 4; ++tube)
         txtT[tube]->setStringValue(QString::fromLatin1(kFaultLabels[tube]).arg(int(EEPROM[faultCells[tube]])));

@@ -48,7 +48,7 @@ void HalvorixAppDelegate::loadTubeRange()
 void HalvorixAppDelegate::doTubeType(int tube)
 {
     const int item = cbTubeType[tube]->indexOfSelectedItem();
-    if (item <= 0 || item >= int(tubeRange.size()))
+    if (item <= kNoTypeRow || item >= kTubeTypeCount)
         return;
     const TubeRangeRow &range = tubeRange[item];
     TextField *bias = txtBCAP[tube];

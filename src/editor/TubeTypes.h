@@ -10,5 +10,9 @@ struct TubeRangeRow {
 
 extern std::array<TubeRangeRow, 20> tubeRange;
 
+// Rows 0-9 are filled and offered by the combo boxes; row 0 stands for no type chosen.
+inline constexpr int kTubeTypeCount = 10;
+inline constexpr int kNoTypeRow = 0;
+
 // Writes rows 0-9 with the ranges of the tube types; running it again writes the same values.
 void fillTubeRange();

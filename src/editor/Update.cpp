@@ -3,6 +3,7 @@
 #include "app/HalvorixAppDelegate.h"
 
 #include "app/Globals.h"
+#include "app/SystemLog.h"
 #include "app/WriteProbe.h"
 #include "editor/Validation.h"
 #include "eeprom/EepromImage.h"
@@ -123,7 +124,7 @@ void HalvorixAppDelegate::doSave(QObject *)
         showAlert(QStringLiteral("Error"),
                   QStringLiteral("Could not add the record to the history file %1: %2").arg(recordFile, added.error));
     else if (!added.ok())
-        logIT(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(recordFile, added.error));
+        systemLog(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(recordFile, added.error));
 
     const QString fileArgument = QStringLiteral("-F") + dataFile;
     const QStringList writeArguments{kDevice, QStringLiteral("-ME"), fileArgument};

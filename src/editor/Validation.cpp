@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kTubeTypeCount = 10; // rows 0-9 of tubeRange are the combo-box items
-constexpr int kNoTypeRow = 0;
 
 // The input as the checks see it: common mode applied, values in stored units, 64-bit wide.
 struct Scaled {

@@ -52,7 +52,12 @@ InsertOutcome insertRecordAtTop(const QString &path, const QString &record)
     }
     outcome.error.clear();
     const QByteArray line = record.toUtf8();
-    if (!writeFileAtomically(path, {QByteArrayView(line), QByteArrayView(file.bytes)}, &outcome.error))
+    // The file is written without a byte-order mark: one left by an editor would otherwise end
+    // up inside the second line.
+    QByteArrayView old(file.bytes);
+    if (old.startsWith("\xEF\xBB\xBF"))
+        old = old.sliced(3);
+    if (!writeFileAtomically(path, {QByteArrayView(line), old}, &outcome.error))
         outcome.result = InsertOutcome::WriteFailed;
     return outcome;
 }

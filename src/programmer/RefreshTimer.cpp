@@ -3,6 +3,7 @@
 
 #include "app/Globals.h"
 #include "programmer/RefreshTimer.h"
+#include "ui/Alerts.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,10 @@ void HalvorixAppDelegate::startCountdown(QObject *)
 
 void HalvorixAppDelegate::advanceTimer(QTimer *)
 {
+    // An open alert holds the action that showed it; its ticks are not counted, so no read
+    // starts behind it (an update waiting on an alert must not find its own run stopped).
+    if (alertIsOpen())
+        return;
     if (isUpdatingText(txtMessage.stringValue())) {
         ++countTimes;
         if (debug > 2)

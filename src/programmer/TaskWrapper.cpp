@@ -33,8 +33,8 @@ void TaskWrapper::startProcess()
             launchFailed();
     }, Qt::QueuedConnection);
     if (task_debug > 2)
-        systemLog(QStringLiteral("TaskWrapper(1): In startProcess %1 %2 %3\n")
-                      .arg(program, childArguments.value(0), childArguments.value(1)));
+        systemLog(QStringLiteral("TaskWrapper(1): In startProcess %1\n")
+                      .arg((QStringList{program} + childArguments.mid(0, 2)).join(u' ')));
     task_->start(QIODevice::ReadOnly);
 }
 
@@ -62,8 +62,23 @@ void TaskWrapper::deliver(const QByteArray &bytes)
     // One decoder for the whole run: a character split across two chunks arrives whole,
     // and bytes that are not UTF-8 become U+FFFD.
     const QString text = decoder_.decode(bytes);
+    tail_ = (tail_ + bytes).right(3);
     if (controller_ && !text.isEmpty())
         controller_->appendOutput(text);
+}
+
+bool TaskWrapper::endsInsideCharacter(const QByteArray &lastBytes)
+{
+    // Walk back over continuation bytes to the lead byte and compare the sequence's length.
+    for (qsizetype i = lastBytes.size() - 1, continuation = 0; i >= 0; --i, ++continuation) {
+        const auto byte = static_cast<unsigned char>(lastBytes[i]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        // Bytes that cannot start a sequence were already decoded as U+FFFD.
+        const int length = byte >= 0xF5 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 1;
+        return length > continuation + 1;
+    }
+    return false;
 }
 
 void TaskWrapper::stopProcess()
@@ -87,8 +102,16 @@ void TaskWrapper::stopProcess()
         }
     }
     if (controller_) {
+        // Output that ends inside a character still shows that something was there.
+        if (endsInsideCharacter(tail_))
+            controller_->appendOutput(QString(QChar::ReplacementCharacter));
         TaskController *controller = controller_;
         controller_ = nullptr;
         controller->processFinished();
     }
+}
+
+void TaskWrapper::disown()
+{
+    controller_ = nullptr;
 }

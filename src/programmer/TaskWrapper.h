@@ -25,6 +25,8 @@ public:
 
     void startProcess();
     void stopProcess();
+    // Forgets the controller: a later stop or destruction reports nothing.
+    void disown();
     const QStringList &arguments() const { return arguments_; }
 
     // How long a stop waits for a terminated child before killing it.
@@ -34,9 +36,12 @@ private:
     void getData();
     void deliver(const QByteArray &bytes);
     void launchFailed();
+    // True when the bytes end part-way through a UTF-8 sequence.
+    static bool endsInsideCharacter(const QByteArray &lastBytes);
 
     QProcess *task_ = nullptr;
     TaskController *controller_;
     QStringList arguments_;
     QStringDecoder decoder_{QStringDecoder::Utf8};
+    QByteArray tail_; // the last bytes of the output, to tell whether it ended inside a character
 };

@@ -41,10 +41,35 @@ public:
 
 MessageBoxPresenter messageBoxes;
 AlertPresenter *current = &messageBoxes;
+int openAlerts = 0;
+
+// Hands every alert to the presenter in use and counts it as open while it waits: a message box
+// runs its own event loop, in which timers still fire.
+class OpenAlertCounter : public AlertPresenter
+{
+public:
+    int runAlert(const AlertRequest &request) override
+    {
+        ++openAlerts;
+        const int answer = current->runAlert(request);
+        --openAlerts;
+        return answer;
+    }
+    bool presentError(const AppError &error) override
+    {
+        ++openAlerts;
+        const bool recovered = current->presentError(error);
+        --openAlerts;
+        return recovered;
+    }
+};
+
+OpenAlertCounter counted;
 
 } // namespace
 
-AlertPresenter &alerts() { return *current; }
+AlertPresenter &alerts() { return counted; }
+bool alertIsOpen() { return openAlerts > 0; }
 void setAlertPresenter(AlertPresenter *presenter) { current = presenter ? presenter : &messageBoxes; }
 
 int showAlert(const QString &title, const QString &message, const QString &defaultButton,

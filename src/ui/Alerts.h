@@ -32,6 +32,8 @@ public:
 
 // The presenter in use; a message-box presenter unless a test installed another.
 AlertPresenter &alerts();
+// True while an alert waits for its answer.
+bool alertIsOpen();
 void setAlertPresenter(AlertPresenter *presenter); // nullptr restores the message boxes
 
 int showAlert(const QString &title, const QString &message,

@@ -15,6 +15,8 @@
 int RecordingAlerts::runAlert(const AlertRequest &request)
 {
     asked.append(request);
+    if (whileOpen)
+        whileOpen();
     return answers.isEmpty() ? 1 : answers.takeFirst();
 }
 
