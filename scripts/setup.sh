@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, when they are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev srecord)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev srecord fonts-dejavu-core)
 case "${1:-}" in
   --all) packages+=(clang libclang-rt-14-dev valgrind libbenchmark-dev) ;;
 esac
