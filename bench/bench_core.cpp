@@ -66,8 +66,8 @@ BENCHMARK(BM_HexText)->Name("hexText")->Unit(benchmark::kMicrosecond);
     if (!eeprom::readDump(dump, image))
         return -1;
     qsizetype shown = 0;
-    for (const eeprom::FieldSpec &spec : eeprom::fieldMap)
-        shown += QString::number(eeprom::shownValue(image, spec.id)).size();
+    for (const eeprom::FieldSpec &row : eeprom::fieldMap)
+        shown += QString::number(eeprom::shownValue(image, row.id)).size();
     shown += QString::number(eeprom::idleHours(image)).size();
     return shown + eeprom::hexText(image).size();
 }

@@ -228,11 +228,11 @@ void TestEepromFieldMap::clearCounterClearsOnlyItsCells()
 void TestEepromFieldMap::fieldsDoNotOverlap()
 {
     std::array<const char *, 0x80> owner{};
-    for (const eeprom::FieldSpec &spec : eeprom::fieldMap) {
-        for (int cell = spec.cell; cell < spec.cell + spec.width; ++cell) {
-            QVERIFY2(cell < 0x80, spec.name);
-            QVERIFY2(!owner[cell], qPrintable(QStringLiteral("%1 overlaps %2").arg(spec.name, owner[cell])));
-            owner[cell] = spec.name;
+    for (const eeprom::FieldSpec &row : eeprom::fieldMap) {
+        for (int cell = row.cell; cell < row.cell + row.width; ++cell) {
+            QVERIFY2(cell < 0x80, row.name);
+            QVERIFY2(!owner[cell], qPrintable(QStringLiteral("%1 overlaps %2").arg(row.name, owner[cell])));
+            owner[cell] = row.name;
         }
     }
 }
