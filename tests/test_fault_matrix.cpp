@@ -62,7 +62,8 @@ const FaultRow kFaults[] = {
     {"garbage", {1, "(unchanged)", "Could not read the module: the programmer printed something unreadable", false, 1, false},
      {0, "Connected", "Update failed: *", true, 1, false}, false, 0},
     {"chunked", {0, "Connected", "Connected", true, 1, false}, {0, "Connected", "Connected", true, 2, true}, false, 0},
-    // A hanging write is stopped by the refresh timer's read request four ticks later.
+    // A hanging write is stopped by the refresh timer's read request, eight ticks after the
+    // fourth (a write in progress is given that long to end).
     {"hang", {1, "Disconnected", kShort, true, 1, false},
      {0, "Connected", "Update failed: the programmer gave no result", true, 1, false}, true, 0},
     {"ignore-term", {1, "Disconnected", kShort, true, 1, false},
@@ -225,7 +226,7 @@ private slots:
         const bool settled = AppHarness::waitUntil([&] {
             return !c.findRunning && !isUpdatingText(c.txtMessage.stringValue())
                    && h.runsFinished - finishedBefore == outcome.runs;
-        }, 15000);
+        }, 25000);
         heartbeat.stop();
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
         AppHarness::setFault({});

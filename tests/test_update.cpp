@@ -63,6 +63,7 @@ private slots:
     void timerCountsOnlyTheExactTexts_data();
     void timerCountsOnlyTheExactTexts();
     void timerReadsAtTheFourthCountedTick();
+    void timerGivesARunInProgressTimeToEnd();
 };
 
 void TestUpdate::saveProgramsTheModuleAndReadsItBack()
@@ -300,3 +301,24 @@ void TestUpdate::timerReadsAtTheFourthCountedTick()
 
 QTEST_MAIN(TestUpdate)
 #include "test_update.moc"
+
+void TestUpdate::timerGivesARunInProgressTimeToEnd()
+{
+    Connected t(false);
+    AppHarness::setFault(QStringLiteral("hang"));
+    t.c.sleuth3(nullptr); // a write that does not end by itself
+    QVERIFY(t.c.findRunning);
+    t.c.txtMessage.setStringValue(QStringLiteral("Updating Device"));
+    countTimes = 3;
+    const int finishedBefore = t.h.runsFinished;
+    for (int tick = 4; tick <= 11; ++tick) {
+        t.c.advanceTimer(nullptr);
+        QCOMPARE(countTimes, tick);
+        QVERIFY(t.c.findRunning);
+    }
+    t.c.advanceTimer(nullptr); // the ninth tick past the fourth stops it
+    QVERIFY(!t.c.findRunning);
+    QCOMPARE(t.h.runsFinished, finishedBefore + 1);
+    QCOMPARE(countTimes, 0);
+    AppHarness::setFault({});
+}

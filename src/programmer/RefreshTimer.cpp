@@ -15,6 +15,7 @@ namespace {
 const std::array<QString, 3> kUpdatingTexts{QStringLiteral("Restoring Device"), QStringLiteral("Device Updated"),
                                             QStringLiteral("Updating Device")};
 constexpr int kTicksBeforeRead = 3;
+constexpr int kTicksForARunToEnd = 8; // then a hanging run is stopped
 } // namespace
 
 bool isUpdatingText(const QString &message)
@@ -45,6 +46,10 @@ void HalvorixAppDelegate::advanceTimer(QTimer *)
             logIT(QStringLiteral("App(0): Tick %1\n").arg(countTimes));
     }
     if (countTimes > kTicksBeforeRead) {
+        // A run still in progress is normally the write itself: stopping it would leave the
+        // module half programmed, so it gets a few more ticks before a read stops it.
+        if (findRunning && countTimes <= kTicksBeforeRead + kTicksForARunToEnd)
+            return;
         sleuth(sleuthButton.widget());
         countTimes = 0;
     }
