@@ -1,7 +1,7 @@
 #include "BenchApp.h"
 
-#include "app/Globals.h"
-#include "app/SystemLog.h"
+#include "base/BuildOptions.h"
+#include "base/SystemLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

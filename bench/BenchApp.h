@@ -3,7 +3,7 @@
 // with alerts answered without showing anything.
 #include "BenchSupport.h"
 
-#include "app/HalvorixAppDelegate.h"
+#include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 

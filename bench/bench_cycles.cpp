@@ -3,7 +3,7 @@
 #include "BenchApp.h"
 #include "PauseMeter.h"
 
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "history/TextFile.h"
 
 #include <QProcess>

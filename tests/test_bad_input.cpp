@@ -1,7 +1,7 @@
 // Bad input typed or pasted into the window's fields, saved through the real window with the
 // restricted editor on (tube types chosen): each gives its validation message or is written
 // safely, nothing wraps into an allowed value, and every history record keeps 24 fields.
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "history/HistoryRecord.h"
 #include "support/AppHarness.h"
 

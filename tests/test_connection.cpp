@@ -1,5 +1,5 @@
 // Programmer runs from the window: command lines, judging the output, the run toggle.
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 #include "ui/Alerts.h"
 

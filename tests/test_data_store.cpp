@@ -1,6 +1,6 @@
 // The application-data store: lazy creation, the folder rule, saving, every decision of the quit
 // path, and the Help menu's release notes and About box.
-#include "app/DataStore.h"
+#include "controller/DataStore.h"
 #include "support/AppHarness.h"
 
 #include <QAction>

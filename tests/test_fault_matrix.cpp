@@ -1,7 +1,7 @@
 // Every fault the programmer can show, against connect, save, a counter reset and a restore,
 // end to end in the real window: what the window shows afterwards, that it kept running, that
 // each run was judged once, and what the module, the hex file and the history file hold.
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QElapsedTimer>

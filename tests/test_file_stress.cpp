@@ -4,7 +4,7 @@
 // new content, never a part, and the module is programmed whenever the hex file was written.
 #include "support/AppHarness.h"
 
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"

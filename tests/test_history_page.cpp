@@ -1,6 +1,6 @@
 // The history page against a real window: the list from the history file, the amplifier-name
 // lookup, opening the page and the device filter.
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "history/HistoryRecord.h"
 #include "support/AppHarness.h"
 

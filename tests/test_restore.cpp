@@ -1,6 +1,6 @@
 // Restore from history against the simulated module: a listed record's settings go back into
 // the editor, through the ordinary update, to the module.
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QTabWidget>

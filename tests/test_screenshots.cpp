@@ -1,6 +1,6 @@
 // Renders each page of the window to a PNG for the documentation, when HALVORIX_SCREENSHOT_DIR
 // names a folder; otherwise skips.
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QtTest>

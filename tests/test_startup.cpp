@@ -1,5 +1,5 @@
 // Start-up: the files it leaves, the write probe, the diagnostic views and quitting.
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The process runner: chunks in order, one end report, stopping, launch failures, decoding.
-#include "app/Globals.h"
-#include "app/SystemLog.h"
+#include "base/BuildOptions.h"
+#include "base/SystemLog.h"
 #include "programmer/TaskWrapper.h"
 #include "support/AppHarness.h"
 

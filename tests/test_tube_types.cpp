@@ -1,5 +1,5 @@
 // Tube types: a chosen type pulls its tube's bias into range; connecting resets the choices.
-#include "editor/TubeTypes.h"
+#include "settings/TubeRanges.h"
 #include "support/AppHarness.h"
 
 #include <QComboBox>

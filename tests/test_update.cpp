@@ -3,7 +3,7 @@
 // which nothing may be programmed.
 #include "support/AppHarness.h"
 
-#include "app/Globals.h"
+#include "base/BuildOptions.h"
 #include "eeprom/EepromImage.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryFile.h"

@@ -1,8 +1,8 @@
 // The settings checks: every bound on both sides, which message wins, the fault-current swap,
 // tube types with the restricted editor, and inputs too large for 32-bit arithmetic.
-#include "editor/TubeTypes.h"
-#include "editor/Validation.h"
-#include "ui/IntValue.h"
+#include "settings/TubeRanges.h"
+#include "settings/Validation.h"
+#include "settings/IntValue.h"
 
 #include <QtTest>
 #include <climits>

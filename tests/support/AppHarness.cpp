@@ -1,7 +1,7 @@
 #include "support/AppHarness.h"
 
-#include "app/Globals.h"
-#include "app/SystemLog.h"
+#include "base/BuildOptions.h"
+#include "base/SystemLog.h"
 #include "eeprom/EepromImage.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // A real main window and controller in a scratch home folder, running against the simulated
 // programmer, with alerts recorded and answered and the system log captured.
-#include "app/HalvorixAppDelegate.h"
+#include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 

@@ -1,0 +1,117 @@
+#include "programmer/TaskWrapper.h"
+
+#include "base/BuildOptions.h"
+#include "base/SystemLog.h"
+
+TaskWrapper::TaskWrapper(QStringList arguments, TaskController *controller)
+    : controller_(controller), arguments_(std::move(arguments))
+{
+}
+
+TaskWrapper::~TaskWrapper()
+{
+    stopProcess();
+    delete task_;
+}
+
+void TaskWrapper::startProcess()
+{
+    if (controller_)
+        controller_->processStarted();
+    task_ = new QProcess;
+    task_->setProcessChannelMode(QProcess::MergedChannels);
+    const QString program = arguments_.value(0);
+    const QStringList childArguments = arguments_.mid(1);
+    task_->setProgram(program);
+    task_->setArguments(childArguments);
+    connect(task_, &QProcess::readyReadStandardOutput, this, &TaskWrapper::getData);
+    connect(task_, &QProcess::finished, this, &TaskWrapper::getData);
+    // A launch failure may be known inside start(); report it from the event loop so the
+    // controller sees it like any other end of a run.
+    connect(task_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            launchFailed();
+    }, Qt::QueuedConnection);
+    if (task_debug > 2)
+        systemLog(QStringLiteral("TaskWrapper(1): In startProcess %1\n")
+                      .arg((QStringList{program} + childArguments.mid(0, 2)).join(u' ')));
+    task_->start(QIODevice::ReadOnly);
+}
+
+void TaskWrapper::getData()
+{
+    if (!task_)
+        return;
+    const QByteArray bytes = task_->readAllStandardOutput();
+    if (!bytes.isEmpty())
+        deliver(bytes);
+    if (task_->state() == QProcess::NotRunning && task_->error() != QProcess::FailedToStart)
+        stopProcess(); // end of output: the child has ended and everything it wrote is read
+}
+
+void TaskWrapper::launchFailed()
+{
+    if (!controller_ || !task_)
+        return;
+    deliver(QStringLiteral("Could not start %1: %2\n").arg(arguments_.value(0), task_->errorString()).toUtf8());
+    stopProcess();
+}
+
+void TaskWrapper::deliver(const QByteArray &bytes)
+{
+    // One decoder for the whole run: a character split across two chunks arrives whole,
+    // and bytes that are not UTF-8 become U+FFFD.
+    const QString text = decoder_.decode(bytes);
+    tail_ = (tail_ + bytes).right(3);
+    if (controller_ && !text.isEmpty())
+        controller_->appendOutput(text);
+}
+
+bool TaskWrapper::endsInsideCharacter(const QByteArray &lastBytes)
+{
+    // Walk back over continuation bytes to the lead byte and compare the sequence's length.
+    for (qsizetype i = lastBytes.size() - 1, continuation = 0; i >= 0; --i, ++continuation) {
+        const auto byte = static_cast<unsigned char>(lastBytes[i]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        // Bytes that cannot start a sequence were already decoded as U+FFFD.
+        const int length = byte >= 0xF5 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 1;
+        return length > continuation + 1;
+    }
+    return false;
+}
+
+void TaskWrapper::stopProcess()
+{
+    if (task_debug > 2)
+        systemLog(QStringLiteral("TaskWrapper(1): In stopProcess \n"));
+    if (task_) {
+        disconnect(task_, nullptr, this, nullptr);
+        if (task_->state() != QProcess::NotRunning) {
+            task_->terminate();
+            // Drain while the child ends; one that ignores the request is killed after a grace period.
+            if (!task_->waitForFinished(kTerminateGraceMs)) {
+                task_->kill();
+                task_->waitForFinished(kTerminateGraceMs);
+            }
+        }
+        if (controller_) {
+            const QByteArray rest = task_->readAllStandardOutput();
+            if (!rest.isEmpty())
+                deliver(rest);
+        }
+    }
+    if (controller_) {
+        // Output that ends inside a character still shows that something was there.
+        if (endsInsideCharacter(tail_))
+            controller_->appendOutput(QString(QChar::ReplacementCharacter));
+        TaskController *controller = controller_;
+        controller_ = nullptr;
+        controller->processFinished();
+    }
+}
+
+void TaskWrapper::disown()
+{
+    controller_ = nullptr;
+}

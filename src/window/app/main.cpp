@@ -1,0 +1,31 @@
+#include "controller/HalvorixAppDelegate.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Halvorix"));
+    QApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("halvorix"));
+
+    MainWindow window;
+    HalvorixAppDelegate controller(&window);
+    const QString programmer = HalvorixAppDelegate::programmerPath();
+    if (QFileInfo(programmer).fileName().startsWith(QLatin1String("pk2cmd-sim"))) {
+        window.setWindowTitle(QStringLiteral("Halvorix (simulated module)"));
+        std::fprintf(stderr, "halvorix: no programmer in use, running on the simulated module (%s)\n",
+                     qPrintable(programmer));
+    }
+    controller.awakeFromNib();
+    window.show();
+    controller.applicationDidFinishLaunching();
+    // For start-up measurements: quit as soon as the shown window leaves the event loop idle.
+    if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_IDLE") == 1)
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return app.exec();
+}

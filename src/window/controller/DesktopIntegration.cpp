@@ -1,0 +1,98 @@
+// The program's place on the desktop: the Edit menu's undo and redo, the desktop's standard
+// shortcuts, the release notes window and the About box.
+#include "controller/HalvorixAppDelegate.h"
+
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextBrowser>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+bool HalvorixAppDelegate::installDesktopActions()
+{
+    // The resources live in the core library; registering them here also makes the window icon
+    // available to start-up.
+    Q_INIT_RESOURCE(halvorix);
+    Ui::MainWindow &ui = window_->ui;
+
+    // Where the desktop has a standard key for an action, use it (it may list several keys);
+    // where it has none, the action keeps the key of the window's layout.
+    const std::pair<QAction *, QKeySequence::StandardKey> standardKeys[] = {
+        {ui.actionSave, QKeySequence::Save},
+        {ui.actionRefresh, QKeySequence::Refresh},
+        {ui.actionQuit, QKeySequence::Quit},
+        {ui.actionReleaseNotes, QKeySequence::HelpContents},
+    };
+    for (const auto &[action, key] : standardKeys) {
+        if (!QKeySequence::keyBindings(key).isEmpty())
+            action->setShortcuts(key);
+    }
+
+    // Undo and redo ask the window's delegate for the undo manager only when first used, so a
+    // run that never uses them never opens the application-data store.
+    auto *edit = new QMenu(tr("&Edit"), ui.menubar);
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    ui.menubar->insertMenu(ui.menuModule->menuAction(), edit);
+    const auto addStep = [this, edit](const char *name, const QString &text, QKeySequence::StandardKey key,
+                                      void (QUndoStack::*step)(), void (QUndoStack::*available)(bool)) {
+        QAction *action = edit->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(key);
+        connect(action, &QAction::triggered, this, [this, action, step, available] {
+            QUndoStack *stack = windowWillReturnUndoManager(window_);
+            if (!stack)
+                return;
+            if (!action->property("followsStack").toBool()) {
+                action->setProperty("followsStack", true);
+                connect(stack, available, action, &QAction::setEnabled);
+            }
+            (stack->*step)();
+        });
+    };
+    addStep("actionUndo", tr("&Undo"), QKeySequence::Undo, &QUndoStack::undo, &QUndoStack::canUndoChanged);
+    addStep("actionRedo", tr("&Redo"), QKeySequence::Redo, &QUndoStack::redo, &QUndoStack::canRedoChanged);
+    return true;
+}
+
+void HalvorixAppDelegate::displayReleaseNotes(QObject *)
+{
+    if (!releaseNotesWindow_) {
+        releaseNotesWindow_ = new QWidget(window_, Qt::Window);
+        releaseNotesWindow_->setObjectName(QStringLiteral("relNotesWin"));
+        releaseNotesWindow_->setWindowTitle(tr("Halvorix Release Notes"));
+        auto *layout = new QVBoxLayout(releaseNotesWindow_);
+        auto *view = new QTextBrowser(releaseNotesWindow_);
+        view->setObjectName(QStringLiteral("relNotesTextField"));
+        view->setAccessibleName(tr("Release notes"));
+        view->setOpenExternalLinks(true);
+        layout->addWidget(view);
+        releaseNotesWindow_->resize(620, 680);
+    }
+    // A missing resource leaves the view as it was; the window is shown anyway.
+    auto *view = releaseNotesWindow_->findChild<QTextBrowser *>(QStringLiteral("relNotesTextField"));
+    QFile notes(QStringLiteral(":/ReleaseNotes.html"));
+    if (notes.open(QIODevice::ReadOnly))
+        view->setHtml(QString::fromUtf8(notes.readAll()));
+    releaseNotesWindow_->show();
+    releaseNotesWindow_->raise();
+    releaseNotesWindow_->activateWindow();
+}
+
+void HalvorixAppDelegate::showAbout(QObject *)
+{
+    QString version = QApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral(HALVORIX_VERSION);
+    AlertRequest about;
+    about.title = tr("About Halvorix");
+    about.message = tr("Halvorix configurator %1").arg(version);
+    about.informativeText = tr("Reads and changes the settings of a Halvorix tube-amplifier module "
+                               "through its EEPROM programmer, and keeps a history of every change.");
+    alerts().runAlert(about);
+}

@@ -1,0 +1,66 @@
+// Showing the image's settings and counters in the device page.
+#include "controller/HalvorixAppDelegate.h"
+#include "eeprom/EepromImage.h"
+#include "eeprom/FieldMap.h"
+
+#include <algorithm>
+
+using eeprom::Field;
+
+namespace {
+
+// The fields shown as a plain number, in the order they are set.
+struct PlainField {
+    TextField HalvorixAppDelegate::*control;
+    Field field;
+};
+
+constexpr std::array<PlainField, 4> kSettingsFields{{
+    {&HalvorixAppDelegate::txtFT, Field::FT},
+    {&HalvorixAppDelegate::txtAT, Field::AT},
+    {&HalvorixAppDelegate::txtVer, Field::Version},
+    {&HalvorixAppDelegate::txtSerial, Field::Serial},
+}};
+
+// The fault-counter cells follow T1 one by one.
+constexpr std::array<const char *, 4> kFaultLabels{"T1: %1", "T2: %1", "T3: %1", "T4: %1"};
+
+QString decimal(int value) { return QString::number(value); }
+
+// Sets four per-tube fields from consecutive fields of the map and says whether the four
+// values, as read back from the fields, are equal.
+bool showTubes(const std::array<TextField *, 4> &fields, Field first)
+{
+    for (int tube = 0; tube < 4; ++tube)
+        fields[tube]->setStringValue(decimal(eeprom::shownValue(EEPROM, Field(int(first) + tube))));
+    return std::all_of(fields.begin() + 1, fields.end(),
+                       [&](const TextField *field) { return field->intValue() == fields[0]->intValue(); });
+}
+
+} // namespace
+
+void HalvorixAppDelegate::loadFields(int n)
+{
+    setBiasAudioMode(showTubes(txtBCAP, Field::BCAP1));
+    setBiasIdleMode(showTubes(txtBCI, Field::BCI1));
+
+    txtFC1.setStringValue(decimal(eeprom::shownValue(EEPROM, Field::FCMin)));
+    txtFC2.setStringValue(decimal(eeprom::shownValue(EEPROM, Field::FCMax)));
+    if (txtFC1.isEditable()) {
+        doEditFC(btnEditFC.widget());
+        btnEditFC.setState(0);
+    }
+
+    for (const PlainField &shown : kSettingsFields)
+        (this->*shown.control).setStringValue(decimal(eeprom::shownValue(EEPROM, shown.field)));
+
+    txtTotal.setStringValue(QStringLiteral("Total Service Hours: %1").arg(eeprom::shownValue(EEPROM, Field::TSH)));
+    txtAudio.setStringValue(QStringLiteral("Driven With Audio: %1").arg(eeprom::shownValue(EEPROM, Field::DWA)));
+    txtIdle.setStringValue(QStringLiteral("Total Idle Hours: %1").arg(eeprom::idleHours(EEPROM)));
+
+    // T1 is read from cell 0x68 + n (0x6A for the n of every caller); T2-T4 from their own cells.
+    const std::array<int, 4> faultCells{std::clamp(0x68 + n, 0, int(EEPROM.size()) - 1), eeprom::fieldSpec(Field::T2).cell,
+                                        eeprom::fieldSpec(Field::T3).cell, eeprom::fieldSpec(Field::T4).cell};
+    for (int tube = 0; tube < 4; ++tube)
+        txtT[tube]->setStringValue(QString::fromLatin1(kFaultLabels[tube]).arg(int(EEPROM[faultCells[tube]])));
+}

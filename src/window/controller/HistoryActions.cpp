@@ -1,0 +1,98 @@
+// The history page: the list built from the history file, the amplifier-name lookup, opening
+// the page, going back, and the device-ID filter.
+#include "controller/HalvorixAppDelegate.h"
+
+#include "base/BuildOptions.h"
+#include "base/SystemLog.h"
+#include "history/HistoryListing.h"
+#include "ui/Alerts.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+// Opening the history page waits this long, blocking, before the list is rebuilt.
+constexpr std::chrono::milliseconds kHistoryOpenPause{1000};
+
+constexpr int kDevicePage = 0;
+constexpr int kHistoryPage = 2;
+} // namespace
+
+void HalvorixAppDelegate::loadFromRecord(int)
+{
+    recordFile = expandTilde(recordFileName);
+    // logIT shows nothing below level 1, so the listing's diagnostics (which quote the whole
+    // file) are only formed when they are shown.
+    HistoryLog log;
+    if (debug >= 1)
+        log = [this](const QString &line) { logIT(line); };
+    Listing listing = loadHistoryListing(recordFile, txtSerial.stringValue(), log);
+    if (!listing.changed)
+        return; // too short a text: the previous list and name stay
+    aBuffer = std::move(listing.entries);
+    if (listing.ampName)
+        txtAmpName.setStringValue(*listing.ampName);
+    tableView.reloadData();
+}
+
+void HalvorixAppDelegate::doRefresh2(QObject *)
+{
+    loadFromRecord(0);
+}
+
+void HalvorixAppDelegate::doHistory(QObject *)
+{
+    logIT(QStringLiteral("History(1): current ser '%1'\n").arg(txtSerial.stringValue()));
+    enableActions(false);
+    countTimes = 0;
+    filtering = true;
+    std::this_thread::sleep_for(kHistoryOpenPause);
+    doRefresh2(btnRefresh2.widget());
+    tabMain.selectTabViewItemAtIndex(kHistoryPage);
+    enableActions(true);
+}
+
+void HalvorixAppDelegate::doBack(QObject *)
+{
+    tabMain.selectTabViewItemAtIndex(kDevicePage);
+}
+
+void HalvorixAppDelegate::doFilter(QObject *)
+{
+    const int index = cbDeviceID.indexOfSelectedItem();
+    if (index < 0) {
+        showAlert(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
+        return;
+    }
+    // The choice is recorded; the list itself always shows every record.
+    if (index == 0) {
+        filterID = QStringLiteral("");
+        filtering = false;
+        systemLog(QStringLiteral("Trying to filter by ALL"));
+    } else {
+        filterID = mycArray.value(index);
+        filtering = true;
+        systemLog(QStringLiteral("Trying to filter by:%1").arg(filterID));
+    }
+    doRefresh2(btnRefresh2.widget());
+}
+
+int HalvorixAppDelegate::numberOfRowsInTableView() const
+{
+    return int(aBuffer.size());
+}
+
+QString HalvorixAppDelegate::tableViewObjectValue(int row) const
+{
+    return aBuffer.value(row);
+}
+
+int HalvorixAppDelegate::numberOfItemsInComboBox() const
+{
+    return int(mycArray.size());
+}
+
+QString HalvorixAppDelegate::comboBoxObjectValue(int index) const
+{
+    return mycArray.value(index);
+}

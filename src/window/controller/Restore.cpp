@@ -1,0 +1,65 @@
+// Restore: the settings of a listed history record go back into the editor and to the module.
+#include "controller/HalvorixAppDelegate.h"
+
+#include "base/BuildOptions.h"
+#include "history/HistoryListing.h"
+#include "history/HistoryRecord.h"
+#include "ui/Alerts.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Puts record fields first .. first+3 into the four tube controls; answers whether the four
+// integer values are all equal (common mode).
+bool restoreTubes(const std::array<TextField *, 4> &controls, const QStringList &fields, int first)
+{
+    for (std::size_t tube = 0; tube < controls.size(); ++tube)
+        controls[tube]->setStringValue(fields[first + int(tube)]);
+    return std::all_of(controls.begin(), controls.end(),
+                       [&](const TextField *control) { return control->intValue() == controls[0]->intValue(); });
+}
+
+} // namespace
+
+void HalvorixAppDelegate::doRestore(QObject *)
+{
+    const QString title = QStringLiteral("Halvorix");
+    const int row = tableView.selectedRow();
+    logIT(QStringLiteral("Restore(1): Trying to restore index:%1\n").arg(row));
+    if (row < 0) {
+        showAlert(title, QStringLiteral("You need to select an item before clicking Restore."));
+        return;
+    }
+    recordFile = expandTilde(recordFileName);
+    // Lines without fields 0-16 or a full time stamp are refused like a missing line.
+    const std::optional<QStringList> found = restoreFieldsFromFile(recordFile, row);
+    if (!found) {
+        showAlert(title, QStringLiteral("Record not found, please try again."));
+        return;
+    }
+    const QStringList &fields = *found;
+    txtMessage.setStringValue(QStringLiteral("Restoring data from history ..."));
+    if (debug > 2)
+        logIT(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
+
+    setBiasAudioMode(restoreTubes(txtBCAP, fields, FieldBiasAudio1));
+    setBiasIdleMode(restoreTubes(txtBCI, fields, FieldBiasIdle1));
+    const std::pair<TextField *, int> faultSettings[] = {
+        {&txtFC1, FieldFaultCurrentMin},
+        {&txtFC2, FieldFaultCurrentMax},
+        {&txtFT, FieldFaultTime},
+        {&txtAT, FieldAudioThreshold},
+    };
+    for (const auto &[control, field] : faultSettings)
+        control->setStringValue(fields[field]);
+
+    txtNotes.setStringValue(QStringLiteral("Restoring data from history"));
+    doSave(btnSave.widget());
+    loadFields(2);
+    doBack(btnBack.widget());
+    // One of the updating texts: the refresh timer reads the module again shortly.
+    txtMessage.setStringValue(QStringLiteral("Restoring Device"));
+}

@@ -1,0 +1,28 @@
+// Tube types in the window: choosing one pulls the tube's bias into its range.
+#include "settings/TubeRanges.h"
+
+#include "controller/HalvorixAppDelegate.h"
+
+void HalvorixAppDelegate::loadTubeRange()
+{
+    fillTubeRange();
+    for (ComboBox *combo : cbTubeType)
+        combo->selectItemAtIndex(0);
+}
+
+void HalvorixAppDelegate::doTubeType(int tube)
+{
+    const int item = cbTubeType[tube]->indexOfSelectedItem();
+    if (item <= kNoTypeRow || item >= kTubeTypeCount)
+        return;
+    const TubeRangeRow &range = tubeRange[item];
+    TextField *bias = txtBCAP[tube];
+    const int value = bias->intValue();
+    if (value < range.minimumMa || value > range.maximumMa)
+        bias->setIntValue(range.defaultMa);
+}
+
+void HalvorixAppDelegate::doTubeType1(QObject *) { doTubeType(0); }
+void HalvorixAppDelegate::doTubeType2(QObject *) { doTubeType(1); }
+void HalvorixAppDelegate::doTubeType3(QObject *) { doTubeType(2); }
+void HalvorixAppDelegate::doTubeType4(QObject *) { doTubeType(3); }
