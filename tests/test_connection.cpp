@@ -15,14 +15,6 @@ QString fixture(const char *name)
     return QString::fromUtf8(file.readAll());
 }
 
-// Judges a made-up output as if a run had printed it.
-void judge(HalvorixAppDelegate &c, const QString &output)
-{
-    c.processStarted();
-    c.appendOutput(output);
-    c.processFinished();
-}
-
 } // namespace
 
 class ConnectionTest : public QObject
@@ -60,36 +52,7 @@ private slots:
         QCOMPARE(h.controller->resultsTextField.string(), fixture("read-67-7f.txt"));
         QVERIFY(h.connectModule());
         QCOMPARE(h.controller->resultsTextField.string(), fixture("read-full.txt"));
-        QVERIFY(!h.controller->findRunning);
-    }
-
-    void outputIsJudgedByHeaderAndLength_data()
-    {
-        QTest::addColumn<QString>("output");
-        QTest::addColumn<QString>("status");
-        QTest::addColumn<QString>("message");
-        const QString shortMessage =
-            "Output short or an error occured, please try unplugging and re-opening software";
-        const QString full = fixture("read-full.txt");
-        QTest::newRow("no header") << fixture("program-ok.txt") << "before" << "before";
-        QTest::newRow("header at 0") << full.mid(20) + QString(100, u' ') << "before" << "before";
-        QTest::newRow("630 characters") << full.left(630) << "Disconnected" << shortMessage;
-        QTest::newRow("header at 1, 631 characters") << "\n" + full.mid(20).leftJustified(630, u' ')
-                                                     << "Connected" << "Connected";
-        QTest::newRow("full read") << full << "Connected" << "Connected";
-    }
-    void outputIsJudgedByHeaderAndLength()
-    {
-        QFETCH(QString, output);
-        QFETCH(QString, status);
-        QFETCH(QString, message);
-        AppHarness h;
-        h.start();
-        h.controller->txtStatus.setStringValue("before");
-        h.controller->txtMessage.setStringValue("before");
-        judge(*h.controller, output);
-        QCOMPARE(h.controller->txtStatus.stringValue(), status);
-        QCOMPARE(h.controller->txtMessage.stringValue(), message);
+        QVERIFY(!h.controller->findRunning());
     }
 
     void secondRequestStopsAHangingRun()
@@ -99,13 +62,12 @@ private slots:
         AppHarness::setFault("hang");
         HalvorixAppDelegate &c = *h.controller;
         c.doConnect(nullptr);
-        QVERIFY(c.findRunning);
+        QVERIFY(c.findRunning());
         QVERIFY(AppHarness::waitUntil([&] { return c.resultsTextField.string().contains("EEData Memory"); }));
         const int before = h.runsFinished;
         c.doConnect(nullptr); // stops the run, inside this call, and starts nothing
         QCOMPARE(h.runsFinished, before + 1);
-        QVERIFY(!c.findRunning);
-        QVERIFY(!c.searchTask);
+        QVERIFY(!c.findRunning());
         QVERIFY(fixture("read-full.txt").startsWith(c.resultsTextField.string()));
         QCOMPARE(h.programmerCalls().size(), 1);
         QTest::qWait(200);
@@ -121,7 +83,7 @@ private slots:
         c.doConnect(nullptr);
         c.doDisconnect(nullptr);
         QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Disconnected"));
-        QVERIFY(c.findRunning);
+        QVERIFY(c.findRunning());
         QVERIFY(h.waitForRun());
         qunsetenv("PK2CMD_SIM_DELAY_MS");
         QCOMPARE(c.tabMain.indexOfSelectedTabViewItem(), 0);
@@ -136,7 +98,7 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         c.doConnect(nullptr);
         QVERIFY(h.waitForRun());
-        QVERIFY(!c.findRunning);
+        QVERIFY(!c.findRunning());
         QVERIFY2(c.txtMessage.stringValue().startsWith("Could not start /nonexistent/pk2cmd: "),
                  qPrintable(c.txtMessage.stringValue()));
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
@@ -150,14 +112,13 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
-        c.txtMessage.setStringValue("Updating Device");
-        countTimes = 0;
+        c.session().waitToReadBack();
         // The alert stays open longer than four ticks while its own event loop runs.
         h.alerts.whileOpen = [] { AppHarness::waitUntil([] { return false; }, 4500); };
         showAlert("Error", "a message that waits for the technician");
-        QCOMPARE(countTimes, 0);
+        QCOMPARE(c.session().countedTicks(), 0);
         QCOMPARE(h.programmerCalls().size(), 1);
-        QVERIFY(!c.findRunning);
+        QVERIFY(!c.findRunning());
     }
 
     void verboseSleuthLogsRunningState()

@@ -10,19 +10,23 @@ namespace {
 
 using Cells = QList<QPair<int, int>>; // cell, byte value
 
-void putCells(const Cells &cells)
+void putCells(ModuleSession &session, const Cells &cells)
 {
+    EepromImage image = session.image();
     for (const auto &[cell, value] : cells)
-        EEPROM[cell] = std::uint32_t(value);
+        image[cell] = std::uint32_t(value);
+    session.loadImage(image);
 }
 
 // Raw big-endian 16-bit values of four consecutive per-tube fields starting at `cell`.
-void putTubes(int cell, const QList<int> &raw)
+void putTubes(ModuleSession &session, int cell, const QList<int> &raw)
 {
+    EepromImage image = session.image();
     for (int tube = 0; tube < 4; ++tube) {
-        EEPROM[cell + 2 * tube] = std::uint32_t(raw[tube] >> 8);
-        EEPROM[cell + 2 * tube + 1] = std::uint32_t(raw[tube] & 0xFF);
+        image[cell + 2 * tube] = std::uint32_t(raw[tube] >> 8);
+        image[cell + 2 * tube + 1] = std::uint32_t(raw[tube] & 0xFF);
     }
+    session.loadImage(image);
 }
 
 QString text(const AppHarness &h, const QString &field)
@@ -64,18 +68,18 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, shown);
         AppHarness h;
-        putCells(cells);
-        const EepromImage before = EEPROM;
+        putCells(h.controller->session(), cells);
+        const EepromImage before = h.controller->session().image();
         h.controller->loadFields(2);
         QCOMPARE(text(h, field), shown);
-        QVERIFY(EEPROM == before);
+        QVERIFY(h.controller->session().image() == before);
     }
 
     void labelledCountersHaveNoIntegerValue()
     {
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
-        putCells({{0x38, 0x12}, {0x3B, 0x11}, {0x6A, 3}, {0x6B, 4}, {0x6C, 5}, {0x6D, 6}});
+        putCells(h.controller->session(), {{0x38, 0x12}, {0x3B, 0x11}, {0x6A, 3}, {0x6B, 4}, {0x6C, 5}, {0x6D, 6}});
         c.loadFields(2);
         for (TextField *counter : {&c.txtTotal, &c.txtAudio, &c.txtIdle, &c.txtT1, &c.txtT2, &c.txtT3, &c.txtT4})
             QCOMPARE(counter->intValue(), 0);
@@ -121,8 +125,8 @@ private slots:
             c.setEditBCI();
             c.btnIndBCI.setState(1);
         }
-        putTubes(0x00, bcap);
-        putTubes(0x08, bci);
+        putTubes(h.controller->session(), 0x00, bcap);
+        putTubes(h.controller->session(), 0x08, bci);
         c.loadFields(2);
         QCOMPARE(c.btnIndBCAP.state(), bcapIndividual ? 1 : 0);
         QCOMPARE(c.btnIndBCI.state(), bciIndividual ? 1 : 0);

@@ -218,7 +218,6 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), c.txtNotes.widget());
         QCOMPARE(c.txtNotes.stringValue(), "Updating Amp Serial No");
         QCOMPARE(c.txtBCAP1.stringValue(), "30"); // reloaded from the image
-        QVERIFY(!JustResetting);
         QVERIFY(h.alerts.asked.isEmpty());
 
         const QString top = QString::fromUtf8(h.readHomeFile("halvorix.txt")).section(u'\n', 0, 0);

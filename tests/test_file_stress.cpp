@@ -139,7 +139,7 @@ void TestFileStress::folderInPlaceOfTheHexFile()
     QVERIFY(t.h.alerts.asked[0].message.startsWith(QStringLiteral("Sorry, You do not seem to have permission")));
     QTest::qWait(300); // no run may start later either
     QCOMPARE(t.writeRuns(), 0);
-    QVERIFY(!t.c.findRunning);
+    QVERIFY(!t.c.findRunning());
     QCOMPARE(t.h.readHomeFile(kHistory), history);
     QCOMPARE(t.h.moduleBytes(), module);
     QVERIFY(QFileInfo(folder).isDir());
@@ -158,7 +158,8 @@ void TestFileStress::historyNotUtf8IsNeverOverwritten()
     t.h.systemLogLines.clear();
 
     t.save();
-    QVERIFY(t.h.alerts.asked.isEmpty());
+    // The module is written all the same, and the technician is told that the write has no record.
+    QCOMPARE(t.h.alerts.messages(), QStringList{QStringLiteral("Could not add the record to the history file %1: The file is not UTF-8 text").arg(t.h.homeFile(kHistory))});
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.moduleBias1(), 140);
     QCOMPARE(t.h.readHomeFile(kHistory), notUtf8);

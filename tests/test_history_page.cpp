@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(h.systemLogLines.contains(QStringLiteral("Loading(3.3): num:[1] line [%1]\n")
                                                .arg(QString::fromUtf8(record(1001, "Amp 1").chopped(1)))),
                  logged);
-        QCOMPARE(recordFile, path);
+        QCOMPARE(h.controller->session().files().historyFile, path);
     }
 
     // Newest first, and a long entry wraps inside the list instead of running off to the side.
@@ -189,8 +189,9 @@ private slots:
         AppHarness h;
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(3));
-        countTimes = 3;
-        filtering = false;
+        h.controller->session().waitToReadBack();
+        h.controller->advanceTimer(nullptr);
+        h.controller->filtering = false;
         h.controller->btnHistory.setEnabled(false);
         QElapsedTimer clock;
         clock.start();
@@ -198,8 +199,8 @@ private slots:
         QVERIFY(clock.elapsed() >= 1000);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         QCOMPARE(shownRows(h).size(), 3);
-        QCOMPARE(countTimes, 0);
-        QVERIFY(filtering);
+        QCOMPARE(h.controller->session().countedTicks(), 0);
+        QVERIFY(h.controller->filtering);
         QVERIFY(h.controller->btnHistory.isEnabled());
 
         h.controller->doBack(nullptr);
@@ -213,8 +214,8 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(2));
         h.controller->loadFromRecord(0);
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(4));
-        filterID = QStringLiteral("kept");
-        filtering = true;
+        h.controller->filterID = QStringLiteral("kept");
+        h.controller->filtering = true;
         h.systemLogLines.clear();
         QCOMPARE(h.controller->cbDeviceID.indexOfSelectedItem(), -1);
 
@@ -224,8 +225,8 @@ private slots:
         QCOMPARE(h.alerts.asked[0].message, QStringLiteral("You need to select an item before clicking Filter."));
         QCOMPARE(h.alerts.asked[0].alternateButton, QString());
         QCOMPARE(shownRows(h).size(), 2);
-        QCOMPARE(filterID, QStringLiteral("kept"));
-        QVERIFY(filtering);
+        QCOMPARE(h.controller->filterID, QStringLiteral("kept"));
+        QVERIFY(h.controller->filtering);
         QVERIFY(h.systemLogLines.isEmpty());
     }
 
@@ -251,15 +252,15 @@ private slots:
         h.window->ui.cbDeviceID->addItems(h.controller->mycArray);
         h.controller->cbDeviceID.selectItemAtIndex(index);
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(4));
-        filterID = QStringLiteral("before");
-        filtering = !on;
+        h.controller->filterID = QStringLiteral("before");
+        h.controller->filtering = !on;
         debug = 0;
         h.systemLogLines.clear();
 
         h.controller->doFilter(h.controller->btnFilter.widget());
         QVERIFY(h.alerts.asked.isEmpty());
-        QCOMPARE(filterID, id);
-        QCOMPARE(filtering, on);
+        QCOMPARE(h.controller->filterID, id);
+        QCOMPARE(h.controller->filtering, on);
         QCOMPARE(h.systemLogLines, QStringList{logged});
         QCOMPARE(shownRows(h).size(), 4);
     }

@@ -84,16 +84,22 @@ private slots:
         QCOMPARE(asked.message, QStringLiteral("This will reset the counter and can not be undone, continue?"));
         QCOMPARE(asked.defaultButton, QStringLiteral("Yes"));
         QCOMPARE(asked.alternateButton, QStringLiteral("No"));
-        QVERIFY(!JustResetting);
         QCOMPARE(h.controller->txtNotes.stringValue(), QString());
         QCOMPARE(h.controller->txtBCAP1.stringValue(), QStringLiteral("30"));
+        const EepromImage &sent = *h.controller->session().lastSent();
         for (int cell : cells)
-            QCOMPARE(EEPROM[cell], 0u);
+            QCOMPARE(sent[cell], 0u);
 
+        // The record describes the image sent: not the unsaved edit, and the real counters.
         const QList<QByteArray> record = h.readHomeFile(QStringLiteral("halvorix.txt")).split('\n').first().split('|');
         QCOMPARE(record.size(), 24);
         QCOMPARE(record[4], note.toUtf8());
-        QCOMPARE(record[5], QByteArray("55")); // the record shows the window as it stood
+        QCOMPARE(record[5], QByteArray("30"));
+        QCOMPARE(record[17], QByteArray::number(eeprom::shownValue(sent, eeprom::Field::TSH)));
+        QCOMPARE(record[18], QByteArray::number(eeprom::shownValue(sent, eeprom::Field::DWA)));
+        QCOMPARE(record[19], QByteArray::number(eeprom::idleHours(sent)));
+        for (int tube = 0; tube < 4; ++tube)
+            QCOMPARE(record[20 + tube], QByteArray::number(sent[0x6A + tube]));
 
         QVERIFY(h.waitForRun());
         QCOMPARE(h.moduleBytes(), expected);
@@ -102,7 +108,7 @@ private slots:
         QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(h.moduleBytes(), expected);
         for (int cell = 0; cell < 128; ++cell)
-            QCOMPARE(EEPROM[cell], quint32(quint8(expected[cell])));
+            QCOMPARE(h.controller->session().image()[cell], quint32(quint8(expected[cell])));
     }
 
     void answeringNoChangesNothing_data() { addResetRows(); }
@@ -112,7 +118,7 @@ private slots:
         AppHarness h;
         QVERIFY(connect(h));
         const QByteArray module = h.moduleBytes();
-        const EepromImage image = EEPROM;
+        const EepromImage image = h.controller->session().image();
         const QByteArray history = h.readHomeFile(QStringLiteral("halvorix.txt"));
         const QByteArray hex = h.readHomeFile(QStringLiteral("halvorix.hex"));
         const qsizetype calls = h.programmerCalls().size();
@@ -122,14 +128,13 @@ private slots:
 
         (h.controller.get()->*action)(nullptr);
         QCOMPARE(h.alerts.asked.size(), 1);
-        QVERIFY(EEPROM == image);
+        QVERIFY(h.controller->session().image() == image);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.txt")), history);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
         QCOMPARE(h.programmerCalls().size(), calls);
         QCOMPARE(h.moduleBytes(), module);
         QCOMPARE(h.controller->txtNotes.stringValue(), QStringLiteral("typed"));
         QCOMPARE(h.controller->txtTotal.stringValue(), total);
-        QVERIFY(!JustResetting);
     }
 
     // The window shows the cleared counter at once: without TSH the idle hours are minus DWA.

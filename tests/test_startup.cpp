@@ -18,8 +18,8 @@ private slots:
         QVERIFY(h.readHomeFile("halvorix.txt").startsWith("2011-01-01 00:00:00 +0000|100|100|Default|"));
         QVERIFY(QRegularExpression("^First test # \\d{1,4}$").match(QString::fromUtf8(h.readHomeFile("halvorix.hex"))).hasMatch());
         QCOMPARE(h.controller->tabMain.indexOfSelectedTabViewItem(), 1);
-        QCOMPARE(dataFile, h.homeFile("halvorix.hex"));
-        QCOMPARE(recordFile, h.homeFile("halvorix.txt"));
+        QCOMPARE(h.controller->session().files().hexFile, h.homeFile("halvorix.hex"));
+        QCOMPARE(h.controller->session().files().historyFile, h.homeFile("halvorix.txt"));
         QVERIFY(h.alerts.asked.isEmpty());
         QCOMPARE(h.quitRequests, 0);
     }

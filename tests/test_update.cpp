@@ -60,10 +60,10 @@ private slots:
     void namesAreWrittenAsUtf8WithoutSeparators();
     void seedingAtStartUp_data();
     void seedingAtStartUp();
-    void timerCountsOnlyTheExactTexts_data();
-    void timerCountsOnlyTheExactTexts();
+    void timerCountsOnlyWhileAReadBackIsAwaited();
     void timerReadsAtTheFourthCountedTick();
     void timerGivesARunInProgressTimeToEnd();
+    void aSlowWriteThatFailsIsNotReadBack();
 };
 
 void TestUpdate::saveProgramsTheModuleAndReadsItBack()
@@ -80,14 +80,18 @@ void TestUpdate::saveProgramsTheModuleAndReadsItBack()
     t.save();
     QVERIFY(t.h.alerts.asked.isEmpty());
     QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Updating Device"));
-    QCOMPARE(countTimes, 0);
+    QCOMPARE(t.c.session().countedTicks(), 0);
     QCOMPARE(t.c.txtBCAP4.stringValue(), QStringLiteral("40"));
-    QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(EEPROM).toUtf8());
+    const EepromImage &sent = *t.c.session().lastSent();
+    QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(sent).toUtf8());
 
     const QStringList record = t.historyRecord(0);
     QCOMPARE(record.size(), kRecordFieldCount);
     QCOMPARE(record.mid(FieldNotes, 11), (QStringList{"first", "40", "40", "40", "40", "20", "20", "20", "20", "10", "150"}));
-    QCOMPARE(record.mid(FieldTotalHours), QStringList(7, QStringLiteral("0"))); // labelled counters read 0
+    // The counters of the image sent, in shown units.
+    QCOMPARE(record.mid(FieldTotalHours), (QStringList{"1234", "666", "568", QString::number(sent[0x6A]),
+                                                       QString::number(sent[0x6B]), QString::number(sent[0x6C]),
+                                                       QString::number(sent[0x6D])}));
     QCOMPARE(record[FieldTime].size(), 25);
     QVERIFY(record[FieldTime].endsWith(QStringLiteral(" +0000")));
 
@@ -126,17 +130,16 @@ void TestUpdate::saveDuringARunStopsItAndProgramsNothing()
     const QByteArray before = t.h.moduleBytes();
     AppHarness::setFault(QStringLiteral("hang"));
     t.c.sleuth(t.c.sleuthButton.widget());
-    QVERIFY(t.c.findRunning);
+    QVERIFY(t.c.findRunning());
     t.c.txtBCAP1.setStringValue(QStringLiteral("45"));
     t.c.txtNotes.setStringValue(QStringLiteral("during a run"));
     t.save();
     AppHarness::setFault({});
 
-    QVERIFY(!JustResetting);
-    QVERIFY(AppHarness::waitUntil([&] { return !t.c.findRunning; }, 5000));
+    QVERIFY(AppHarness::waitUntil([&] { return !t.c.findRunning(); }, 5000));
     QCOMPARE(t.writeRuns(), 0);
     QCOMPARE(t.historyRecord(0).value(FieldNotes), QStringLiteral("during a run")); // written before the toggle
-    QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(EEPROM).toUtf8());
+    QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(t.c.session().image()).toUtf8());
     QCOMPARE(t.h.moduleBytes(), before);
 }
 
@@ -146,12 +149,12 @@ void TestUpdate::resettingSendsTheImageUnchanged()
     QByteArray expected = t.h.moduleBytes();
     for (TextField *field : {&t.c.txtBCAP1, &t.c.txtBCI1, &t.c.txtAT, &t.c.txtFT, &t.c.txtFC1, &t.c.txtFC2})
         field->setStringValue(QStringLiteral("x"));
-    EEPROM[0x6A] = 0; // as a counter reset leaves the image
+    EepromImage image = t.c.session().image();
+    image[0x6A] = 0;
+    t.c.session().loadImage(image);
     expected[0x6A] = 0;
 
-    JustResetting = true;
-    t.save();
-    QVERIFY(!JustResetting);
+    t.c.doSaveAmpName(nullptr); // sends the image as it is
     QVERIFY(t.h.alerts.asked.isEmpty());
     QCOMPARE(t.c.txtBCAP2.stringValue(), QStringLiteral("30")); // the window was not touched
     QVERIFY(t.h.waitForRun());
@@ -166,7 +169,6 @@ void TestUpdate::unwritableHexFileStopsBeforeAnythingChanges()
     QVERIFY(QFile::remove(t.h.homeFile(kHex)));
     QVERIFY(QDir().mkdir(t.h.homeFile(kHex)));
     t.c.txtBCAP1.setStringValue(QStringLiteral("45"));
-    JustResetting = false;
 
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1);
@@ -174,8 +176,7 @@ void TestUpdate::unwritableHexFileStopsBeforeAnythingChanges()
     QCOMPARE(t.h.alerts.asked[0].message,
              QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try again from the "
                             "account Halvorix was installed in."));
-    QVERIFY(!JustResetting);
-    QVERIFY(!t.c.findRunning);
+    QVERIFY(!t.c.findRunning());
     QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
     QCOMPARE(t.h.readHomeFile(kHistory), history);
     QCOMPARE(t.writeRuns(), 0);
@@ -190,7 +191,7 @@ void TestUpdate::historyNotUtf8IsLeftAloneAndTheUpdateGoesOn()
     QVERIFY(t.h.connectModule());
     t.c.txtBCAP1.setStringValue(QStringLiteral("35"));
     t.save();
-    QVERIFY(t.h.alerts.asked.isEmpty());
+    QCOMPARE(t.h.alerts.asked.size(), 1); // the write has no record, and says so
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.h.readHomeFile(kHistory), notUtf8);
     QCOMPARE(word(t.h.moduleBytes(), 0), 140);
@@ -203,7 +204,7 @@ void TestUpdate::historyWriteFailureIsSaidAndTheUpdateGoesOn()
     if (!QFile::exists(unwritable))
         QSKIP("needs /proc");
     Connected t;
-    recordFileName = unwritable;
+    t.c.session().setFiles({t.h.homeFile(kHex), unwritable});
     t.c.txtBCAP1.setStringValue(QStringLiteral("35"));
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1);
@@ -248,77 +249,87 @@ void TestUpdate::seedingAtStartUp()
     QCOMPARE(h.readHomeFile(kHistory), after);
 }
 
-void TestUpdate::timerCountsOnlyTheExactTexts_data()
+void TestUpdate::timerCountsOnlyWhileAReadBackIsAwaited()
 {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("counted");
-    QTest::newRow("Updating Device") << QStringLiteral("Updating Device") << 1;
-    QTest::newRow("Restoring Device") << QStringLiteral("Restoring Device") << 1;
-    QTest::newRow("Device Updated") << QStringLiteral("Device Updated") << 1;
-    QTest::newRow("other case") << QStringLiteral("updating device") << 0;
-    QTest::newRow("trailing blank") << QStringLiteral("Updating Device ") << 0;
-    QTest::newRow("Connected") << QStringLiteral("Connected") << 0;
-}
-
-void TestUpdate::timerCountsOnlyTheExactTexts()
-{
-    QFETCH(QString, message);
-    QFETCH(int, counted);
     Connected t(false);
-    t.c.txtMessage.setStringValue(message);
-    countTimes = 0;
+    t.c.txtMessage.setStringValue(QStringLiteral("Updating Device")); // a text alone counts nothing
+    t.c.advanceTimer(nullptr);
+    QCOMPARE(t.c.session().countedTicks(), 0);
+    t.c.session().waitToReadBack();
     t.c.advanceTimer(nullptr);
     t.c.advanceTimer(nullptr);
-    QCOMPARE(countTimes, 2 * counted);
+    QCOMPARE(t.c.session().countedTicks(), 2);
+    t.c.doDisconnect(nullptr); // nothing is read back onto the start page
+    t.c.advanceTimer(nullptr);
+    QCOMPARE(t.c.session().countedTicks(), 0);
+    QCOMPARE(t.h.programmerCalls().size(), 0);
 }
 
 void TestUpdate::timerReadsAtTheFourthCountedTick()
 {
     Connected t(false);
     const auto reads = [&] { return t.h.programmerCalls().size(); };
-    t.c.txtMessage.setStringValue(QStringLiteral("Updating Device"));
-    countTimes = 0;
+    t.c.session().waitToReadBack();
     for (int tick = 1; tick <= 3; ++tick)
         t.c.advanceTimer(nullptr);
-    QCOMPARE(countTimes, 3);
-    QVERIFY(!t.c.findRunning);
-
-    // A changed text stops the count where it is; the next counted tick is the fourth.
-    t.c.txtMessage.setStringValue(QStringLiteral("Disconnected"));
+    QCOMPARE(t.c.session().countedTicks(), 3);
+    QVERIFY(!t.c.findRunning());
     t.c.advanceTimer(nullptr);
-    QCOMPARE(countTimes, 3);
-    QVERIFY(!t.c.findRunning);
-    t.c.txtMessage.setStringValue(QStringLiteral("Updating Device"));
-    t.c.advanceTimer(nullptr);
-    QCOMPARE(countTimes, 0);
-    QVERIFY(t.c.findRunning);
+    QCOMPARE(t.c.session().countedTicks(), 0);
+    QVERIFY(t.c.findRunning());
     QVERIFY(t.h.waitForRun());
     QCOMPARE(reads(), 1);
     QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
-    t.c.advanceTimer(nullptr);
-    QCOMPARE(countTimes, 0);
+    for (int tick = 1; tick <= 5; ++tick)
+        t.c.advanceTimer(nullptr);
+    QCOMPARE(t.c.session().countedTicks(), 0);
+    QCOMPARE(reads(), 1);
 }
-
-QTEST_MAIN(TestUpdate)
-#include "test_update.moc"
 
 void TestUpdate::timerGivesARunInProgressTimeToEnd()
 {
     Connected t(false);
     AppHarness::setFault(QStringLiteral("hang"));
     t.c.sleuth3(nullptr); // a write that does not end by itself
-    QVERIFY(t.c.findRunning);
-    t.c.txtMessage.setStringValue(QStringLiteral("Updating Device"));
-    countTimes = 3;
+    QVERIFY(t.c.findRunning());
     const int finishedBefore = t.h.runsFinished;
-    for (int tick = 4; tick <= 11; ++tick) {
+    for (int tick = 1; tick <= 11; ++tick) {
         t.c.advanceTimer(nullptr);
-        QCOMPARE(countTimes, tick);
-        QVERIFY(t.c.findRunning);
+        QCOMPARE(t.c.session().countedTicks(), tick);
+        QVERIFY(t.c.findRunning());
     }
     t.c.advanceTimer(nullptr); // the ninth tick past the fourth stops it
-    QVERIFY(!t.c.findRunning);
+    QVERIFY(!t.c.findRunning());
     QCOMPARE(t.h.runsFinished, finishedBefore + 1);
-    QCOMPARE(countTimes, 0);
+    QCOMPARE(t.c.session().countedTicks(), 0);
     AppHarness::setFault({});
+    // A write that did not succeed is never followed by a read of its own.
+    const auto calls = t.h.programmerCalls().size();
+    for (int tick = 1; tick <= 8; ++tick)
+        t.c.advanceTimer(nullptr);
+    QCOMPARE(t.h.programmerCalls().size(), calls);
 }
+
+void TestUpdate::aSlowWriteThatFailsIsNotReadBack()
+{
+    Connected t;
+    AppHarness::setFault(QStringLiteral("verify-failure"));
+    qputenv("PK2CMD_SIM_DELAY_MS", "1500");
+    t.c.txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.save();
+    for (int tick = 1; tick <= 5; ++tick) // past the fourth tick, while the write still runs
+        t.c.advanceTimer(nullptr);
+    QVERIFY(t.c.findRunning());
+    QVERIFY(t.h.waitForRun());
+    qunsetenv("PK2CMD_SIM_DELAY_MS");
+    AppHarness::setFault({});
+    QVERIFY(t.c.txtMessage.stringValue().startsWith(QStringLiteral("Update failed: ")));
+    const auto calls = t.h.programmerCalls().size();
+    for (int tick = 1; tick <= 8; ++tick)
+        t.c.advanceTimer(nullptr);
+    QCOMPARE(t.h.programmerCalls().size(), calls);
+    QVERIFY(t.c.txtMessage.stringValue().startsWith(QStringLiteral("Update failed: ")));
+}
+
+QTEST_MAIN(TestUpdate)
+#include "test_update.moc"

@@ -2,7 +2,6 @@
 
 #include "base/BuildOptions.h"
 #include "base/SystemLog.h"
-#include "eeprom/EepromImage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,15 +38,6 @@ void resetProgramGlobals()
     debug = 0;
     task_debug = 0;
     ZKTenabled = true;
-    JustResetting = false;
-    countTimes = 0;
-    dataFileName.clear();
-    dataFile.clear();
-    recordFileName.clear();
-    recordFile.clear();
-    filterID = QStringLiteral("");
-    filtering = false;
-    EEPROM.fill(0);
 }
 
 AppHarness::AppHarness()

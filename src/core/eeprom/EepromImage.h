@@ -6,4 +6,3 @@
 
 using EepromImage = std::array<std::uint32_t, 256>;
 
-extern EepromImage EEPROM;

@@ -53,6 +53,7 @@ void TaskWrapper::launchFailed()
 {
     if (!controller_ || !task_)
         return;
+    failedToStart_ = true;
     deliver(QStringLiteral("Could not start %1: %2\n").arg(arguments_.value(0), task_->errorString()).toUtf8());
     stopProcess();
 }

@@ -28,6 +28,8 @@ public:
     // Forgets the controller: a later stop or destruction reports nothing.
     void disown();
     const QStringList &arguments() const { return arguments_; }
+    // True when the program could not be started; its output then says why.
+    bool failedToStart() const { return failedToStart_; }
 
     // How long a stop waits for a terminated child before killing it.
     static constexpr int kTerminateGraceMs = 2000;
@@ -43,5 +45,6 @@ private:
     TaskController *controller_;
     QStringList arguments_;
     QStringDecoder decoder_{QStringDecoder::Utf8};
+    bool failedToStart_ = false;
     QByteArray tail_; // the last bytes of the output, to tell whether it ended inside a character
 };

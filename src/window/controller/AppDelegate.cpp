@@ -50,6 +50,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     quitApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     window_->shouldClose = [this] { return windowShouldClose(); };
     bindActions();
+    bindSession();
     installDesktopActions();
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
@@ -60,17 +61,8 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
 
 HalvorixAppDelegate::~HalvorixAppDelegate()
 {
-    // Stop a run still in progress without reporting it to a half-destroyed controller.
-    if (searchTask) {
-        searchTask->disown();
-        searchTask.reset();
-    }
-}
-
-QString HalvorixAppDelegate::programmerPath()
-{
-    const QString overridden = qEnvironmentVariable("HALVORIX_PK2CMD");
-    return overridden.isEmpty() ? QStringLiteral("/usr/bin/pk2cmd") : overridden;
+    // A run still in progress must not report to a half-destroyed controller.
+    disconnect(&session_, nullptr, this, nullptr);
 }
 
 void HalvorixAppDelegate::bindActions()
@@ -170,21 +162,17 @@ void HalvorixAppDelegate::awakeFromNib()
         btnEditFC.setHidden(true);
         btnRestore.setHidden(true);
     }
-    findRunning = false;
-    searchTask.reset();
-    dataFileName = QStringLiteral("~/halvorix.hex");
-    dataFile = expandTilde(dataFileName);
-    recordFileName = QStringLiteral("~/halvorix.txt");
-    recordFile = expandTilde(recordFileName);
-
-    const SeedOutcome seeded = seedHistoryFile(recordFile);
+    session_.setFiles(SessionFiles::inHome());
+    const QString &dataFile = session_.files().hexFile;
+    const QString &recordFile = session_.files().historyFile;
+    const SeedOutcome seeded = session_.seedHistory();
     if (seeded.action == SeedOutcome::KeptNotUtf8 || seeded.action == SeedOutcome::KeptUnreadable)
         systemLog(QStringLiteral("Loading(0): history file %1 cannot be read as UTF-8 text; it is left as it is\n")
                       .arg(recordFile));
 
     seedProbeGenerator();
     const QString probe = nextProbeText();
-    const bool probed = probeRoundTrip(dataFile, probe);
+    const bool probed = session_.probeHexFile(probe);
     logIT(QStringLiteral("Loading(0): loading from file %1\n").arg(dataFile));
     if (!probed) {
         showAlert(QStringLiteral("Error"),

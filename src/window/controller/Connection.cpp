@@ -1,89 +1,60 @@
-// Programmer runs: their command lines, the one-run-at-a-time toggle, connecting and judging output.
+// Programmer runs from the window: connecting, the programmer's own commands, and showing
+// what the session made of each run's end.
 #include "controller/HalvorixAppDelegate.h"
 
 #include "base/BuildOptions.h"
-#include "controller/RefreshTimer.h"
+#include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
 
-namespace {
-const QString kDevice = QStringLiteral("/PPIC16F883");
-const QString kHeader = QStringLiteral("EEData Memory");
-constexpr qsizetype kLastHeaderPosition = 999'999;
-constexpr qsizetype kShortestDump = 631;
+using programmer::Command;
+using programmer::RunVerdict;
 
-// The programmer's word that a programming run wrote and verified the module.
-const QString kProgrammed = QStringLiteral("Program Succeeded.");
-
-// What went wrong, in the programmer's own words: its first complete line after the report's
-// title, date and device lines (a stopped run may end inside a line).
-QString programmerSays(const QString &output)
+QString HalvorixAppDelegate::programmerPath()
 {
-    static const QRegularExpression reportLine(
-        QStringLiteral("^(PICkit 2 Program Report|Device Type:|\\d{1,2}-[A-Za-z]{3}-\\d{4})"));
-    QStringList lines = output.split(u'\n');
-    lines.removeLast(); // the text after the last line break: empty, or a line cut short
-    for (const QString &line : std::as_const(lines)) {
-        const QString text = line.simplified();
-        if (text.isEmpty() || reportLine.match(text).hasMatch())
-            continue;
-        const bool readable = std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c.isPrint() && c != QChar::ReplacementCharacter;
-        });
-        return readable ? text.left(80) : QStringLiteral("the programmer printed something unreadable");
-    }
-    return QStringLiteral("the programmer gave no result");
+    return programmer::programmerPath();
 }
-} // namespace
 
-void HalvorixAppDelegate::runProgrammer(const QStringList &arguments)
+void HalvorixAppDelegate::bindSession()
 {
-    if (findRunning) {
-        // A request while a run is in progress stops that run instead of starting another.
-        if (searchTask)
-            searchTask->stopProcess();
-        searchTask.reset();
-        return;
-    }
-    searchTask.reset();
-    searchTask = std::make_unique<TaskWrapper>(QStringList{programmerPath()} + arguments, this);
-    searchTask->startProcess();
+    session_.setHoldCheck([] { return alertIsOpen(); });
+    connect(&session_, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
+    connect(&session_, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
+        resultsTextField.appendString(chunk);
+        QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
+    });
+    connect(&session_, &ModuleSession::runEnded, this, &HalvorixAppDelegate::showRunEnd);
+    connect(&session_, &ModuleSession::logMessage, this, &HalvorixAppDelegate::logIT);
 }
 
 void HalvorixAppDelegate::sleuth(QObject *)
 {
     if (debug > 2)
-        logIT(findRunning ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
-                          : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
-    runProgrammer({kDevice, QStringLiteral("-GE0-7F")});
+        logIT(findRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
+                            : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
+    session_.read();
 }
 
 void HalvorixAppDelegate::after67(QObject *)
 {
-    runProgrammer({kDevice, QStringLiteral("-GE67-7F")});
+    session_.runCommand(Command::ReadCounters);
 }
 
 void HalvorixAppDelegate::sleuth2(QObject *)
 {
-    if (!findRunning) {
-        dataFile = expandTilde(dataFileName);
-        logIT(QStringLiteral("Read(1): Device reading data in '%1'\n").arg(QStringLiteral("-GF") + dataFile));
-    }
-    runProgrammer({kDevice, QStringLiteral("-GF") + dataFile});
+    if (!findRunning())
+        logIT(QStringLiteral("Read(1): Device reading data in '%1'\n").arg(QStringLiteral("-GF") + session_.files().hexFile));
+    session_.runCommand(Command::ReadToHexFile);
 }
 
 void HalvorixAppDelegate::sleuth3(QObject *)
 {
-    if (!findRunning) {
-        dataFile = expandTilde(dataFileName);
-        logIT(QStringLiteral("Write(1): Device writing data from '%1'\n").arg(QStringLiteral("-F") + dataFile));
-    }
-    runProgrammer({kDevice, QStringLiteral("-ME"), QStringLiteral("-F") + dataFile});
+    if (!findRunning())
+        logIT(QStringLiteral("Write(1): Device writing data from '%1'\n").arg(QStringLiteral("-F") + session_.files().hexFile));
+    session_.runCommand(Command::ProgramHexFile);
 }
 
 void HalvorixAppDelegate::doConnect(QObject *)
@@ -102,18 +73,7 @@ void HalvorixAppDelegate::doDisconnect(QObject *)
     txtSerial.setStringValue(QString());
     txtAmpName.setStringValue(QString());
     txtMessage.setStringValue(QStringLiteral("Disconnected"));
-}
-
-void HalvorixAppDelegate::processStarted()
-{
-    findRunning = true;
-    resultsTextField.setString(QString());
-}
-
-void HalvorixAppDelegate::appendOutput(const QString &text)
-{
-    resultsTextField.appendString(text);
-    QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
+    session_.stopWaiting(); // nothing is read back onto the start page
 }
 
 void HalvorixAppDelegate::scrollToVisible(QObject *)
@@ -121,51 +81,57 @@ void HalvorixAppDelegate::scrollToVisible(QObject *)
     resultsTextField.scrollToEnd();
 }
 
-void HalvorixAppDelegate::processFinished()
+void HalvorixAppDelegate::showRunEnd(const RunEnd &end)
 {
-    findRunning = false;
     const auto announce = qScopeGuard([this] { emit runFinished(); });
-    logIT(QStringLiteral("Loading(1): Read/Write finished\n"));
-    const QString &output = resultsTextField.string();
-    if (output.startsWith(QStringLiteral("Could not start "))) {
-        // The programmer could not be started: say why and give the controls back.
-        txtMessage.setStringValue(output.trimmed());
+    const QString &says = end.verdict.programmerLine;
+    switch (end.verdict.kind) {
+    case RunVerdict::CouldNotStart:
+        txtMessage.setStringValue(says);
         enableActions(true);
         return;
-    }
-    const QStringList arguments = searchTask ? searchTask->arguments() : QStringList();
-    if (arguments.contains(QStringLiteral("-ME")) && !output.contains(kProgrammed)) {
-        // The module did not take the file (its verify report also holds "EEData Memory"):
-        // say so and give the controls back, instead of waiting for a read that cannot tell.
-        txtMessage.setStringValue(QStringLiteral("Update failed: %1").arg(programmerSays(output)));
+    case RunVerdict::ProgrammingFailed:
+        // The module did not take the file: say so and give the controls back.
+        txtMessage.setStringValue(QStringLiteral("Update failed: %1").arg(says));
         enableActions(true);
         return;
-    }
-    const qsizetype header = output.indexOf(kHeader);
-    if (header < 1 || header > kLastHeaderPosition) {
-        // A read the technician asked for says why it failed; the re-read after an update keeps
-        // its updating text, so the refresh timer tries again.
-        const bool read = std::any_of(arguments.begin(), arguments.end(),
-                                      [](const QString &word) { return word.startsWith(QStringLiteral("-GE")); });
-        if (read && !isUpdatingText(txtMessage.stringValue()))
-            txtMessage.setStringValue(QStringLiteral("Could not read the module: %1").arg(programmerSays(output)));
+    case RunVerdict::Programmed:
+        return; // the read-back shows what the module now holds
+    case RunVerdict::NoDump:
+    case RunVerdict::Unreadable: {
+        if (end.readBackGaveUp) {
+            txtMessage.setStringValue(QStringLiteral("The module was written but could not be read back: %1").arg(says));
+            enableActions(true);
+            return;
+        }
+        // A read the technician asked for says why it failed; a read-back is tried again.
+        const bool read = end.purpose == RunPurpose::Read
+                          || (end.purpose == RunPurpose::Raw
+                              && (end.command == Command::ReadAll || end.command == Command::ReadCounters));
+        if (read)
+            txtMessage.setStringValue(QStringLiteral("Could not read the module: %1").arg(says));
         return;
     }
-    if (output.size() < kShortestDump) {
+    case RunVerdict::Short:
         txtStatus.setStringValue(QStringLiteral("Disconnected"));
         txtMessage.setStringValue(
             QStringLiteral("Output short or an error occured, please try unplugging and re-opening software"));
         enableActions(true); // so the technician can read again or disconnect
         return;
+    case RunVerdict::Dump:
+        break;
     }
-    logIT(QStringLiteral("Loading(1): EEData detected\n"));
-    if (!load2array(output)) {
+    if (end.dump != RunEnd::Accepted) {
         doDisconnect(btnDisconnect.widget());
         txtStatus.setStringValue(QStringLiteral("Disconnected"));
         txtMessage.setStringValue(QStringLiteral("No actual data received, make sure you connect the halvorix module"));
         return;
     }
-    logIT(QStringLiteral("Loading(2): Data loaded\n"));
+    showConnected();
+}
+
+void HalvorixAppDelegate::showConnected()
+{
     loadFields(2);
     loadFromRecord(txtSerial.intValue());
     txtStatus.setStringValue(QStringLiteral("Connected"));

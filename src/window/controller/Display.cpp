@@ -1,6 +1,5 @@
 // Showing the image's settings and counters in the device page.
 #include "controller/HalvorixAppDelegate.h"
-#include "eeprom/EepromImage.h"
 #include "eeprom/FieldMap.h"
 
 #include <algorithm>
@@ -29,10 +28,10 @@ QString decimal(int value) { return QString::number(value); }
 
 // Sets four per-tube fields from consecutive fields of the map and says whether the four
 // values, as read back from the fields, are equal.
-bool showTubes(const std::array<TextField *, 4> &fields, Field first)
+bool showTubes(const EepromImage &image, const std::array<TextField *, 4> &fields, Field first)
 {
     for (int tube = 0; tube < 4; ++tube)
-        fields[tube]->setStringValue(decimal(eeprom::shownValue(EEPROM, Field(int(first) + tube))));
+        fields[tube]->setStringValue(decimal(eeprom::shownValue(image, Field(int(first) + tube))));
     return std::all_of(fields.begin() + 1, fields.end(),
                        [&](const TextField *field) { return field->intValue() == fields[0]->intValue(); });
 }
@@ -41,26 +40,27 @@ bool showTubes(const std::array<TextField *, 4> &fields, Field first)
 
 void HalvorixAppDelegate::loadFields(int n)
 {
-    setBiasAudioMode(showTubes(txtBCAP, Field::BCAP1));
-    setBiasIdleMode(showTubes(txtBCI, Field::BCI1));
+    const EepromImage &image = session_.image();
+    setBiasAudioMode(showTubes(image, txtBCAP, Field::BCAP1));
+    setBiasIdleMode(showTubes(image, txtBCI, Field::BCI1));
 
-    txtFC1.setStringValue(decimal(eeprom::shownValue(EEPROM, Field::FCMin)));
-    txtFC2.setStringValue(decimal(eeprom::shownValue(EEPROM, Field::FCMax)));
+    txtFC1.setStringValue(decimal(eeprom::shownValue(image, Field::FCMin)));
+    txtFC2.setStringValue(decimal(eeprom::shownValue(image, Field::FCMax)));
     if (txtFC1.isEditable()) {
         doEditFC(btnEditFC.widget());
         btnEditFC.setState(0);
     }
 
     for (const PlainField &shown : kSettingsFields)
-        (this->*shown.control).setStringValue(decimal(eeprom::shownValue(EEPROM, shown.field)));
+        (this->*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
 
-    txtTotal.setStringValue(QStringLiteral("Total Service Hours: %1").arg(eeprom::shownValue(EEPROM, Field::TSH)));
-    txtAudio.setStringValue(QStringLiteral("Driven With Audio: %1").arg(eeprom::shownValue(EEPROM, Field::DWA)));
-    txtIdle.setStringValue(QStringLiteral("Total Idle Hours: %1").arg(eeprom::idleHours(EEPROM)));
+    txtTotal.setStringValue(QStringLiteral("Total Service Hours: %1").arg(eeprom::shownValue(image, Field::TSH)));
+    txtAudio.setStringValue(QStringLiteral("Driven With Audio: %1").arg(eeprom::shownValue(image, Field::DWA)));
+    txtIdle.setStringValue(QStringLiteral("Total Idle Hours: %1").arg(eeprom::idleHours(image)));
 
     // T1 is read from cell 0x68 + n (0x6A for the n of every caller); T2-T4 from their own cells.
-    const std::array<int, 4> faultCells{std::clamp(0x68 + n, 0, int(EEPROM.size()) - 1), eeprom::fieldSpec(Field::T2).cell,
+    const std::array<int, 4> faultCells{std::clamp(0x68 + n, 0, int(image.size()) - 1), eeprom::fieldSpec(Field::T2).cell,
                                         eeprom::fieldSpec(Field::T3).cell, eeprom::fieldSpec(Field::T4).cell};
     for (int tube = 0; tube < 4; ++tube)
-        txtT[tube]->setStringValue(QString::fromLatin1(kFaultLabels[tube]).arg(int(EEPROM[faultCells[tube]])));
+        txtT[tube]->setStringValue(QString::fromLatin1(kFaultLabels[tube]).arg(int(image[faultCells[tube]])));
 }

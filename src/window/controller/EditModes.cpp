@@ -1,6 +1,5 @@
 // The device page's edit modes (common or individual bias, fault-current editing, amplifier-name
 // editing) and enabling the action controls together.
-#include "base/BuildOptions.h"
 #include "controller/HalvorixAppDelegate.h"
 
 namespace {
@@ -133,8 +132,7 @@ void HalvorixAppDelegate::doSaveAmpName(QObject *)
     txtAmpName.setEditable(false);
     btnEditAmpName.setHidden(false);
     btnSaveAmpName.setHidden(true);
-    txtNotes.setStringValue(QStringLiteral("Updating Amp Serial No"));
-    JustResetting = true;
-    doSave(btnSave.widget());
+    // The image goes to the module as it is; the name lives in the history record.
+    sendImageAsIs(QStringLiteral("Updating Amp Serial No"));
     loadFields(2);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The program's one controller: it holds every control of the window as a named outlet and the
-// working state, and carries every user action. Its operations are defined by subsystem in
-// app/, programmer/, eeprom/, editor/ and history/.
+// The window's controller: it holds every control of the window as a named outlet and carries
+// every user action. Each action reads the controls, asks the module session to do the work,
+// and shows the outcome; the session holds the module's state.
 #include <QObject>
 #include <QStringList>
 #include <array>
@@ -18,9 +18,9 @@ class DataStore;
 class QTextBrowser;
 class QWidget;
 
-#include "programmer/TaskWrapper.h"
+#include "session/ModuleSession.h"
 
-class HalvorixAppDelegate : public QObject, public TaskController
+class HalvorixAppDelegate : public QObject
 {
     Q_OBJECT
 public:
@@ -61,17 +61,17 @@ public:
     void after67(QObject *sender);
     void sleuth2(QObject *sender);
     void sleuth3(QObject *sender);
-    void processStarted() override;
-    void appendOutput(const QString &text) override;
     void scrollToVisible(QObject *ignored);
-    void processFinished() override;
     void startCountdown(QObject *ignored);
     void advanceTimer(QTimer *timer);
     // The programmer to run: "/usr/bin/pk2cmd", or HALVORIX_PK2CMD when it is set.
     static QString programmerPath();
 
-    // --- EEPROM image (eeprom/)
-    bool load2array(const QString &text);
+    ModuleSession &session() { return session_; }
+    const ModuleSession &session() const { return session_; }
+    bool findRunning() const { return session_.isRunning(); }
+
+    // --- EEPROM image
     QString load2string(int ignored) const;
 
     // --- settings editor (editor/)
@@ -100,7 +100,6 @@ public:
     void doResetF4(QObject *sender);
 
     // --- history (history/)
-    QString load2Record(int ignored) const;
     void loadFromRecord(int ignored);
     void doHistory(QObject *sender);
     void doBack(QObject *sender);
@@ -143,16 +142,25 @@ public:
     // --- members
     QStringList aBuffer;   // the history list entries, one per table row
     QStringList mycArray;  // items of the device-ID combo box; nothing fills it
-    bool findRunning = false;
-    std::unique_ptr<TaskWrapper> searchTask;
+    QString filterID;      // the device-ID filter's last choice
+    bool filtering = false;
 
 signals:
-    // Emitted after each processFinished, so tests and benchmarks can wait for a run's end.
+    // Emitted after each run's end has been shown, so tests and benchmarks can wait for it.
     void runFinished();
 
 private:
     void bindActions();
-    void runProgrammer(const QStringList &arguments);
+    void bindSession();
+    void showRunEnd(const RunEnd &end);
+    void showConnected();
+    // Everything a write does in the window before the session sends the image; false when
+    // the write probe failed (its alert has been shown).
+    bool beginUpdate();
+    // After the session's write: the hex file's and the history's problems, and the listing.
+    void finishUpdate(const WriteOutcome &outcome);
+    void sendImageAsIs(const QString &notes);
+    RecordText recordText() const;
     void doTubeType(int tube);
     // Common mode when the four tubes' values are equal, individual mode otherwise, toggle to match.
     void setBiasAudioMode(bool common);
@@ -161,6 +169,7 @@ private:
     bool writeProbe(const QString &stage);
 
     MainWindow *window_;
+    ModuleSession session_;
     std::unique_ptr<DataStore> store_;
     bool storeFolderFailed_ = false;
     QWidget *releaseNotesWindow_ = nullptr;

@@ -20,13 +20,12 @@ constexpr int kHistoryPage = 2;
 
 void HalvorixAppDelegate::loadFromRecord(int)
 {
-    recordFile = expandTilde(recordFileName);
     // logIT shows nothing below level 1, so the listing's diagnostics (which quote the whole
     // file) are only formed when they are shown.
     HistoryLog log;
     if (debug >= 1)
         log = [this](const QString &line) { logIT(line); };
-    Listing listing = loadHistoryListing(recordFile, txtSerial.stringValue(), log);
+    Listing listing = session_.listHistory(txtSerial.stringValue(), log);
     if (!listing.changed)
         return; // too short a text: the previous list and name stay
     aBuffer = std::move(listing.entries);
@@ -44,7 +43,7 @@ void HalvorixAppDelegate::doHistory(QObject *)
 {
     logIT(QStringLiteral("History(1): current ser '%1'\n").arg(txtSerial.stringValue()));
     enableActions(false);
-    countTimes = 0;
+    session_.restartCount();
     filtering = true;
     std::this_thread::sleep_for(kHistoryOpenPause);
     doRefresh2(btnRefresh2.widget());

@@ -1,7 +1,6 @@
 // Counter resets: one of the module's six counters set back to zero and sent to the module.
 #include "controller/HalvorixAppDelegate.h"
 
-#include "base/BuildOptions.h"
 #include "eeprom/FieldMap.h"
 #include "ui/Alerts.h"
 
@@ -45,11 +44,10 @@ void HalvorixAppDelegate::resetCounter(int counter)
                                  QStringLiteral("Yes"), QStringLiteral("No"));
     if (answer != 1)
         return;
-    eeprom::clearCounter(EEPROM, reset->counter);
     txtNotes.setStringValue(QString::fromUtf8(reset->note));
-    // The image goes to the module as it is: doSave skips validation and the window's settings.
-    JustResetting = true;
-    doSave(btnSave.widget());
+    // The image goes to the module as last read, with only this counter cleared.
+    if (beginUpdate())
+        finishUpdate(session_.resetCounter(reset->counter, recordText()));
     loadFields(2);
     txtNotes.setStringValue(QString());
 }

@@ -33,9 +33,8 @@ void HalvorixAppDelegate::doRestore(QObject *)
         showAlert(title, QStringLiteral("You need to select an item before clicking Restore."));
         return;
     }
-    recordFile = expandTilde(recordFileName);
     // Lines without fields 0-16 or a full time stamp are refused like a missing line.
-    const std::optional<QStringList> found = restoreFieldsFromFile(recordFile, row);
+    const std::optional<QStringList> found = session_.historyRecord(row);
     if (!found) {
         showAlert(title, QStringLiteral("Record not found, please try again."));
         return;
@@ -58,8 +57,10 @@ void HalvorixAppDelegate::doRestore(QObject *)
 
     txtNotes.setStringValue(QStringLiteral("Restoring data from history"));
     doSave(btnSave.widget());
+    // Also when the restored values were refused: the module is read again shortly.
+    if (session_.state() == RunState::Idle)
+        session_.waitToReadBack();
     loadFields(2);
     doBack(btnBack.widget());
-    // One of the updating texts: the refresh timer reads the module again shortly.
     txtMessage.setStringValue(QStringLiteral("Restoring Device"));
 }

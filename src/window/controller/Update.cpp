@@ -1,15 +1,11 @@
-// Save: checks the edited settings, stores them into the image, writes the hex file and a
-// history record, and programs the module from the hex file.
+// Save: checks the edited settings and has the session send them; the resets, the amplifier
+// name and restore send through the same steps.
 #include "controller/HalvorixAppDelegate.h"
 
 #include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "settings/Validation.h"
-#include "eeprom/EepromImage.h"
-#include "eeprom/FieldMap.h"
-#include "history/HistoryFile.h"
-#include "history/TextFile.h"
 #include "ui/Alerts.h"
 
 #include <QScopeGuard>
@@ -21,8 +17,6 @@ namespace {
 
 // How long the main thread pauses after "Updating Device" shows, before the module is written.
 constexpr unsigned long kUpdatePauseMs = 500;
-
-const QString kDevice = QStringLiteral("/PPIC16F883");
 
 // Reads the settings controls; in common mode first shows tube 1's value (and type) on tubes 2-4.
 SettingsInput captureSettings(HalvorixAppDelegate &c)
@@ -67,11 +61,11 @@ SettingsInput captureSettings(HalvorixAppDelegate &c)
 
 bool HalvorixAppDelegate::writeProbe(const QString &stage)
 {
-    dataFile = expandTilde(dataFileName);
     const QString probe = nextProbeText();
-    logIT(QStringLiteral("%1(0): trying save to file %2 of %3\n").arg(stage, dataFile, dataFileName));
-    const bool readBack = probeRoundTrip(dataFile, probe);
-    logIT(QStringLiteral("%1(0): trying save to file %2\n").arg(stage, dataFile));
+    const QString hexFile = session_.files().hexFile;
+    logIT(QStringLiteral("%1(0): trying save to file %2 of %3\n").arg(stage, hexFile, QStringLiteral("~/halvorix.hex")));
+    const bool readBack = session_.probeHexFile(probe);
+    logIT(QStringLiteral("%1(0): trying save to file %2\n").arg(stage, hexFile));
     if (!readBack)
         showAlert(QStringLiteral("Error"),
                   QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try again "
@@ -81,60 +75,62 @@ bool HalvorixAppDelegate::writeProbe(const QString &stage)
 
 void HalvorixAppDelegate::doSave(QObject *)
 {
-    // The flag lasts for this one call, whichever way it ends.
-    const auto clearResetting = qScopeGuard([] { JustResetting = false; });
-
-    ValidationResult verdict;
-    SettingsInput settings;
-    if (!JustResetting) {
-        settings = captureSettings(*this);
-        verdict = validateSettings(settings);
-        if (verdict.swapFaultCurrents) {
-            txtFC1.setStringValue(QString::number(settings.fcMax));
-            txtFC2.setStringValue(QString::number(settings.fcMin));
-        }
+    const SettingsInput settings = captureSettings(*this);
+    const ValidationResult verdict = validateSettings(settings);
+    if (verdict.swapFaultCurrents) {
+        txtFC1.setStringValue(QString::number(settings.fcMax));
+        txtFC2.setStringValue(QString::number(settings.fcMin));
     }
     if (!verdict.ok()) {
         showAlert(QStringLiteral("Halvorix"), verdict.message);
         return;
     }
-    if (!writeProbe(QStringLiteral("Save")))
+    if (!beginUpdate())
         return;
+    finishUpdate(session_.writeSettings(storedSettings(settings), recordText()));
+}
 
+void HalvorixAppDelegate::sendImageAsIs(const QString &notes)
+{
+    txtNotes.setStringValue(notes);
+    if (!beginUpdate())
+        return;
+    finishUpdate(session_.writeImage(session_.image(), recordText()));
+}
+
+RecordText HalvorixAppDelegate::recordText() const
+{
+    return {txtAmpName.stringValue(), txtNotes.stringValue()};
+}
+
+bool HalvorixAppDelegate::beginUpdate()
+{
+    if (!writeProbe(QStringLiteral("Save")))
+        return false;
     enableActions(false);
     logIT(QStringLiteral("Save(1): Trying to save ... \n"));
     txtMessage.setStringValue(QStringLiteral("Updating Device"));
-    countTimes = 0;
+    session_.restartCount();
     QThread::msleep(kUpdatePauseMs);
+    return true;
+}
 
-    if (!JustResetting)
-        eeprom::storeSettings(EEPROM, storedSettings(settings));
-
-    dataFile = expandTilde(dataFileName);
-    QString writeError;
-    if (!writeFileAtomically(dataFile, load2string(1).toUtf8(), &writeError)) {
-        // Never program the module from whatever the file held before.
-        showAlert(QStringLiteral("Error"), QStringLiteral("Could not write the hex file %1: %2").arg(dataFile, writeError));
+void HalvorixAppDelegate::finishUpdate(const WriteOutcome &outcome)
+{
+    const QString &historyFile = session_.files().historyFile;
+    if (outcome.result == WriteOutcome::HexFileFailed) {
+        showAlert(QStringLiteral("Error"), QStringLiteral("Could not write the hex file %1: %2")
+                                               .arg(session_.files().hexFile, outcome.hexError));
         return;
     }
-
-    recordFile = expandTilde(recordFileName);
-    const InsertOutcome added = insertRecordAtTop(recordFile, load2Record(1));
-    if (added.result == InsertOutcome::WriteFailed)
-        showAlert(QStringLiteral("Error"),
-                  QStringLiteral("Could not add the record to the history file %1: %2").arg(recordFile, added.error));
-    else if (!added.ok())
-        systemLog(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(recordFile, added.error));
-
-    const QString fileArgument = QStringLiteral("-F") + dataFile;
-    const QStringList writeArguments{kDevice, QStringLiteral("-ME"), fileArgument};
-    if (findRunning) {
-        runProgrammer(writeArguments); // stops the run in progress; nothing is programmed
-        return;
+    if (!outcome.record.ok()) {
+        // The module is written all the same; the technician must know the write has no record.
+        showAlert(QStringLiteral("Error"), QStringLiteral("Could not add the record to the history file %1: %2")
+                                               .arg(historyFile, outcome.record.error));
+        systemLog(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(historyFile, outcome.record.error));
     }
-    logIT(QStringLiteral("Save(2): File: %1\n").arg(fileArgument));
-    runProgrammer(writeArguments);
-
+    if (outcome.result == WriteOutcome::RunInProgress)
+        return; // the run in progress was stopped instead; nothing was programmed
     logIT(QStringLiteral("Save(3): ... loading from records\n"));
     try {
         loadFromRecord(1);

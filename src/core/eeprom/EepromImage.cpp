@@ -1,3 +1,0 @@
-#include "eeprom/EepromImage.h"
-
-EepromImage EEPROM{};

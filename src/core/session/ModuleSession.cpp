@@ -1,0 +1,345 @@
+#include "session/ModuleSession.h"
+
+#include "base/BuildOptions.h"
+#include "base/WriteProbe.h"
+#include "eeprom/DumpReader.h"
+#include "eeprom/HexWriter.h"
+#include "history/HistoryRecord.h"
+#include "history/TextFile.h"
+
+#include <QDateTime>
+#include <QDir>
+
+using programmer::Command;
+using programmer::RunVerdict;
+
+SessionFiles SessionFiles::inHome()
+{
+    const QString home = QDir::homePath();
+    return {home + QStringLiteral("/halvorix.hex"), home + QStringLiteral("/halvorix.txt")};
+}
+
+QString recordForImage(const EepromImage &image, const RecordText &text, const QDateTime &time)
+{
+    using eeprom::Field;
+    const auto shown = [&image](Field field) { return eeprom::shownValue(image, field); };
+    RecordValues v;
+    v.time = time;
+    v.serial = shown(Field::Serial);
+    v.version = shown(Field::Version);
+    v.ampName = text.ampName;
+    v.notes = text.notes;
+    for (int t = 0; t < 4; ++t) {
+        v.bcap[t] = shown(Field(int(Field::BCAP1) + t));
+        v.bci[t] = shown(Field(int(Field::BCI1) + t));
+        v.t[t] = shown(Field(int(Field::T1) + t));
+    }
+    v.fc1 = shown(Field::FCMin);
+    v.fc2 = shown(Field::FCMax);
+    v.ft = shown(Field::FT);
+    v.at = shown(Field::AT);
+    v.total = shown(Field::TSH);
+    v.audio = shown(Field::DWA);
+    v.idle = eeprom::idleHours(image);
+    return formatRecord(v);
+}
+
+ModuleSession::ModuleSession(SessionFiles files, QObject *parent) : QObject(parent), files_(std::move(files))
+{
+    ticker_.setInterval(1000);
+    connect(&ticker_, &QTimer::timeout, this, &ModuleSession::tick);
+    ticker_.start();
+    heldRetry_.setInterval(20);
+    connect(&heldRetry_, &QTimer::timeout, this, &ModuleSession::deliverHeld);
+}
+
+ModuleSession::~ModuleSession()
+{
+    // A run still in progress is stopped without reporting to a half-destroyed session.
+    if (task_) {
+        task_->disown();
+        task_.reset();
+    }
+}
+
+void ModuleSession::setState(RunState state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+// --- runs
+
+void ModuleSession::read()
+{
+    if (stopRunInProgress())
+        return;
+    // A read while a write waits to be read back is that read-back.
+    const bool readsBack = state_ == RunState::WaitingToReadBack;
+    startRun(Command::ReadAll, readsBack ? RunPurpose::ReadBack : RunPurpose::Read);
+}
+
+void ModuleSession::runCommand(Command command)
+{
+    if (stopRunInProgress())
+        return;
+    startRun(command, RunPurpose::Raw);
+}
+
+void ModuleSession::stop()
+{
+    stopRunInProgress();
+}
+
+bool ModuleSession::stopRunInProgress()
+{
+    deliverHeld(); // what arrived while held comes first, and may already end the run
+    if (!isRunning())
+        return false;
+    stopping_ = true;
+    task_->stopProcess(); // its end is judged inside this call
+    stopping_ = false;
+    task_.reset();
+    return true;
+}
+
+void ModuleSession::startRun(Command command, RunPurpose purpose)
+{
+    task_.reset();
+    command_ = command;
+    purpose_ = purpose;
+    switch (purpose) {
+    case RunPurpose::Read: setState(RunState::Reading); break;
+    case RunPurpose::ReadBack: setState(RunState::ReadingBack); break;
+    case RunPurpose::Write: setState(RunState::Writing); break;
+    case RunPurpose::Raw:
+        setState(programmer::writesModule(command) ? RunState::Writing : RunState::Reading);
+        break;
+    }
+    QStringList words{programmer::programmerPath()};
+    words += programmer::argumentsFor(command, files_.hexFile);
+    task_ = std::make_unique<TaskWrapper>(words, static_cast<TaskController *>(this));
+    emit runStarted(words);
+    task_->startProcess();
+}
+
+void ModuleSession::processStarted()
+{
+    running_ = true;
+    output_.clear();
+}
+
+void ModuleSession::appendOutput(const QString &text)
+{
+    if (!stopping_ && (isHeld() || !heldChunks_.isEmpty())) {
+        heldChunks_.append(text);
+        heldRetry_.start();
+        return;
+    }
+    output_ += text;
+    emit outputAppended(text);
+}
+
+void ModuleSession::processFinished()
+{
+    if (!stopping_ && (isHeld() || !heldChunks_.isEmpty())) {
+        heldFinish_ = true;
+        heldRetry_.start();
+        return;
+    }
+    judgeFinishedRun();
+}
+
+void ModuleSession::deliverHeld()
+{
+    if (!stopping_ && isHeld())
+        return;
+    heldRetry_.stop();
+    const QStringList chunks = std::exchange(heldChunks_, {});
+    for (const QString &chunk : chunks) {
+        output_ += chunk;
+        emit outputAppended(chunk);
+    }
+    if (std::exchange(heldFinish_, false))
+        judgeFinishedRun();
+}
+
+void ModuleSession::judgeFinishedRun()
+{
+    running_ = false;
+    emit logMessage(QStringLiteral("Loading(1): Read/Write finished\n"));
+    RunEnd end;
+    end.command = command_;
+    end.purpose = purpose_;
+    programmer::FinishedRun run;
+    run.command = command_;
+    run.output = output_;
+    run.failedToStart = task_ && task_->failedToStart();
+    end.verdict = programmer::judgeRun(run);
+
+    RunState next = RunState::Idle;
+    switch (end.verdict.kind) {
+    case RunVerdict::Programmed:
+        if (purpose_ == RunPurpose::Write) {
+            readBackSince_.start();
+            next = RunState::WaitingToReadBack; // the count goes on from the write's ticks
+        }
+        break;
+    case RunVerdict::NoDump:
+    case RunVerdict::Unreadable:
+        if (purpose_ == RunPurpose::ReadBack) {
+            // The module may not answer yet: try again, for a while.
+            if (readBackSince_.isValid() && readBackSince_.elapsed() >= readBackLimitMs_) {
+                end.readBackGaveUp = true;
+            } else {
+                end.retrying = true;
+                next = RunState::WaitingToReadBack;
+            }
+        }
+        break;
+    case RunVerdict::Dump: {
+        emit logMessage(QStringLiteral("Loading(1): EEData detected\n"));
+        std::function<void(const QString &)> trace;
+        if (debug > 2)
+            trace = [this](const QString &line) { emit logMessage(line); };
+        // A rejected dump still leaves its values in the working image, as the reader does.
+        const bool accepted = eeprom::readDump(output_, image_, trace);
+        end.dump = accepted ? RunEnd::Accepted : RunEnd::Rejected;
+        if (accepted)
+            lastRead_ = image_;
+        break;
+    }
+    case RunVerdict::CouldNotStart:
+    case RunVerdict::ProgrammingFailed:
+    case RunVerdict::Short:
+        break;
+    }
+    if (next == RunState::Idle)
+        count_ = 0;
+    setState(next);
+    if (end.dump == RunEnd::Accepted) {
+        emit logMessage(QStringLiteral("Loading(2): Data loaded\n"));
+        emit imageRead();
+    }
+    emit runEnded(end);
+}
+
+// --- files
+
+SeedOutcome ModuleSession::seedHistory() const
+{
+    return seedHistoryFile(files_.historyFile);
+}
+
+bool ModuleSession::probeHexFile(const QString &probeText) const
+{
+    return probeRoundTrip(files_.hexFile, probeText);
+}
+
+// --- writes
+
+WriteOutcome ModuleSession::writeSettings(const eeprom::StoredSettings &settings, const RecordText &text)
+{
+    eeprom::storeSettings(image_, settings);
+    return send(text);
+}
+
+WriteOutcome ModuleSession::writeImage(const EepromImage &image, const RecordText &text)
+{
+    image_ = image;
+    return send(text);
+}
+
+WriteOutcome ModuleSession::resetCounter(eeprom::Counter counter, const RecordText &text)
+{
+    eeprom::clearCounter(image_, counter);
+    return send(text);
+}
+
+WriteOutcome ModuleSession::send(const RecordText &text)
+{
+    WriteOutcome outcome;
+    count_ = 0;
+    const QString hex = eeprom::hexText(image_);
+    if (debug > 2)
+        emit logMessage(QStringLiteral("Write(int): loaded to string %1\n").arg(hex));
+    if (!writeFileAtomically(files_.hexFile, hex.toUtf8(), &outcome.hexError)) {
+        // Never program the module from whatever the file held before; read it back instead,
+        // so what it holds is shown again.
+        outcome.result = WriteOutcome::HexFileFailed;
+        waitToReadBack();
+        return outcome;
+    }
+    outcome.recordLine = recordForImage(image_, text, QDateTime::currentDateTimeUtc());
+    outcome.record = insertRecordAtTop(files_.historyFile, outcome.recordLine);
+    if (outcome.record.ok())
+        emit recordWritten(outcome.recordLine);
+
+    if (stopRunInProgress()) {
+        outcome.result = WriteOutcome::RunInProgress;
+        waitToReadBack();
+        return outcome;
+    }
+    emit logMessage(QStringLiteral("Save(2): File: %1\n").arg(QStringLiteral("-F") + files_.hexFile));
+    lastSent_ = image_;
+    startRun(Command::ProgramHexFile, RunPurpose::Write);
+    return outcome;
+}
+
+// --- history
+
+Listing ModuleSession::listHistory(const QString &serial, const HistoryLog &log) const
+{
+    return loadHistoryListing(files_.historyFile, serial, log);
+}
+
+std::optional<QStringList> ModuleSession::historyRecord(int row) const
+{
+    return restoreFieldsFromFile(files_.historyFile, row);
+}
+
+// --- the re-read after a write
+
+void ModuleSession::waitToReadBack()
+{
+    count_ = 0;
+    readBackSince_.start();
+    if (!isRunning())
+        setState(RunState::WaitingToReadBack);
+}
+
+void ModuleSession::stopWaiting()
+{
+    if (state_ == RunState::WaitingToReadBack)
+        setState(RunState::Idle);
+    count_ = 0;
+}
+
+void ModuleSession::tick()
+{
+    // An open alert holds the action that showed it: no read starts behind it.
+    if (isHeld())
+        return;
+    const bool counting = state_ == RunState::Writing || state_ == RunState::WaitingToReadBack
+                          || state_ == RunState::ReadingBack;
+    if (!counting)
+        return;
+    ++count_;
+    if (debug > 2)
+        emit logMessage(QStringLiteral("App(0): Tick %1\n").arg(count_));
+    if (count_ <= kTicksBeforeRead)
+        return;
+    if (isRunning()) {
+        // A write still in progress would be left half done if stopped: it gets a few more
+        // ticks. A read-back that does not end is stopped, and tried again later.
+        if (state_ == RunState::Writing && count_ <= kTicksBeforeRead + kTicksForAWriteToEnd)
+            return;
+        count_ = 0;
+        stopRunInProgress();
+        return;
+    }
+    count_ = 0;
+    read();
+}

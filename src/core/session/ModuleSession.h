@@ -1,0 +1,182 @@
+#pragma once
+// The module as this program knows it: the image as last read, the image last sent, the
+// programmer run in progress and its output, the files a write goes through, and the re-read
+// that follows every write. The window and the command-line tool both drive the module
+// through one session; neither keeps any of this state of its own.
+#include "eeprom/EepromImage.h"
+#include "eeprom/FieldMap.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryListing.h"
+#include "programmer/RunJudgement.h"
+#include "programmer/TaskWrapper.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+enum class RunState { Idle, Reading, Writing, WaitingToReadBack, ReadingBack };
+
+// Why a run was started, which decides what its end means.
+enum class RunPurpose {
+    Read,     // a read the technician asked for
+    ReadBack, // the read that follows a write
+    Write,    // a write of the session's image
+    Raw,      // one of the programmer's own commands, run as asked
+};
+
+// How a finished run was taken.
+struct RunEnd {
+    programmer::Command command = programmer::Command::ReadAll;
+    RunPurpose purpose = RunPurpose::Read;
+    programmer::RunVerdict verdict;
+    enum Dump { NotRead, Accepted, Rejected } dump = NotRead; // Rejected: no usable values
+    bool retrying = false;      // a read-back found no dump and is tried again shortly
+    bool readBackGaveUp = false; // a read-back found no dump for too long: the wait is over
+};
+
+// The files a write goes through.
+struct SessionFiles {
+    QString hexFile;     // the Intel HEX text the programmer programs from
+    QString historyFile; // one record per write, newest first
+    // ~/halvorix.hex and ~/halvorix.txt
+    static SessionFiles inHome();
+};
+
+// The history record's own texts; every other field comes from the image sent.
+struct RecordText {
+    QString ampName;
+    QString notes;
+};
+
+// What a write did before its programming run.
+struct WriteOutcome {
+    enum Result {
+        Started,       // the programming run is under way
+        RunInProgress, // a run was in progress: it was stopped, nothing was programmed
+        HexFileFailed, // the hex file could not be written: nothing was programmed
+    };
+    Result result = Started;
+    QString hexError;     // the reason when the hex file could not be written
+    InsertOutcome record; // whether the history record was added
+    QString recordLine;   // the record that was formed
+};
+
+// The history record for an image sent to the module: fields 5-23 decoded from the image in
+// shown units, serial and version from the image, name and notes as given.
+QString recordForImage(const EepromImage &image, const RecordText &text, const QDateTime &time);
+
+class ModuleSession : public QObject, private TaskController
+{
+    Q_OBJECT
+public:
+    explicit ModuleSession(SessionFiles files = SessionFiles::inHome(), QObject *parent = nullptr);
+    ~ModuleSession() override;
+
+    const SessionFiles &files() const { return files_; }
+    void setFiles(SessionFiles files) { files_ = std::move(files); }
+    QString programmer() const { return programmer::programmerPath(); }
+
+    RunState state() const { return state_; }
+    bool isRunning() const { return task_ && running_; }
+    // The output of the current (or last) run, as far as it has been delivered.
+    const QString &output() const { return output_; }
+    // The argument words of the current (or last) run, the programmer's path first.
+    QStringList currentCommand() const { return task_ ? task_->arguments() : QStringList(); }
+
+    // The working image: as last read, with what was last stored into it for sending.
+    const EepromImage &image() const { return image_; }
+    const std::optional<EepromImage> &lastRead() const { return lastRead_; }
+    const std::optional<EepromImage> &lastSent() const { return lastSent_; }
+    // Takes an image as the working image, as if it had been read (a test's, or a saved one).
+    void loadImage(const EepromImage &image) { image_ = image; }
+
+    // --- programmer runs. While a run is in progress each of these stops it instead and
+    // starts nothing; the stopped run's end is reported before the call returns.
+    void read();
+    void runCommand(programmer::Command command);
+    // Stops the run in progress, if any.
+    void stop();
+
+    // --- files
+    SeedOutcome seedHistory() const;
+    // Writes the probe text as the whole hex file and reads it back: true when identical.
+    bool probeHexFile(const QString &probeText) const;
+
+    // --- writes: the image goes into the hex file, a record into the history, then the
+    // programming run starts; the module is read back a few seconds after it.
+    WriteOutcome writeSettings(const eeprom::StoredSettings &settings, const RecordText &text);
+    WriteOutcome writeImage(const EepromImage &image, const RecordText &text);
+    // The working image with one counter cleared, sent as it is.
+    WriteOutcome resetCounter(eeprom::Counter counter, const RecordText &text);
+
+    // --- history
+    Listing listHistory(const QString &serial, const HistoryLog &log = {}) const;
+    std::optional<QStringList> historyRecord(int row) const;
+
+    // --- the re-read after a write. The session's own timer ticks once a second; ticks
+    // are counted while a write runs or waits to be read back, and the fourth starts the read.
+    void tick();
+    void restartCount() { count_ = 0; }
+    // No read-back is wanted any more (the window went back to its start page).
+    void stopWaiting();
+    // Waits for a read-back without a write (the window wants the module shown again).
+    void waitToReadBack();
+    int countedTicks() const { return count_; }
+    // How long read-backs that find no dump are tried again before the wait is given up.
+    void setReadBackLimitMs(int ms) { readBackLimitMs_ = ms; }
+
+    // While this says yes (an alert waits for its answer), a run's output and its end and the
+    // refresh ticks wait, and are delivered once it says no.
+    void setHoldCheck(std::function<bool()> held) { held_ = std::move(held); }
+
+    static constexpr int kTicksBeforeRead = 3;
+    static constexpr int kTicksForAWriteToEnd = 8; // then a hanging write is stopped
+    static constexpr int kReadBackLimitMs = 20000;
+
+signals:
+    void stateChanged(RunState state);
+    void runStarted(const QStringList &command);
+    void outputAppended(const QString &chunk);
+    void runEnded(const RunEnd &end);
+    void imageRead();
+    void recordWritten(const QString &record);
+    void logMessage(const QString &text);
+
+private:
+    void processStarted() override;
+    void appendOutput(const QString &text) override;
+    void processFinished() override;
+    void startRun(programmer::Command command, RunPurpose purpose);
+    // The run toggle: true when a run was in progress and has been stopped.
+    bool stopRunInProgress();
+    void judgeFinishedRun();
+    void setState(RunState state);
+    bool isHeld() const { return held_ && held_(); }
+    void deliverHeld();
+    WriteOutcome send(const RecordText &text);
+
+    SessionFiles files_;
+    RunState state_ = RunState::Idle;
+    RunPurpose purpose_ = RunPurpose::Read;
+    programmer::Command command_ = programmer::Command::ReadAll;
+    std::unique_ptr<TaskWrapper> task_;
+    bool running_ = false;
+    QString output_;
+    EepromImage image_{};
+    std::optional<EepromImage> lastRead_;
+    std::optional<EepromImage> lastSent_;
+    int count_ = 0;
+    QTimer ticker_;
+    QElapsedTimer readBackSince_;
+    int readBackLimitMs_ = kReadBackLimitMs;
+
+    std::function<bool()> held_;
+    bool stopping_ = false;      // our own stop: its end is taken at once
+    QStringList heldChunks_;
+    bool heldFinish_ = false;
+    QTimer heldRetry_;
+};
