@@ -61,23 +61,15 @@ bool QuietAlerts::presentError(const AppError &error)
     return false;
 }
 
-void StampingController::processStarted()
+StampingController::StampingController(MainWindow *window) : HalvorixAppDelegate(window)
 {
-    runStarted = BenchClock::now();
-    ++runsStarted;
-    HalvorixAppDelegate::processStarted();
-}
-
-void StampingController::appendOutput(const QString &text)
-{
-    lastOutput = BenchClock::now();
-    HalvorixAppDelegate::appendOutput(text);
-}
-
-void StampingController::processFinished()
-{
-    judgingStarted = BenchClock::now();
-    HalvorixAppDelegate::processFinished();
+    // Connected before the window's own handlers run, so each stamp is taken first.
+    connect(&session(), &ModuleSession::runStarted, this, [this] {
+        runStarted = BenchClock::now();
+        ++runsStarted;
+    });
+    connect(&session(), &ModuleSession::outputAppended, this, [this] { lastOutput = BenchClock::now(); });
+    connect(&session(), &ModuleSession::runOver, this, [this] { judgingStarted = BenchClock::now(); });
 }
 
 void settleWindow()

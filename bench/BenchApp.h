@@ -27,10 +27,7 @@ struct QuietAlerts : AlertPresenter
 class StampingController : public HalvorixAppDelegate
 {
 public:
-    using HalvorixAppDelegate::HalvorixAppDelegate;
-    void processStarted() override;
-    void appendOutput(const QString &text) override;
-    void processFinished() override;
+    explicit StampingController(MainWindow *window);
     BenchClock::time_point runStarted, lastOutput, judgingStarted;
     int runsStarted = 0;
 };

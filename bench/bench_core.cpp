@@ -39,7 +39,9 @@ BENCHMARK(BM_ReadDump)->Name("readDump (simulator dump)")->Unit(benchmark::kMicr
 void BM_LoadFields(benchmark::State &state)
 {
     BenchApp &app = sharedApp();
-    eeprom::readDump(dumpText(), EEPROM);
+    EepromImage image{};
+    eeprom::readDump(dumpText(), image);
+    app.controller->session().loadImage(image);
     for (auto _ : state)
         app.controller->loadFields(2);
 }

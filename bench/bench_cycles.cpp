@@ -87,14 +87,14 @@ void BM_UpdateCycle(benchmark::State &state)
     };
     const auto writeHexOnce = [&]() -> std::optional<double> {
         const QByteArray hex = c.load2string(1).toUtf8();
-        const QString path = expandTilde(dataFileName);
+        const QString path = c.session().files().hexFile;
         const BenchClock::time_point start = BenchClock::now();
         if (!writeFileAtomically(path, hex))
             return std::nullopt;
         return secondsSince(start);
     };
     const PairedMedians m = runPaired(state, save, writeHexOnce);
-    c.txtMessage.setStringValue(QString()); // keep the refresh timer from reading again
+    c.session().stopWaiting(); // keep the refresh timer from reading again
     if (!m.ok)
         return;
     addFigure({QStringLiteral("2. Update cycle"), QStringLiteral("doSave to programming run / writing the hex file once"),

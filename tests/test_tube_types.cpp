@@ -76,11 +76,10 @@ private slots:
         QCOMPARE(c.txtBCAP1.stringValue(), "5");
     }
 
-    void loadTubeRangeFillsTheTableAndResetsTheCombos()
+    void loadTubeRangeResetsTheCombos()
     {
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
-        tubeRange.fill({});
         const QStringList values{"45", "-5", "", "abc"};
         for (int t = 0; t < 4; ++t) {
             c.cbTubeType[t]->selectItemAtIndex(t + 2);
@@ -91,16 +90,10 @@ private slots:
             QCOMPARE(c.cbTubeType[t]->indexOfSelectedItem(), 0);
             QCOMPARE(c.txtBCAP[t]->stringValue(), values[t]);
         }
-        QCOMPARE(tubeRange[0].defaultMa, 25);
-        QCOMPARE(tubeRange[0].minimumMa, 10);
-        QCOMPARE(tubeRange[0].maximumMa, 100);
-        for (int row = 1; row < 10; ++row) {
-            QVERIFY(tubeRange[row].minimumMa <= tubeRange[row].defaultMa);
-            QVERIFY(tubeRange[row].defaultMa <= tubeRange[row].maximumMa);
-            QVERIFY(tubeRange[row].minimumMa > 0);
-        }
-        for (int row = 10; row < 20; ++row)
-            QVERIFY(tubeRange[row].defaultMa == 0 && tubeRange[row].minimumMa == 0 && tubeRange[row].maximumMa == 0);
+        QCOMPARE(tubeRangeRow(0).defaultMa, 25);
+        QCOMPARE(tubeRangeRow(0).minimumMa, 10);
+        QCOMPARE(tubeRangeRow(0).maximumMa, 100);
+        QCOMPARE(&tubeRangeRow(10), &tubeRangeRow(0)); // no item beyond the table
     }
 
     void everyComboListsTheSameTenFixedItems()

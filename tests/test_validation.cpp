@@ -62,7 +62,6 @@ class TestValidation : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { fillTubeRange(); }
     void checks_data();
     void checks();
     void storedUnitsFollowTheModes();

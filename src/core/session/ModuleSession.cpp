@@ -169,6 +169,7 @@ void ModuleSession::deliverHeld()
 void ModuleSession::judgeFinishedRun()
 {
     running_ = false;
+    emit runOver();
     emit logMessage(QStringLiteral("Loading(1): Read/Write finished\n"));
     RunEnd end;
     end.command = command_;

@@ -140,6 +140,8 @@ public:
 signals:
     void stateChanged(RunState state);
     void runStarted(const QStringList &command);
+    // The run has ended; what it did is judged next (and reported by runEnded).
+    void runOver();
     void outputAppended(const QString &chunk);
     void runEnded(const RunEnd &end);
     void imageRead();

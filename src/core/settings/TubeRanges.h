@@ -1,18 +1,40 @@
 #pragma once
 // The allowed bias current with audio present for each tube type, in mA. Row i stands for
-// item i of every tube-type combo box; row 0 is "no type". Rows 10-19 stay 0 and no item
-// refers to them.
+// item i of every tube-type combo box; row 0 is "no type".
 #include <array>
 
 struct TubeRangeRow {
     int defaultMa, minimumMa, maximumMa;
 };
 
-extern std::array<TubeRangeRow, 20> tubeRange;
-
-// Rows 0-9 are filled and offered by the combo boxes; row 0 stands for no type chosen.
 inline constexpr int kTubeTypeCount = 10;
 inline constexpr int kNoTypeRow = 0;
 
-// Writes rows 0-9 with the ranges of the tube types; running it again writes the same values.
-void fillTubeRange();
+// Rows in combo-box item order: {default, minimum, maximum}.
+inline constexpr std::array<TubeRangeRow, kTubeTypeCount> kTubeRanges{{
+    {25, 10, 100}, // no type
+    {30, 20, 50},
+    {30, 20, 50},
+    {30, 20, 45},
+    {25, 20, 30},
+    {30, 20, 50},
+    {30, 20, 50},
+    {30, 20, 55},
+    {30, 20, 55},
+    {30, 20, 50},
+}};
+
+inline constexpr bool rangesHoldTheirDefaults()
+{
+    for (const TubeRangeRow &row : kTubeRanges)
+        if (row.minimumMa > row.defaultMa || row.defaultMa > row.maximumMa || row.minimumMa <= 0)
+            return false;
+    return true;
+}
+static_assert(rangesHoldTheirDefaults());
+
+// The row of a tube-type index; an index outside the table reads as "no type".
+inline const TubeRangeRow &tubeRangeRow(int index)
+{
+    return kTubeRanges[index >= 0 && index < kTubeTypeCount ? index : kNoTypeRow];
+}

@@ -40,7 +40,7 @@ Scaled scale(const SettingsInput &in)
 bool validType(int index) { return index >= 0 && index < kTubeTypeCount; }
 bool hasType(int index) { return validType(index) && index != kNoTypeRow; }
 
-const TubeRangeRow &rangeRow(int index) { return tubeRange[validType(index) ? index : kNoTypeRow]; }
+const TubeRangeRow &rangeRow(int index) { return tubeRangeRow(index); }
 
 bool outsideTubeRange(const Scaled &s, int tube)
 {

@@ -5,7 +5,6 @@
 
 void HalvorixAppDelegate::loadTubeRange()
 {
-    fillTubeRange();
     for (ComboBox *combo : cbTubeType)
         combo->selectItemAtIndex(0);
 }
@@ -15,7 +14,7 @@ void HalvorixAppDelegate::doTubeType(int tube)
     const int item = cbTubeType[tube]->indexOfSelectedItem();
     if (item <= kNoTypeRow || item >= kTubeTypeCount)
         return;
-    const TubeRangeRow &range = tubeRange[item];
+    const TubeRangeRow &range = tubeRangeRow(item);
     TextField *bias = txtBCAP[tube];
     const int value = bias->intValue();
     if (value < range.minimumMa || value > range.maximumMa)
