@@ -30,8 +30,10 @@ std::optional<QString> homeFolderProblem()
 
 InstanceLock::InstanceLock(const QString &path) : path_(path), lock_(path)
 {
-    // Only a dead holder makes the lock stale: the default of 30 s would let a second program
-    // take the lock from one that has simply been running longer than that.
+    // Only a dead holder makes the lock stale. With the default of 30 s, a lock file older than
+    // that counts as stale too, and only the native lock QLockFile also keeps on the file (not
+    // given on every network file system) would stop a second program taking it from one that
+    // has simply been running longer.
     lock_.setStaleLockTime(0);
 }
 

@@ -25,7 +25,7 @@ class InstanceLock
 public:
     struct Holder {
         qint64 pid = 0;
-        QString program; // the holder's application name
+        QString program; // the file name of the holder's executable ("halvorix")
         QString host;    // the machine it runs on
     };
 
