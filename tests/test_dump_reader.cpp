@@ -59,6 +59,20 @@ EepromImage patternImage()
     return image;
 }
 
+// Where the two characters of a cell's value start in a text whose header is at headerAt.
+qsizetype valuePosition(qsizetype headerAt, int cell)
+{
+    return headerAt + 19 + 38 * (cell / 8) + 4 * (cell % 8);
+}
+
+QString fixture(const char *name)
+{
+    QFile file(QStringLiteral(HALVORIX_FIXTURES_DIR "/pk2cmd/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return QString::fromUtf8(file.readAll());
+}
+
 void compareCells(const EepromImage &image, const Values &values)
 {
     for (int cell = 0; cell < 128; ++cell)
@@ -89,7 +103,16 @@ private slots:
     void shortTextIsRejectedUntouched_data();
     void shortTextIsRejectedUntouched();
     void tracesTheRead();
+    void noiseInAValueRefusesTheDump_data();
+    void noiseInAValueRefusesTheDump();
+    void blanksInAValueStillRead_data();
+    void blanksInAValueStillRead();
+    void statusSaysWhy_data();
+    void statusSaysWhy();
 };
+
+using Status = eeprom::DumpResult::Status;
+Q_DECLARE_METATYPE(Status)
 
 void TestDumpReader::toHex1ReadsFirstTwoCharacters_data()
 {
@@ -337,6 +360,105 @@ void TestDumpReader::tracesTheRead()
     messages.clear();
     QVERIFY(!eeprom::readDump(QStringLiteral("no dump here"), image, trace));
     QCOMPARE(messages, QStringList{QStringLiteral("Read(int): Loading to array\n")});
+}
+
+void TestDumpReader::noiseInAValueRefusesTheDump_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("address");
+
+    // 1234 service hours are 00 04 D2 at 0x38; "#2" used to read as 0 and show 1024.
+    QTest::newRow("service hours, first character") << 0x3A << "#2" << "003A";
+    QTest::newRow("service hours, second character") << 0x38 << "0?" << "0038";
+    QTest::newRow("minus sign") << 0x00 << "-7" << "0000";
+    QTest::newRow("digit then letter beyond F") << 0x7F << "1g" << "007F";
+    QTest::newRow("replacement character") << 0x41 << QString(QChar(0xFFFD)) + u'0' << "0041";
+    QTest::newRow("full-width digit") << 0x10 << QString(QChar(0xFF11)) + u'0' << "0010";
+    QTest::newRow("control character") << 0x6C << QString(QChar(0x01)) + u'2' << "006C";
+}
+
+void TestDumpReader::noiseInAValueRefusesTheDump()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, value);
+    QFETCH(QString, address);
+
+    QString text = fixture("read-full.txt");
+    text.replace(valuePosition(20, cell), 2, value);
+    QCOMPARE(text.size(), 663);
+
+    EepromImage image = patternImage();
+    const EepromImage before = image;
+    const eeprom::DumpResult result = eeprom::readDumpChecked(text, image);
+    QCOMPARE(result.status, Status::UnreadableValue);
+    QCOMPARE(result.address, cell);
+    QCOMPARE(result.addressText(), address);
+    QVERIFY(image == before);
+
+    // The old answer is a refusal too, and the first bad value in address order is named.
+    QVERIFY(!eeprom::readDump(text, image));
+    QVERIFY(image == before);
+    text.replace(valuePosition(20, 0x7F), 2, QStringLiteral("xx"));
+    QCOMPARE(eeprom::readDumpChecked(text, image).address, cell);
+
+    // Noise wins over a dump that would be refused for its zeros, and changes nothing either.
+    QString zeros = dumpText(Values(128, 0), 20);
+    zeros.replace(valuePosition(20, cell), 2, value);
+    QCOMPARE(eeprom::readDumpChecked(zeros, image).status, Status::UnreadableValue);
+    QVERIFY(image == before);
+}
+
+void TestDumpReader::blanksInAValueStillRead_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<uint>("read");
+
+    QTest::newRow("digit, blank") << "7 " << 7u;
+    QTest::newRow("blank, digit") << " 7" << 7u;
+    QTest::newRow("tab, digit") << "\tA" << 10u;
+    QTest::newRow("two blanks") << "  " << 0u;
+    QTest::newRow("lower case") << "d2" << 0xD2u;
+}
+
+void TestDumpReader::blanksInAValueStillRead()
+{
+    QFETCH(QString, value);
+    QFETCH(uint, read);
+
+    QString text = fixture("read-full.txt");
+    text.replace(valuePosition(20, 0x3A), 2, value);
+    EepromImage image{};
+    QCOMPARE(eeprom::readDumpChecked(text, image).status, Status::Ok);
+    QCOMPARE(image[0x3A], read);
+    QCOMPARE(image[0x39], 0x04u);
+}
+
+void TestDumpReader::statusSaysWhy_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Status>("status");
+
+    const QString full = fixture("read-full.txt");
+    QTest::newRow("a module") << full << Status::Ok;
+    QTest::newRow("no header") << fixture("no-programmer.txt") << Status::NoHeader;
+    QTest::newRow("header at 0") << full.mid(20) << Status::NoHeader;
+    QTest::newRow("cut inside the last value") << full.left(20 + 621) << Status::Short;
+    QTest::newRow("unplugged module") << fixture("read-unplugged.txt") << Status::TooManyZeros;
+    QTest::newRow("values all blank count as zeros")
+        << dumpText(Values(128, 0), 20).replace(u'0', u' ') << Status::TooManyZeros;
+}
+
+void TestDumpReader::statusSaysWhy()
+{
+    QFETCH(QString, text);
+    QFETCH(Status, status);
+
+    EepromImage image{};
+    const eeprom::DumpResult result = eeprom::readDumpChecked(text, image);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.ok(), status == Status::Ok);
+    QCOMPARE(result.address, -1);
 }
 
 QTEST_APPLESS_MAIN(TestDumpReader)

@@ -361,6 +361,31 @@ private slots:
         }
     }
 
+    void endlessKeepsPrintingRows()
+    {
+        fullRead();
+        const QByteArray stateBefore = readAll(m_state);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setProcessEnvironment(environment(QStringLiteral("endless")));
+        process.start(QStringLiteral(HALVORIX_SIM_PATH), {device, QStringLiteral("-GE0-7F")});
+        QByteArray output;
+        while (output.size() < 4 * 1024 * 1024 && process.waitForReadyRead(5000))
+            output += process.readAll();
+        QCOMPARE(process.state(), QProcess::Running);
+        process.kill();
+        QVERIFY(process.waitForFinished(5000));
+
+        // The full read's rows, then the same sixteen rows again and again.
+        const QByteArray full = fixture(QStringLiteral("read-full.txt"));
+        const QByteArray rows = full.mid(full.indexOf("\n0000 "), 16 * 38);
+        QVERIFY(output.startsWith(full.left(full.indexOf("\n\nOperation"))));
+        const qsizetype firstRows = output.indexOf("\n0000 ");
+        for (qsizetype at = firstRows; at + rows.size() <= output.size(); at += rows.size())
+            QVERIFY2(output.mid(at, rows.size()) == rows, qPrintable(QString::number(at)));
+        QCOMPARE(readAll(m_state), stateBefore);
+    }
+
     void delayBeforeOutput()
     {
         QProcessEnvironment env = environment();

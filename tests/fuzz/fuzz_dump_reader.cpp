@@ -28,6 +28,23 @@ bool rejectedEarly(QStringView text)
     return p <= 0 || p > kMaxHeaderPosition || text.size() < p + kDumpExtent;
 }
 
+// The address of the first value holding a character that is neither a hex digit nor white
+// space, or -1; only for a text that holds a complete dump.
+int firstUnreadableValue(QStringView text)
+{
+    const qsizetype p = text.indexOf(u"EEData Memory");
+    for (int cell = 0; cell < 128; ++cell) {
+        const qsizetype at = p + 19 + 38 * (cell / 8) + 4 * (cell % 8);
+        for (const QChar c : text.sliced(at, 2)) {
+            const char16_t u = c.unicode();
+            const bool digit = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+            if (!digit && !c.isSpace())
+                return cell;
+        }
+    }
+    return -1;
+}
+
 struct Read {
     bool accepted;
     EepromImage image;
@@ -47,9 +64,19 @@ Read readChecked(QStringView text)
     if (tracedAccepted != read.accepted || traced != read.image || traceLines == 0)
         fail("tracing changed the result");
 
-    if (rejectedEarly(text)) {
+    EepromImage checkedImage;
+    checkedImage.fill(kUntouched);
+    const eeprom::DumpResult checked = eeprom::readDumpChecked(text, checkedImage);
+    if (checked.ok() != read.accepted || checkedImage != read.image)
+        fail("readDumpChecked and readDump disagree");
+
+    const int unreadable = rejectedEarly(text) ? -1 : firstUnreadableValue(text);
+    if (rejectedEarly(text) || unreadable >= 0) {
         if (read.accepted)
-            fail("accepted a text without a complete dump");
+            fail("accepted a text without a complete, readable dump");
+        if (unreadable >= 0
+            && (checked.status != eeprom::DumpResult::Status::UnreadableValue || checked.address != unreadable))
+            fail("an unreadable value reported wrongly");
         for (const std::uint32_t cell : read.image)
             if (cell != kUntouched)
                 fail("a rejected dump changed the image");

@@ -1,6 +1,9 @@
 #include "faults.h"
 
+#include "reports.h"
+
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 
@@ -27,6 +30,7 @@ constexpr FaultName faultNames[] = {
     {"chunked", Fault::Chunked},
     {"hang", Fault::Hang},
     {"ignore-term", Fault::IgnoreTerm},
+    {"endless", Fault::Endless},
 };
 
 void writeOut(std::string_view text)
@@ -74,6 +78,23 @@ void emit(const std::string &text, Fault fault)
             ::pause(); // SIGTERM ends the run unless it is ignored; SIGKILL always does
     }
     writeOut(text);
+}
+
+void emitEndless(const Eeprom &cells)
+{
+    const std::string dump = eepromDump(cells, 0x00, 0x7F);
+    const std::size_t rowsStart = dump.find("\n0000 ");
+    const std::size_t rowsEnd = dump.find("\n\n", rowsStart);
+    writeOut(std::string_view(dump).substr(0, rowsStart));
+    // The sixteen rows repeated into a block of about 64 KB, so the output comes fast.
+    const std::string rows = dump.substr(rowsStart, rowsEnd - rowsStart);
+    std::string block;
+    while (block.size() < 64 * 1024)
+        block += rows;
+    for (;;) {
+        if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size() || std::fflush(stdout) != 0)
+            std::exit(1); // the reader closed the pipe
+    }
 }
 
 } // namespace sim

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "module_state.h"
+
 namespace sim {
 
 // Faults that PK2CMD_SIM_FAULT can select, for tests and demonstrations.
@@ -19,6 +21,7 @@ enum class Fault {
     Chunked,       // normal output, in small delayed pieces
     Hang,          // first part of the output, then waits until terminated
     IgnoreTerm,    // like Hang, but ignores SIGTERM
+    Endless,       // a dump whose rows never end, flushed as it goes
 };
 
 // nullopt for a name that is not in the table; "" and unset mean Fault::None.
@@ -30,5 +33,8 @@ std::string garbageText();
 // Writes text to stdout as the fault dictates, flushing as it goes. For Hang and
 // IgnoreTerm this does not return.
 void emit(const std::string &text, Fault fault);
+// "Read successfully.", the dump header, then the sixteen rows of the cells over and over,
+// until the reader goes away or the run is ended.
+[[noreturn]] void emitEndless(const Eeprom &cells);
 
 } // namespace sim

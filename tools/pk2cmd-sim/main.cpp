@@ -234,6 +234,8 @@ int main(int argc, char **argv)
 
     const std::string path = statePath();
     try {
+        if (*fault == Fault::Endless)
+            emitEndless(loadOrCreateState(path)); // never returns; the module is left alone
         const Outcome outcome = run(command, loadOrCreateState(path), *fault);
         // A run that hangs never completes, so it never changes the module.
         if (outcome.store && *fault != Fault::Hang && *fault != Fault::IgnoreTerm)

@@ -1,6 +1,7 @@
 #include "eeprom/DumpReader.h"
 
 #include <algorithm>
+#include <array>
 
 namespace eeprom {
 
@@ -57,17 +58,26 @@ std::uint32_t toHex(QStringView text)
     return toHex1(text) * 256 + toHex1(low);
 }
 
-bool readDump(QStringView text, EepromImage &image, const std::function<void(const QString &)> &trace)
+QString DumpResult::addressText() const
 {
+    return QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+DumpResult readDumpChecked(QStringView text, EepromImage &image,
+                           const std::function<void(const QString &)> &trace)
+{
+    using Status = DumpResult::Status;
     if (trace)
         trace(QStringLiteral("Read(int): Loading to array\n"));
 
     const qsizetype p = text.indexOf(header);
     if (p <= 0 || p > maxHeaderPosition)
-        return false;
+        return {Status::NoHeader};
     if (text.size() < p + dumpExtent)
-        return false;
+        return {Status::Short};
 
+    // Decoded aside first, so a dump refused part-way leaves the image as it was.
+    std::array<std::uint32_t, lineCount * valuesPerLine> cells{};
     int zeros = 0;
     for (int j = 0; j < lineCount; ++j) {
         const qsizetype lineStart = p + lineStride * j;
@@ -77,8 +87,19 @@ bool readDump(QStringView text, EepromImage &image, const std::function<void(con
             trace(text.mid(lineStart + labelOffset, labelLength).toString() + u'\n');
         }
         for (int k = 0; k < valuesPerLine; ++k) {
-            const std::uint32_t value = toHex1(data.sliced(valueStride * k));
-            image[static_cast<std::size_t>(valuesPerLine * j + k)] = value;
+            const int address = valuesPerLine * j + k;
+            const QStringView digits = data.sliced(valueStride * k, 2);
+            // Noise in a value would otherwise read as a smaller number and be written back.
+            for (const QChar c : digits) {
+                if (hexDigit(c) < 0 && !c.isSpace()) {
+                    const DumpResult refused{Status::UnreadableValue, address};
+                    if (trace)
+                        trace(QStringLiteral("unreadable value at %1\n").arg(refused.addressText()));
+                    return refused;
+                }
+            }
+            const std::uint32_t value = toHex1(digits);
+            cells[static_cast<std::size_t>(address)] = value;
             if (value == 0)
                 ++zeros;
             if (trace)
@@ -87,7 +108,13 @@ bool readDump(QStringView text, EepromImage &image, const std::function<void(con
     }
     if (trace)
         trace(QStringLiteral("zeros=%1\n").arg(zeros));
-    return zeros <= maxZeros;
+    std::copy(cells.begin(), cells.end(), image.begin());
+    return {zeros <= maxZeros ? Status::Ok : Status::TooManyZeros};
+}
+
+bool readDump(QStringView text, EepromImage &image, const std::function<void(const QString &)> &trace)
+{
+    return readDumpChecked(text, image, trace).ok();
 }
 
 } // namespace eeprom

@@ -3,6 +3,12 @@
 #include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 TaskWrapper::TaskWrapper(QStringList arguments, TaskController *controller)
     : controller_(controller), arguments_(std::move(arguments))
 {
@@ -19,7 +25,20 @@ void TaskWrapper::startProcess()
     if (controller_)
         controller_->processStarted();
     task_ = new QProcess;
+    delivered_ = 0;
+    overflowed_ = false;
     task_->setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_LINUX
+    // The child is killed when this thread ends, however the program dies (even by SIGKILL), so
+    // a programmer left running cannot hold the programmer or keep writing the module. SIGKILL,
+    // because a programmer that ignores SIGTERM would live on. A parent that died between the
+    // fork and the prctl is seen as a changed parent id: the child then ends at once.
+    const pid_t parent = ::getpid();
+    task_->setChildProcessModifier([parent] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(127);
+    });
+#endif
     const QString program = arguments_.value(0);
     const QStringList childArguments = arguments_.mid(1);
     task_->setProgram(program);
@@ -45,8 +64,13 @@ void TaskWrapper::getData()
     const QByteArray bytes = task_->readAllStandardOutput();
     if (!bytes.isEmpty())
         deliver(bytes);
-    if (task_->state() == QProcess::NotRunning && task_->error() != QProcess::FailedToStart)
+    if (overflowed_) {
+        if (task_debug > 2)
+            systemLog(QStringLiteral("TaskWrapper(1): output over %1 bytes, stopping the run\n").arg(kOutputLimitBytes));
+        stopProcess(); // an endless output: nothing more is taken in
+    } else if (task_->state() == QProcess::NotRunning && task_->error() != QProcess::FailedToStart) {
         stopProcess(); // end of output: the child has ended and everything it wrote is read
+    }
 }
 
 void TaskWrapper::launchFailed()
@@ -58,8 +82,15 @@ void TaskWrapper::launchFailed()
     stopProcess();
 }
 
-void TaskWrapper::deliver(const QByteArray &bytes)
+void TaskWrapper::deliver(const QByteArray &chunk)
 {
+    if (overflowed_)
+        return;
+    // Past the limit only the bytes up to it are handed on, and the run is marked.
+    const qsizetype room = kOutputLimitBytes - delivered_;
+    const QByteArray bytes = chunk.size() > room ? chunk.first(room) : chunk;
+    overflowed_ = chunk.size() > room;
+    delivered_ += bytes.size();
     // One decoder for the whole run: a character split across two chunks arrives whole,
     // and bytes that are not UTF-8 become U+FFFD.
     const QString text = decoder_.decode(bytes);
@@ -103,8 +134,9 @@ void TaskWrapper::stopProcess()
         }
     }
     if (controller_) {
-        // Output that ends inside a character still shows that something was there.
-        if (endsInsideCharacter(tail_))
+        // Output that ends inside a character still shows that something was there; output
+        // cut at the limit ends where it was cut.
+        if (!overflowed_ && endsInsideCharacter(tail_))
             controller_->appendOutput(QString(QChar::ReplacementCharacter));
         TaskController *controller = controller_;
         controller_ = nullptr;

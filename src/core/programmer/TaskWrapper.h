@@ -1,6 +1,9 @@
 #pragma once
 // Runs one external program as a child process, hands its output (standard output and standard
 // error merged) to a controller chunk by chunk, and reports when the run has ended.
+// A run's output is bounded: past kOutputLimitBytes the child is stopped and the run ends with
+// outputOverflowed() set. On Linux the child is killed when the thread that started it dies, so
+// a programmer run never outlives the program.
 #include <QObject>
 #include <QProcess>
 #include <QStringConverter>
@@ -30,9 +33,17 @@ public:
     const QStringList &arguments() const { return arguments_; }
     // True when the program could not be started; its output then says why.
     bool failedToStart() const { return failedToStart_; }
+    // True once the output passed kOutputLimitBytes: the child was stopped, only the first
+    // kOutputLimitBytes were delivered, and the run is to be judged as unreadable output.
+    // Read it in processFinished.
+    bool outputOverflowed() const { return overflowed_; }
+    // The child's process id while it runs, 0 otherwise.
+    qint64 processId() const { return task_ ? task_->processId() : 0; }
 
     // How long a stop waits for a terminated child before killing it.
     static constexpr int kTerminateGraceMs = 2000;
+    // The most output a run delivers; the programmer's real answers are under 1 KB.
+    static constexpr qsizetype kOutputLimitBytes = 1024 * 1024;
 
 private:
     void getData();
@@ -46,5 +57,7 @@ private:
     QStringList arguments_;
     QStringDecoder decoder_{QStringDecoder::Utf8};
     bool failedToStart_ = false;
+    qsizetype delivered_ = 0; // bytes of output handed on so far
+    bool overflowed_ = false;
     QByteArray tail_; // the last bytes of the output, to tell whether it ended inside a character
 };

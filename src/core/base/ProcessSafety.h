@@ -1,0 +1,53 @@
+#pragma once
+// Guards the window and the command-line tool take before they touch the user's files.
+#include <QLockFile>
+#include <QString>
+
+#include <optional>
+
+// Ignores SIGXFSZ for the whole process (and the programmer runs it starts), so a write past
+// the file-size limit fails with "File too large" and is reported like any failed write,
+// instead of ending the program. Call once, first thing in main().
+void ignoreFileSizeSignal();
+
+// Why the home folder cannot hold the program's files: HOME unset or empty (Qt would then use
+// "/"), not an absolute path, missing, or not a folder. nullopt when it is a folder. Checked
+// before anything is written; on a problem the program shows the text and writes nothing.
+std::optional<QString> homeFolderProblem();
+
+// One Halvorix program at a time per account: the window and the command-line tool each hold
+// this lock for as long as they run, so two of them never write the hex file, the history or
+// the module at once. The lock is a QLockFile, ~/.halvorix.lock beside the history file
+// ~/halvorix.txt. A lock left by a process that has died is taken over; a live holder's lock
+// never goes stale by age, however long it runs.
+class InstanceLock
+{
+public:
+    struct Holder {
+        qint64 pid = 0;
+        QString program; // the file name of the holder's executable ("halvorix")
+        QString host;    // the machine it runs on
+    };
+
+    explicit InstanceLock(const QString &path = defaultPath());
+    // "~/.halvorix.lock", with the home folder of QDir::homePath().
+    static QString defaultPath();
+
+    // Takes the lock without waiting; false when another live program holds it or the lock
+    // file cannot be made. Released by unlock() or destruction.
+    bool tryLock();
+    void unlock();
+    bool isLocked() const { return lock_.isLocked(); }
+    const QString &path() const { return path_; }
+
+    // After a refused tryLock: who holds the lock, when its file could be read.
+    std::optional<Holder> holder() const;
+    // After a refused tryLock: why, in a sentence for the technician, naming the holder's
+    // program and process id when they are known.
+    QString problem() const;
+
+private:
+    QString path_;
+    QLockFile lock_;
+    QLockFile::LockError error_ = QLockFile::NoError;
+};
