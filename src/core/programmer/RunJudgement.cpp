@@ -10,22 +10,28 @@ namespace {
 const QString kHeader = QStringLiteral("EEData Memory");
 // The programmer's word that a programming run wrote and verified the module.
 const QString kProgrammed = QStringLiteral("Program Succeeded.");
+// Lines of a report that succeeded as far as it went: never the reason something failed.
+const QStringList kSuccessLines{QStringLiteral("Read successfully."), QStringLiteral("Operation Succeeded")};
 } // namespace
 
 QString programmerSays(const QString &output)
 {
     static const QRegularExpression reportLine(
         QStringLiteral("^(PICkit 2 Program Report|Device Type:|\\d{1,2}-[A-Za-z]{3}-\\d{4})"));
+    // Output with anything unreadable in it is described, never quoted: its readable lines
+    // may be no more than the start of a success report.
+    const bool readable = std::all_of(output.begin(), output.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || (c.isPrint() && c != QChar::ReplacementCharacter);
+    });
+    if (!readable)
+        return QStringLiteral("the programmer printed something unreadable");
     QStringList lines = output.split(u'\n');
     lines.removeLast(); // the text after the last line break: empty, or a line cut short
     for (const QString &line : std::as_const(lines)) {
         const QString text = line.simplified();
-        if (text.isEmpty() || reportLine.match(text).hasMatch())
+        if (text.isEmpty() || reportLine.match(text).hasMatch() || kSuccessLines.contains(text))
             continue;
-        const bool readable = std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c.isPrint() && c != QChar::ReplacementCharacter;
-        });
-        return readable ? text.left(80) : QStringLiteral("the programmer printed something unreadable");
+        return text.left(80);
     }
     return QStringLiteral("the programmer gave no result");
 }

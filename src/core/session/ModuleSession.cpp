@@ -178,8 +178,11 @@ void ModuleSession::judgeFinishedRun()
     run.command = command_;
     run.output = output_;
     run.failedToStart = task_ && task_->failedToStart();
+    run.outputOverflowed = task_ && task_->outputOverflowed();
     end.verdict = programmer::judgeRun(run);
 
+    if (end.verdict.kind == RunVerdict::Dump)
+        takeDump(end);
     RunState next = RunState::Idle;
     switch (end.verdict.kind) {
     case RunVerdict::Programmed:
@@ -200,18 +203,7 @@ void ModuleSession::judgeFinishedRun()
             }
         }
         break;
-    case RunVerdict::Dump: {
-        emit logMessage(QStringLiteral("Loading(1): EEData detected\n"));
-        std::function<void(const QString &)> trace;
-        if (debug > 2)
-            trace = [this](const QString &line) { emit logMessage(line); };
-        // A rejected dump still leaves its values in the working image, as the reader does.
-        const bool accepted = eeprom::readDump(output_, image_, trace);
-        end.dump = accepted ? RunEnd::Accepted : RunEnd::Rejected;
-        if (accepted)
-            lastRead_ = image_;
-        break;
-    }
+    case RunVerdict::Dump:
     case RunVerdict::CouldNotStart:
     case RunVerdict::ProgrammingFailed:
     case RunVerdict::Short:
@@ -227,6 +219,30 @@ void ModuleSession::judgeFinishedRun()
     emit runEnded(end);
 }
 
+void ModuleSession::takeDump(RunEnd &end)
+{
+    emit logMessage(QStringLiteral("Loading(1): EEData detected\n"));
+    std::function<void(const QString &)> trace;
+    if (debug > 2)
+        trace = [this](const QString &line) { emit logMessage(line); };
+    const std::optional<EepromImage> before = lastRead_;
+    // A dump with too many zeros still leaves its values in the working image, as the reader
+    // does; one with a value that is not hexadecimal changes nothing.
+    const eeprom::DumpResult dump = eeprom::readDumpChecked(output_, image_, trace);
+    if (dump.status == eeprom::DumpResult::Status::UnreadableValue) {
+        end.verdict.kind = RunVerdict::Unreadable;
+        end.verdict.programmerLine =
+            QStringLiteral("the programmer's output has an unreadable value at %1").arg(dump.addressText());
+        return;
+    }
+    end.dump = dump.ok() ? RunEnd::Accepted : RunEnd::Rejected;
+    if (!dump.ok())
+        return;
+    lastRead_ = image_;
+    const auto serial = [](const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); };
+    end.anotherModule = !before || serial(*before) != serial(image_);
+}
+
 // --- files
 
 SeedOutcome ModuleSession::seedHistory() const
@@ -234,9 +250,9 @@ SeedOutcome ModuleSession::seedHistory() const
     return seedHistoryFile(files_.historyFile);
 }
 
-bool ModuleSession::probeHexFile(const QString &probeText) const
+bool ModuleSession::probeHexFile(const QString &probeText, QString *cause) const
 {
-    return probeRoundTrip(files_.hexFile, probeText);
+    return probeRoundTrip(files_.hexFile, probeText, cause);
 }
 
 // --- writes

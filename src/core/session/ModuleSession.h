@@ -36,6 +36,7 @@ struct RunEnd {
     enum Dump { NotRead, Accepted, Rejected } dump = NotRead; // Rejected: no usable values
     bool retrying = false;      // a read-back found no dump and is tried again shortly
     bool readBackGaveUp = false; // a read-back found no dump for too long: the wait is over
+    bool anotherModule = false;  // an accepted dump of a module with another serial than the last
 };
 
 // The files a write goes through.
@@ -103,8 +104,9 @@ public:
 
     // --- files
     SeedOutcome seedHistory() const;
-    // Writes the probe text as the whole hex file and reads it back: true when identical.
-    bool probeHexFile(const QString &probeText) const;
+    // Writes the probe text as the whole hex file and reads it back: true when identical;
+    // otherwise cause, when given, says why in the system's words when it knows.
+    bool probeHexFile(const QString &probeText, QString *cause = nullptr) const;
 
     // --- writes: the image goes into the hex file, a record into the history, then the
     // programming run starts; the module is read back a few seconds after it.
@@ -156,6 +158,7 @@ private:
     // The run toggle: true when a run was in progress and has been stopped.
     bool stopRunInProgress();
     void judgeFinishedRun();
+    void takeDump(RunEnd &end);
     void setState(RunState state);
     bool isHeld() const { return held_ && held_(); }
     void deliverHeld();

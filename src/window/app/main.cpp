@@ -1,4 +1,6 @@
+#include "base/ProcessSafety.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -6,12 +8,30 @@
 #include <QTimer>
 #include <cstdio>
 
+namespace {
+// Said on the terminal and in an alert, for a start that cannot go on.
+int refuseToStart(const QString &why)
+{
+    std::fprintf(stderr, "halvorix: %s\n", qPrintable(why));
+    showAlert(QStringLiteral("Halvorix"), why);
+    return 1;
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvorix"));
     QApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("halvorix"));
+
+    // Nothing is written without a home folder, and only one program at a time writes there.
+    if (const std::optional<QString> problem = homeFolderProblem())
+        return refuseToStart(*problem);
+    InstanceLock lock;
+    if (!lock.tryLock())
+        return refuseToStart(lock.problem());
 
     MainWindow window;
     HalvorixAppDelegate controller(&window);

@@ -172,11 +172,13 @@ void HalvorixAppDelegate::awakeFromNib()
 
     seedProbeGenerator();
     const QString probe = nextProbeText();
-    const bool probed = session_.probeHexFile(probe);
+    QString cause;
+    const bool probed = session_.probeHexFile(probe, &cause);
     logIT(QStringLiteral("Loading(0): loading from file %1\n").arg(dataFile));
     if (!probed) {
-        showAlert(QStringLiteral("Error"),
-                  QStringLiteral("Failed opening the app, loading(0): loading from file %1\n%2\n").arg(dataFile, probe));
+        alerts().runAlert({QStringLiteral("Error"),
+                           QStringLiteral("Failed opening the app, loading(0): loading from file %1\n%2\n").arg(dataFile, probe),
+                           QStringLiteral("OK"), QString(), cause});
         requestQuit();
         return;
     }

@@ -127,11 +127,14 @@ void HalvorixAppDelegate::showRunEnd(const RunEnd &end)
         txtMessage.setStringValue(QStringLiteral("No actual data received, make sure you connect the halvorix module"));
         return;
     }
-    showConnected();
+    showConnected(end.anotherModule);
 }
 
-void HalvorixAppDelegate::showConnected()
+void HalvorixAppDelegate::showConnected(bool anotherModule)
 {
+    // Another module's name must not stay on this one: the lookup finds this one's, if any.
+    if (anotherModule)
+        txtAmpName.setStringValue(QString());
     loadFields(2);
     loadFromRecord(txtSerial.intValue());
     txtStatus.setStringValue(QStringLiteral("Connected"));

@@ -153,7 +153,7 @@ private:
     void bindActions();
     void bindSession();
     void showRunEnd(const RunEnd &end);
-    void showConnected();
+    void showConnected(bool anotherModule);
     // Everything a write does in the window before the session sends the image; false when
     // the write probe failed (its alert has been shown).
     bool beginUpdate();

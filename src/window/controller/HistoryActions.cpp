@@ -83,7 +83,13 @@ int HalvorixAppDelegate::numberOfRowsInTableView() const
 
 QString HalvorixAppDelegate::tableViewObjectValue(int row) const
 {
-    return aBuffer.value(row);
+    // A line far longer than any record would take the list seconds to lay out; it is shown
+    // cut (the file and the entry are untouched).
+    constexpr qsizetype kLongestShown = 1000;
+    if (row < 0 || row >= aBuffer.size())
+        return {};
+    const QString &entry = aBuffer.at(row);
+    return entry.size() > kLongestShown ? entry.left(kLongestShown) + QChar(0x2026) : entry;
 }
 
 int HalvorixAppDelegate::numberOfItemsInComboBox() const

@@ -64,12 +64,14 @@ bool HalvorixAppDelegate::writeProbe(const QString &stage)
     const QString probe = nextProbeText();
     const QString hexFile = session_.files().hexFile;
     logIT(QStringLiteral("%1(0): trying save to file %2 of %3\n").arg(stage, hexFile, QStringLiteral("~/halvorix.hex")));
-    const bool readBack = session_.probeHexFile(probe);
+    QString cause;
+    const bool readBack = session_.probeHexFile(probe, &cause);
     logIT(QStringLiteral("%1(0): trying save to file %2\n").arg(stage, hexFile));
     if (!readBack)
-        showAlert(QStringLiteral("Error"),
-                  QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try again "
-                                 "from the account Halvorix was installed in."));
+        alerts().runAlert({QStringLiteral("Error"),
+                           QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try "
+                                          "again from the account Halvorix was installed in."),
+                           QStringLiteral("OK"), QString(), cause});
     return readBack;
 }
 
