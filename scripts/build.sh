@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder: build/ normally, build-asan/ with --sanitize.
+# Configures and builds into a build folder: build/ normally, build-asan/ with --sanitize
+# (address and undefined-behaviour sanitizers), build-full/ with --full (the full editor:
+# HALVORIX_ZKT_ENABLED=OFF); both give build-asan-full/. Further arguments go to cmake's
+# configure step. The configure and build output, progress and the compiler's messages, goes
+# to standard error; standard output gets only the build folder, for the calling scripts.
+# CMAKE_BUILD_PARALLEL_LEVEL sets the number of parallel jobs (default: Ninja's).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-dir="$root/build"
-extra=()
-if [ "${1:-}" = "--sanitize" ]; then
-  dir="$root/build-asan"
-  extra=(-DHALVORIX_SANITIZE=ON)
+sanitize=OFF
+restricted=ON
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sanitize) sanitize=ON ;;
+    --full) restricted=OFF ;;
+    *) break ;;
+  esac
   shift
-fi
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+done
+dir="$root/build"
+[ "$sanitize" = ON ] && dir="$dir-asan"
+[ "$restricted" = OFF ] && dir="$dir-full"
+{
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHALVORIX_SANITIZE="$sanitize" -DHALVORIX_ZKT_ENABLED="$restricted" "$@"
+  cmake --build "$dir"
+} >&2
 echo "$dir"

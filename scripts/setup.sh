@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, when they are missing.
+# Installs the Debian packages the project needs, when they are missing, with apt-get (through
+# sudo when not run as root). Without options: what building and running the program needs.
+#   --package  also what building the Debian package needs (scripts/package.sh)
+#   --test     also what the test suite needs (scripts/test.sh), the package's checks included
+#   --fuzz     also what the fuzz targets need (scripts/fuzz.sh)
+#   --bench    also what the benchmarks need (bench/run.sh)
+#   --all      all of these
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev srecord fonts-dejavu-core)
-case "${1:-}" in
-  --all) packages+=(clang libclang-rt-14-dev valgrind libbenchmark-dev) ;;
-esac
+build=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+package=(dpkg-dev file)                                 # dpkg-shlibdeps and file: the package's dependencies
+test=("${package[@]}" srecord desktop-file-utils appstream) # an independent Intel HEX reader; the package's validators
+fuzz=(clang libclang-rt-14-dev)
+bench=(valgrind libbenchmark-dev)
+
+packages=("${build[@]}")
+for option in "$@"; do
+  case "$option" in
+    --package) packages+=("${package[@]}") ;;
+    --test) packages+=("${test[@]}") ;;
+    --fuzz) packages+=("${fuzz[@]}") ;;
+    --bench) packages+=("${bench[@]}") ;;
+    --all) packages+=("${test[@]}" "${fuzz[@]}" "${bench[@]}") ;;
+    *) echo "usage: setup.sh [--package] [--test] [--fuzz] [--bench] [--all]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,10 @@
 // Renders each page of the window to a PNG for the documentation, when HALVORIX_SCREENSHOT_DIR
-// names a folder; otherwise skips.
+// names a folder; otherwise skips. The pages run on the simulator of the build that renders
+// them; the start page names the installed programmer instead, so no machine's folders show.
 #include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
+#include <QLabel>
 #include <QtTest>
 
 class ScreenshotTest : public QObject
@@ -16,6 +18,9 @@ private slots:
             QSKIP("HALVORIX_SCREENSHOT_DIR is not set");
         AppHarness h;
         h.start();
+        QLabel *programmer = h.window->ui.lblProgrammer;
+        QVERIFY2(programmer->text().contains(HALVORIX_SIM_PATH), qPrintable(programmer->text()));
+        programmer->setText(programmer->text().replace(HALVORIX_SIM_PATH, QStringLiteral("/usr/bin/pk2cmd")));
         h.window->resize(1000, 760);
         QVERIFY(h.window->grab().save(dir + "/start-page.png"));
         QVERIFY(h.connectModule());

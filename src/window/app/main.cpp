@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "base/ProcessSafety.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
@@ -21,11 +22,16 @@ int refuseToStart(const QString &why)
 int main(int argc, char *argv[])
 {
     ignoreFileSizeSignal();
+    const CommandLine options = readCommandLine(argc, argv);
+    if (options.exitCode)
+        return *options.exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvorix"));
     QApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("halvorix"));
 
+    if (options.simulate && !useSimulatorBeside(QCoreApplication::applicationDirPath()))
+        return 1;
     // Nothing is written without a home folder, and only one program at a time writes there.
     if (const std::optional<QString> problem = homeFolderProblem())
         return refuseToStart(*problem);
@@ -36,7 +42,7 @@ int main(int argc, char *argv[])
     MainWindow window;
     HalvorixAppDelegate controller(&window);
     const QString programmer = HalvorixAppDelegate::programmerPath();
-    if (QFileInfo(programmer).fileName().startsWith(QLatin1String("pk2cmd-sim"))) {
+    if (QFileInfo(programmer).fileName().endsWith(QLatin1String("pk2cmd-sim"))) {
         window.setWindowTitle(QStringLiteral("Halvorix (simulated module)"));
         std::fprintf(stderr, "halvorix: no programmer in use, running on the simulated module (%s)\n",
                      qPrintable(programmer));

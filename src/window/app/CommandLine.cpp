@@ -1,0 +1,122 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// Options that QGuiApplication and QApplication take out of the arguments themselves. They
+// are parsed here only so that they are not refused as unknown, and are not listed in --help.
+QList<QCommandLineOption> qtApplicationOptions()
+{
+    QList<QCommandLineOption> options;
+    const char *const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                     "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                     "style", "stylesheet", "display", "geometry"};
+    const char *const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    for (const char *name : withValue)
+        options.append(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char *name : flags)
+        options.append(QCommandLineOption(QString::fromLatin1(name)));
+    for (QCommandLineOption &option : options)
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return options;
+}
+
+void print(const QString &text, bool toStderr)
+{
+    std::FILE *stream = toStderr ? stderr : stdout;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    // Qt's own options are single-dash words (-platform offscreen), not clusters of letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
+        "Reads, checks and programs the halvorix module through the programmer pk2cmd\n"
+        "(/usr/bin/pk2cmd, or the executable HALVORIX_PK2CMD names)."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QCoreApplication::translate("CommandLine", "Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QCoreApplication::translate("CommandLine", "Show the version and exit."));
+    const QCommandLineOption simulate(
+        QStringLiteral("simulate"),
+        QCoreApplication::translate("CommandLine",
+                                    "Run on the simulated module (halvorix-pk2cmd-sim beside the program) "
+                                    "unless HALVORIX_PK2CMD names a programmer."));
+    parser.addOptions({help, version, simulate});
+    parser.addOptions(qtApplicationOptions());
+
+    CommandLine result;
+    const auto usageError = [&](const QString &message) {
+        result.exitCode = 2;
+        result.textIsError = true;
+        result.text = QStringLiteral("halvorix: %1\n\n%2").arg(message, parser.helpText());
+    };
+    if (!parser.parse(arguments)) {
+        usageError(parser.errorText());
+    } else if (!parser.positionalArguments().isEmpty()) {
+        usageError(QCoreApplication::translate("CommandLine", "unexpected argument '%1'.")
+                       .arg(parser.positionalArguments().constFirst()));
+    } else if (parser.isSet(help)) {
+        result.exitCode = 0;
+        result.text = parser.helpText();
+    } else if (parser.isSet(version)) {
+        result.exitCode = 0;
+        result.text = QStringLiteral("halvorix %1\n").arg(QStringLiteral(HALVORIX_VERSION));
+    }
+    result.simulate = parser.isSet(simulate);
+    return result;
+}
+
+CommandLine readCommandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CommandLine result = parseCommandLine(arguments);
+    if (!result.exitCode)
+        return result;
+    // The usage line takes the program's name from the application object; a core one needs
+    // no display.
+    QCoreApplication core(argc, argv);
+    result = parseCommandLine(arguments);
+    print(result.text, result.textIsError);
+    return result;
+}
+
+QString simulatorBeside(const QString &programDir)
+{
+    for (const QString &candidate : {programDir + QStringLiteral("/halvorix-pk2cmd-sim"),
+                                     programDir + QStringLiteral("/tools/pk2cmd-sim/pk2cmd-sim")}) {
+        const QFileInfo file(candidate);
+        if (file.isFile() && file.isExecutable())
+            return file.absoluteFilePath();
+    }
+    return {};
+}
+
+bool useSimulatorBeside(const QString &programDir)
+{
+    if (!qEnvironmentVariableIsEmpty("HALVORIX_PK2CMD"))
+        return true;
+    const QString simulator = simulatorBeside(programDir);
+    if (simulator.isEmpty()) {
+        print(QCoreApplication::translate("CommandLine",
+                                          "halvorix: --simulate: no simulator beside the program (looked for "
+                                          "%1/halvorix-pk2cmd-sim and %1/tools/pk2cmd-sim/pk2cmd-sim)\n")
+                  .arg(programDir),
+              true);
+        return false;
+    }
+    qputenv("HALVORIX_PK2CMD", QFile::encodeName(simulator));
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The program's own command line: --help, --version and --simulate.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct CommandLine
+{
+    bool simulate = false;        // --simulate: run on the simulator beside the program
+    std::optional<int> exitCode;  // set when the program ends here with this status
+    QString text;                 // what to print before ending: usage, version or the error
+    bool textIsError = false;     // print text on standard error rather than standard output
+};
+
+// Reads the arguments (the program's name first). Options Qt's application object takes
+// (-platform, -style, ...) are accepted and left to it.
+CommandLine parseCommandLine(const QStringList &arguments);
+
+// For main(), before the application object exists: parses argv and, when the program ends
+// here, prints what it has to say, so --help and --version need no display.
+CommandLine readCommandLine(int argc, char *argv[]);
+
+// The simulator a --simulate start runs: halvorix-pk2cmd-sim installed beside the program, else
+// the build tree's tools/pk2cmd-sim/pk2cmd-sim; empty when neither is there.
+QString simulatorBeside(const QString &programDir);
+
+// --simulate: unless HALVORIX_PK2CMD already names a programmer, points it at the simulator
+// beside the program. False (with the reason on standard error) when there is none.
+bool useSimulatorBeside(const QString &programDir);
