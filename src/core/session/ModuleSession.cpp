@@ -49,6 +49,12 @@ ModuleSession::ModuleSession(SessionFiles files, QObject *parent) : QObject(pare
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, &ModuleSession::tick);
     ticker_.start();
+    runLimit_.setSingleShot(true);
+    connect(&runLimit_, &QTimer::timeout, this, [this] {
+        // A programmer that does not answer is stopped as the run toggle stops it.
+        timedOut_ = true;
+        stopRunInProgress();
+    });
     heldRetry_.setInterval(20);
     connect(&heldRetry_, &QTimer::timeout, this, &ModuleSession::deliverHeld);
 }
@@ -95,14 +101,17 @@ void ModuleSession::stop()
 
 bool ModuleSession::stopRunInProgress()
 {
-    deliverHeld(); // what arrived while held comes first, and may already end the run
-    if (!isRunning())
-        return false;
+    // Our own stop takes the run's end at once, and what arrived while held comes first (and
+    // may already have ended the run).
     stopping_ = true;
-    task_->stopProcess(); // its end is judged inside this call
+    deliverHeld();
+    const bool running = isRunning();
+    if (running)
+        task_->stopProcess(); // its end is judged inside this call
     stopping_ = false;
-    task_.reset();
-    return true;
+    if (running)
+        task_.reset();
+    return running;
 }
 
 void ModuleSession::startRun(Command command, RunPurpose purpose)
@@ -121,6 +130,8 @@ void ModuleSession::startRun(Command command, RunPurpose purpose)
     QStringList words{programmer::programmerPath()};
     words += programmer::argumentsFor(command, files_.hexFile);
     task_ = std::make_unique<TaskWrapper>(words, static_cast<TaskController *>(this));
+    timedOut_ = false;
+    runLimit_.start(programmer::writesModule(command) ? writeLimitMs_ : readLimitMs_);
     emit runStarted(words);
     task_->startProcess();
 }
@@ -169,6 +180,7 @@ void ModuleSession::deliverHeld()
 void ModuleSession::judgeFinishedRun()
 {
     running_ = false;
+    runLimit_.stop();
     emit runOver();
     emit logMessage(QStringLiteral("Loading(1): Read/Write finished\n"));
     RunEnd end;
@@ -180,6 +192,7 @@ void ModuleSession::judgeFinishedRun()
     run.failedToStart = task_ && task_->failedToStart();
     run.outputOverflowed = task_ && task_->outputOverflowed();
     end.verdict = programmer::judgeRun(run);
+    end.timedOut = std::exchange(timedOut_, false);
 
     if (end.verdict.kind == RunVerdict::Dump)
         takeDump(end);

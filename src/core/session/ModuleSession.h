@@ -37,6 +37,7 @@ struct RunEnd {
     bool retrying = false;      // a read-back found no dump and is tried again shortly
     bool readBackGaveUp = false; // a read-back found no dump for too long: the wait is over
     bool anotherModule = false;  // an accepted dump of a module with another serial than the last
+    bool timedOut = false;       // the programmer did not answer in time and was stopped
 };
 
 // The files a write goes through.
@@ -130,6 +131,12 @@ public:
     int countedTicks() const { return count_; }
     // How long read-backs that find no dump are tried again before the wait is given up.
     void setReadBackLimitMs(int ms) { readBackLimitMs_ = ms; }
+    // How long a read and a write may run before they are stopped as not answering.
+    void setRunTimeLimits(int readMs, int writeMs)
+    {
+        readLimitMs_ = readMs;
+        writeLimitMs_ = writeMs;
+    }
 
     // While this says yes (an alert waits for its answer), a run's output and its end and the
     // refresh ticks wait, and are delivered once it says no.
@@ -138,6 +145,8 @@ public:
     static constexpr int kTicksBeforeRead = 3;
     static constexpr int kTicksForAWriteToEnd = 8; // then a hanging write is stopped
     static constexpr int kReadBackLimitMs = 20000;
+    static constexpr int kReadLimitMs = 20000;
+    static constexpr int kWriteLimitMs = 60000;
 
 signals:
     void stateChanged(RunState state);
@@ -178,6 +187,10 @@ private:
     QTimer ticker_;
     QElapsedTimer readBackSince_;
     int readBackLimitMs_ = kReadBackLimitMs;
+    int readLimitMs_ = kReadLimitMs;
+    int writeLimitMs_ = kWriteLimitMs;
+    QTimer runLimit_;
+    bool timedOut_ = false;
 
     std::function<bool()> held_;
     bool stopping_ = false;      // our own stop: its end is taken at once
