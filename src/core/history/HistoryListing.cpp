@@ -3,6 +3,8 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
 
+#include <QStringDecoder>
+
 #include <climits>
 
 namespace {
@@ -158,15 +160,15 @@ Listing loadHistoryListing(const QString &path, const QString &serial, const His
 {
     if (log)
         log(QStringLiteral("Loading(3): Records from %1\n").arg(path));
-    return buildListing(readUtf8Bytes(path), serial, log);
+    // Only the listed lines are read; the diagnostics quote those.
+    return buildListing(readHistoryHead(path, kMaxListedRecords), serial, log);
 }
 
-std::optional<QStringList> restoreFields(QStringView text, int row)
+namespace {
+
+std::optional<QStringList> restoreFieldsOfLine(QStringView line)
 {
-    const auto line = historyLineAt(text, row);
-    if (!line)
-        return std::nullopt;
-    const QList<QStringView> fields = line->split(kFieldSeparator);
+    const QList<QStringView> fields = line.split(kFieldSeparator);
     if (fields.size() < kReadFieldCount || fields[FieldTime].size() < kShownTimeLength)
         return std::nullopt;
     QStringList copies;
@@ -176,6 +178,16 @@ std::optional<QStringList> restoreFields(QStringView text, int row)
     return copies;
 }
 
+} // namespace
+
+std::optional<QStringList> restoreFields(QStringView text, int row)
+{
+    const auto line = historyLineAt(text, row);
+    if (!line)
+        return std::nullopt;
+    return restoreFieldsOfLine(*line);
+}
+
 std::optional<QStringList> restoreFields(const Utf8Bytes &file, int row)
 {
     if (!file.ok() || row < 0 || row == INT_MAX)
@@ -183,7 +195,34 @@ std::optional<QStringList> restoreFields(const Utf8Bytes &file, int row)
     return restoreFields(decodeUtf8(historyHead(file.bytes, row + 1)), row);
 }
 
+std::optional<QStringList> restoreFields(ByteSource &source, int row)
+{
+    if (row < 0)
+        return std::nullopt;
+    HistoryLineReader lines(source);
+    for (int number = 0;; ++number) {
+        const auto line = lines.next();
+        if (!line || !line->terminated)
+            return std::nullopt;
+        QByteArrayView bytes = line->bytes;
+        // A byte-order mark opens the text, not its first line; anywhere else it is a character.
+        if (number == 0 && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes = bytes.sliced(3);
+        if (bytes.isEmpty())
+            return std::nullopt; // the counted lines end at an empty line
+        if (number == row) {
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            const QString text = decoder.decode(bytes);
+            return restoreFieldsOfLine(text);
+        }
+    }
+}
+
 std::optional<QStringList> restoreFieldsFromFile(const QString &path, int row)
 {
-    return restoreFields(readUtf8Bytes(path), row);
+    FileReader file(path);
+    if (!file.ok())
+        return std::nullopt;
+    return restoreFields(file, row);
 }
