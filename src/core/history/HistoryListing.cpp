@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -197,26 +198,33 @@ std::optional<QStringList> restoreFields(const Utf8Bytes &file, int row)
 
 std::optional<QStringList> restoreFields(ByteSource &source, int row)
 {
-    if (row < 0)
+    if (row < 0 || row == INT_MAX)
         return std::nullopt;
+    // The row is found in the same lines the list is built from, and only when those are UTF-8,
+    // so restore never reads a record the list did not show.
+    const int lastLine = std::max(row + 1, kMaxListedRecords);
     HistoryLineReader lines(source);
-    for (int number = 0;; ++number) {
+    std::optional<QStringList> found;
+    bool counted = true; // still within the counted lines
+    for (int number = 0; number < lastLine; ++number) {
         const auto line = lines.next();
-        if (!line || !line->terminated)
-            return std::nullopt;
+        if (!line)
+            break;
         QByteArrayView bytes = line->bytes;
         // A byte-order mark opens the text, not its first line; anywhere else it is a character.
         if (number == 0 && bytes.startsWith("\xEF\xBB\xBF"))
             bytes = bytes.sliced(3);
-        if (bytes.isEmpty())
-            return std::nullopt; // the counted lines end at an empty line
-        if (number == row) {
+        counted = counted && line->terminated && !bytes.isEmpty();
+        if (counted && number == row) {
             QStringDecoder decoder(QStringDecoder::Utf8,
                                    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
             const QString text = decoder.decode(bytes);
-            return restoreFieldsOfLine(text);
+            found = restoreFieldsOfLine(text);
         }
     }
+    if (lines.status() != ReadStatus::Ok)
+        return std::nullopt;
+    return found;
 }
 
 std::optional<QStringList> restoreFieldsFromFile(const QString &path, int row)

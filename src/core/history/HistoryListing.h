@@ -43,6 +43,7 @@ Listing loadHistoryListing(const QString &path, const QString &serial, const His
 // characters; otherwise nothing ("Record not found").
 std::optional<QStringList> restoreFields(QStringView text, int row);
 std::optional<QStringList> restoreFields(const Utf8Bytes &file, int row);
-// Reads lines up to `row` only, checking them; nothing when any of them is not UTF-8.
+// Reads the lines the list is built from (or up to `row` when further), keeping only that
+// row; nothing when those lines are not UTF-8.
 std::optional<QStringList> restoreFields(ByteSource &source, int row);
 std::optional<QStringList> restoreFieldsFromFile(const QString &path, int row);
