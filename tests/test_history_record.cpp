@@ -154,6 +154,13 @@ private slots:
         for (const char c : bytes)
             bytewise.feed(QByteArrayView(&c, 1));
         QCOMPARE(bytewise.finish(), valid);
+
+        // A line feed ends a line: whatever came before it is judged then, even a sequence it
+        // cuts short.
+        Utf8Check line;
+        for (const char c : bytes + '\n')
+            line.feed(QByteArrayView(&c, 1));
+        QCOMPARE(line.valid(), valid);
     }
 };
 

@@ -68,8 +68,10 @@ void Utf8Check::feed(QByteArrayView piece)
         std::memcpy(m_pending + m_pendingSize, piece.data(), take);
         m_pendingSize += take;
         piece = piece.sliced(take);
-        if (m_pendingSize < length)
+        if (m_pendingSize < length) {
+            m_valid = pendingCanComplete();
             return;
+        }
         m_pendingSize = 0;
         m_valid = QByteArrayView(m_pending, length).isValidUtf8();
         if (!m_valid)
@@ -83,7 +85,22 @@ void Utf8Check::feed(QByteArrayView piece)
     if (m_valid && checked < piece.size()) {
         m_pendingSize = int(piece.size() - checked);
         std::memcpy(m_pending, piece.data() + checked, m_pendingSize);
+        m_valid = pendingCanComplete();
     }
+}
+
+bool Utf8Check::pendingCanComplete() const
+{
+    // The lead alone always can (it starts a sequence). With more, fill up with the lowest
+    // continuation byte, which every position after the second accepts: the second byte's own
+    // range (no overlong forms, surrogates or values above U+10FFFF) is then checked too.
+    if (m_pendingSize <= 1)
+        return true;
+    char filled[4];
+    const int length = sequenceLength(uchar(m_pending[0]));
+    std::memcpy(filled, m_pending, m_pendingSize);
+    std::memset(filled + m_pendingSize, 0x80, length - m_pendingSize);
+    return QByteArrayView(filled, length).isValidUtf8();
 }
 
 FileReader::FileReader(const QString &path)

@@ -46,10 +46,12 @@ public:
     void feed(QByteArrayView piece);
     // True when everything fed is valid and no sequence is left incomplete.
     bool finish() const { return m_valid && m_pendingSize == 0; }
-    // True while nothing fed so far is invalid; an incomplete last sequence still counts as valid.
+    // True while what was fed can still be the start of valid text: nothing invalid so far, and
+    // an incomplete last sequence that more bytes could complete.
     bool valid() const { return m_valid; }
 
 private:
+    bool pendingCanComplete() const;
     char m_pending[4] = {};
     int m_pendingSize = 0;
     bool m_valid = true;
