@@ -155,6 +155,7 @@ private slots:
         QVERIFY(listing.changed);
         QCOMPARE(listing.entries, QStringList{kDefaultEntry});
         QCOMPARE(listing.ampName, std::optional<QString>(QStringLiteral("Default")));
+        QCOMPARE(ampNameFromFile(path, QStringLiteral("100")), listing.ampName);
         QCOMPARE(QFile::exists(path), !content.isNull()); // nothing written
     }
 
@@ -180,6 +181,11 @@ private slots:
         QFETCH(QString, serial);
         QFETCH(std::optional<QString>, name);
         QCOMPARE(buildListing(text, serial).ampName, name);
+
+        // The lookup without the list reads the file the same way.
+        const QString path = m_dir.filePath(QStringLiteral("lookup.txt"));
+        writeFile(path, text.toUtf8());
+        QCOMPARE(ampNameFromFile(path, serial), name);
     }
 
     void diagnosticsOnlyWhenAsked()

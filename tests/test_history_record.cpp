@@ -127,6 +127,7 @@ private slots:
         QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
         QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
         QTest::newRow("truncated at end") << QByteArray("ok\xe2\x82") << false;
+        QTest::newRow("four-byte sequence cut short") << QByteArray("ab\xf0\x9f") << false;
         QTest::newRow("truncated inside") << QByteArray("\xf0\x9f\x98z\xc3\xa9") << false;
         QTest::newRow("lead after a cut lead") << QByteArray("\xe2\xe2\x82\xac") << false;
         QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << false;

@@ -77,8 +77,12 @@ QList<QStringView> viewsOf(const QStringList &fields)
     return views;
 }
 
+// What a listing is built for: the list and the name, or the name alone (no entries are formed
+// and the walk ends at the first match).
+enum class Wanted { EntriesAndName, NameOnly };
+
 // Steps after the length check: one entry per counted line, at most 300, and the name lookup.
-Listing listLines(QStringView text, const QString &serial, const HistoryLog &log)
+Listing listLines(QStringView text, const QString &serial, const HistoryLog &log, Wanted wanted)
 {
     Listing listing;
     listing.changed = true;
@@ -94,11 +98,42 @@ Listing listLines(QStringView text, const QString &serial, const HistoryLog &log
         const QList<QStringView> fields = line->split(kFieldSeparator);
         if (log)
             log(fields[FieldTime].toString() + u'\n');
-        if (!listing.ampName && fields.size() > FieldAmpName && fields[FieldSerial] == serial)
+        if (!listing.ampName && fields.size() > FieldAmpName && fields[FieldSerial] == serial) {
             listing.ampName = fields[FieldAmpName].toString();
-        listing.entries.append(listEntry(number, fields));
+            if (wanted == Wanted::NameOnly)
+                break;
+        }
+        if (wanted == Wanted::EntriesAndName)
+            listing.entries.append(listEntry(number, fields));
     }
     return listing;
+}
+
+Listing buildFromText(QStringView text, const QString &serial, const HistoryLog &log, Wanted wanted)
+{
+    if (log)
+        log(QStringLiteral("Loading(3.1): str_len_1: [%1] file contents [%2]\n")
+                .arg(QString::number(text.size()), text));
+    const QString defaultRecord = QString::fromLatin1(kDefaultRecord);
+    if (text.isEmpty()) {
+        text = defaultRecord; // listed only; nothing is written to the file
+        if (log)
+            log(QStringLiteral("Loading(3.15): str_len_1: [%1] file contents [%2]\n")
+                    .arg(QString::number(text.size()), text));
+    }
+    if (text.size() < kMinimumListedLength)
+        return {};
+    return listLines(text, serial, log, wanted);
+}
+
+Listing buildFromBytes(const Utf8Bytes &file, const QString &serial, const HistoryLog &log, Wanted wanted)
+{
+    if (!file.ok())
+        return buildFromText(QStringView(), serial, log, wanted);
+    // The diagnostics show the whole text, and a short text needs its exact length.
+    if (log || !hasAtLeastLength(file.bytes, kMinimumListedLength))
+        return buildFromText(decodeUtf8(file.bytes), serial, log, wanted);
+    return listLines(decodeUtf8(historyHead(file.bytes, kMaxListedRecords)), serial, log, wanted);
 }
 
 } // namespace
@@ -132,29 +167,12 @@ QString selectedDataText(const QStringList &fields)
 
 Listing buildListing(QStringView text, const QString &serial, const HistoryLog &log)
 {
-    if (log)
-        log(QStringLiteral("Loading(3.1): str_len_1: [%1] file contents [%2]\n")
-                .arg(QString::number(text.size()), text));
-    const QString defaultRecord = QString::fromLatin1(kDefaultRecord);
-    if (text.isEmpty()) {
-        text = defaultRecord; // listed only; nothing is written to the file
-        if (log)
-            log(QStringLiteral("Loading(3.15): str_len_1: [%1] file contents [%2]\n")
-                    .arg(QString::number(text.size()), text));
-    }
-    if (text.size() < kMinimumListedLength)
-        return {};
-    return listLines(text, serial, log);
+    return buildFromText(text, serial, log, Wanted::EntriesAndName);
 }
 
 Listing buildListing(const Utf8Bytes &file, const QString &serial, const HistoryLog &log)
 {
-    if (!file.ok())
-        return buildListing(QStringView(), serial, log);
-    // The diagnostics show the whole text, and a short text needs its exact length.
-    if (log || !hasAtLeastLength(file.bytes, kMinimumListedLength))
-        return buildListing(decodeUtf8(file.bytes), serial, log);
-    return listLines(decodeUtf8(historyHead(file.bytes, kMaxListedRecords)), serial, log);
+    return buildFromBytes(file, serial, log, Wanted::EntriesAndName);
 }
 
 Listing loadHistoryListing(const QString &path, const QString &serial, const HistoryLog &log)
@@ -163,6 +181,11 @@ Listing loadHistoryListing(const QString &path, const QString &serial, const His
         log(QStringLiteral("Loading(3): Records from %1\n").arg(path));
     // Only the listed lines are read; the diagnostics quote those.
     return buildListing(readHistoryHead(path, kMaxListedRecords), serial, log);
+}
+
+std::optional<QString> ampNameFromFile(const QString &path, const QString &serial)
+{
+    return buildFromBytes(readHistoryHead(path, kMaxListedRecords), serial, {}, Wanted::NameOnly).ampName;
 }
 
 namespace {

@@ -39,6 +39,10 @@ Listing buildListing(const Utf8Bytes &file, const QString &serial, const History
 // also logs the file's path. A file whose listed lines are not UTF-8 lists like an empty one.
 Listing loadHistoryListing(const QString &path, const QString &serial, const HistoryLog &log = {});
 
+// The amplifier name loadHistoryListing finds for the serial number, without forming the list:
+// the same lines are read and checked, and the walk ends at the newest match.
+std::optional<QString> ampNameFromFile(const QString &path, const QString &serial);
+
 // The fields of counted line `row` when it holds fields 0-16 and a field 0 of at least 19
 // characters; otherwise nothing ("Record not found").
 std::optional<QStringList> restoreFields(QStringView text, int row);
