@@ -1,12 +1,26 @@
-// The history file rules: seeding, adding records at the top, atomic writes and their failures.
+// The history file rules: seeding, adding records at the top (streamed, under the writers'
+// lock, also from two processes at once), atomic writes and their failures.
+#include "history/FileLock.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
 #include "history/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -25,6 +39,67 @@ QByteArray readBytes(const QString &path)
     return file.readAll();
 }
 
+QString reason(int errnum)
+{
+    return QString::fromLocal8Bit(std::strerror(errnum));
+}
+
+// The files of a folder other than the one named.
+QStringList otherFiles(const QString &folder, const QString &known)
+{
+    QStringList others = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    others.removeAll(known);
+    return others;
+}
+
+// Lowers this process's file-size limit until destruction; writing past it fails with EFBIG.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_ERR;
+    bool m_active = false;
+};
+
+// Record `number` of writer `writer` in the two-writer test.
+QString writerRecord(int writer, int number)
+{
+    return QStringLiteral("2030-01-01 00:00:00 +0000|%1|%2|Writer %1|record %2 of writer %1|"
+                          "30|30|30|30|30|30|30|30|10|100|1|50|0|0|0|0|0|0|0\n")
+        .arg(writer)
+        .arg(number);
+}
+
+// Run as a child process: adds `count` records of one writer to the history, one at a time.
+constexpr char kWriterOption[] = "--insert-records";
+int runWriter(const QString &path, int writer, int count)
+{
+    for (int number = 0; number < count; ++number) {
+        const InsertOutcome outcome = insertRecordAtTop(path, writerRecord(writer, number));
+        if (!outcome.ok()) {
+            std::fprintf(stderr, "writer %d, record %d: %s\n", writer, number, qPrintable(outcome.error));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 const QByteArray kDefault(kDefaultRecord);
 const QByteArray kNotUtf8("2020-01-01 00:00:00 +0000|7|1|Caf\xe9|x|30|30|30|30|30|30|30|30|10|100|1|50|0|0|0|0|0|0|0\n");
 
@@ -35,14 +110,19 @@ class TestHistoryFile : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    int m_case = 0;
+    QString m_folder; // a fresh folder for each case, holding m_path
     QString m_path;
+
+    QStringList filesBesideTheHistory() const { return otherFiles(m_folder, QFileInfo(m_path).fileName()); }
 
 private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("history-%1.txt").arg(QTest::currentDataTag()));
-        QFile::remove(m_path);
+        m_folder = m_dir.filePath(QStringLiteral("case-%1").arg(++m_case));
+        QVERIFY(QDir().mkpath(m_folder));
+        m_path = m_folder + QStringLiteral("/halvorix.txt");
     }
 
     void readReportsWhyNot_data()
@@ -72,7 +152,7 @@ private slots:
     {
         const ReadResult read = readUtf8File(m_dir.path());
         QCOMPARE(int(read.status), int(ReadStatus::Unreadable));
-        QVERIFY(!read.error.isEmpty());
+        QCOMPARE(read.error, reason(EISDIR));
     }
 
     void seeding_data()
@@ -90,6 +170,12 @@ private slots:
         QTest::newRow("short not utf8") << QByteArray("\xff\xfe") << int(SeedOutcome::KeptNotUtf8)
                                         << QByteArray("\xff\xfe");
         QTest::newRow("long not utf8") << kNotUtf8 << int(SeedOutcome::KeptNotUtf8) << kNotUtf8;
+        // Only the first kSeedReadBytes bytes are read to decide; a character the limit cuts is
+        // not taken for a fault, and the file is kept either way.
+        const QByteArray cutAtLimit = QByteArray(kSeedReadBytes - 1, 'a') + "\xe2\x82\xac tail";
+        QTest::newRow("character cut by the read limit") << cutAtLimit << int(SeedOutcome::Kept) << cutAtLimit;
+        const QByteArray farBelow = QByteArray(kSeedReadBytes + 10, 'a') + "caf\xe9";
+        QTest::newRow("not utf8 beyond what is read") << farBelow << int(SeedOutcome::Kept) << farBelow;
     }
     void seeding()
     {
@@ -132,6 +218,36 @@ private slots:
         QCOMPARE(readBytes(m_path), QByteArray("new\n") + kDefault);
     }
 
+    // The old text is streamed through a buffer of 1 MiB: characters cut by its end, a fault
+    // far below the first lines or at the very end, and a byte-order mark on a long text.
+    void insertionStreamsTheOldText_data()
+    {
+        QTest::addColumn<QByteArray>("old");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("kept"); // the old bytes behind the new record when inserted
+        const QByteArray euros = QByteArray("\xe2\x82\xac").repeated(1'200'000) + "\n";
+        QTest::newRow("characters across buffer ends") << euros << int(InsertOutcome::Inserted) << euros;
+        QTest::newRow("byte-order mark on a long text")
+            << "\xEF\xBB\xBF" + euros << int(InsertOutcome::Inserted) << euros;
+        QTest::newRow("sequence cut at the very end")
+            << euros + "\xe2\x82" << int(InsertOutcome::NotUtf8) << QByteArray();
+        QTest::newRow("not utf8 far below") << kDefault.repeated(30'000) + kNotUtf8 << int(InsertOutcome::NotUtf8)
+                                            << QByteArray();
+        QTest::newRow("continuation right after a buffer end")
+            << QByteArray(1 << 20, 'a') + "\x80\n" << int(InsertOutcome::NotUtf8) << QByteArray();
+    }
+    void insertionStreamsTheOldText()
+    {
+        QFETCH(QByteArray, old);
+        QFETCH(int, result);
+        QFETCH(QByteArray, kept);
+        writeBytes(m_path, old);
+        const InsertOutcome outcome = insertRecordAtTop(m_path, QStringLiteral("new\n"));
+        QCOMPARE(int(outcome.result), result);
+        QCOMPARE(readBytes(m_path), result == InsertOutcome::Inserted ? "new\n" + kept : old);
+        QCOMPARE(filesBesideTheHistory(), QStringList());
+    }
+
     void twoInsertionsPutTheNewestFirst()
     {
         writeBytes(m_path, kDefault);
@@ -170,19 +286,100 @@ private slots:
     void atomicWriteFailures_data()
     {
         QTest::addColumn<QString>("target"); // relative to the temporary folder
-        QTest::newRow("parent is a file") << "plain-file/history.txt";
-        QTest::newRow("target is a folder") << "folder";
-        QTest::newRow("parent missing") << "no-such-folder/history.txt";
+        QTest::addColumn<int>("errnum");     // the reason given is the system's text for it
+        QTest::newRow("parent is a file") << "plain-file/history.txt" << ENOTDIR;
+        QTest::newRow("target is a folder") << "folder" << EISDIR;
+        QTest::newRow("parent missing") << "no-such-folder/history.txt" << ENOENT;
     }
     void atomicWriteFailures()
     {
         QFETCH(QString, target);
+        QFETCH(int, errnum);
         writeBytes(m_dir.filePath(QStringLiteral("plain-file")), "x");
         QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
         QString error;
         QVERIFY(!writeFileAtomically(m_dir.filePath(target), QByteArray("data"), &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, reason(errnum));
         QCOMPARE(readBytes(m_dir.filePath(QStringLiteral("plain-file"))), QByteArray("x"));
+    }
+
+    // A disk that fills up (here: the file-size limit) while the new content is written: the
+    // old file stays, nothing is left beside it, and the reason is the system's, not Qt's.
+    void fullDiskIsToldInTheSystemsWords()
+    {
+        const QByteArray old = kDefault.repeated(600); // about 64 KB
+        writeBytes(m_path, old);
+        {
+            FileSizeLimit limit(32 * 1024);
+            QVERIFY(limit.active());
+            QString error;
+            QVERIFY(!writeFileAtomically(m_path, old + old, &error));
+            QCOMPARE(error, reason(EFBIG));
+            const InsertOutcome outcome = insertRecordAtTop(m_path, QStringLiteral("new\n"));
+            QCOMPARE(int(outcome.result), int(InsertOutcome::WriteFailed));
+            QCOMPARE(outcome.error, reason(EFBIG));
+        }
+        QCOMPARE(readBytes(m_path), old);
+        QCOMPARE(filesBesideTheHistory(), QStringList());
+    }
+
+    // Another writer holds the lock: the insertion waits for it, then adds on top of what that
+    // writer left. A lock file left behind by a writer that died holds nobody up.
+    void insertionWaitsForTheWritersLock()
+    {
+        writeBytes(m_path, kDefault);
+        FileLock other(lockPathFor(m_path));
+        QVERIFY2(other.lock(0), qPrintable(other.error()));
+        InsertOutcome outcome;
+        std::thread waiting([&] { outcome = insertRecordAtTop(m_path, QStringLiteral("waited\n")); });
+        QTest::qWait(200); // time enough for an insertion that ignores the lock to finish
+        QCOMPARE(readBytes(m_path), kDefault);
+        writeBytes(m_path, "other\n" + kDefault); // what the other writer puts in place
+        other.unlock();
+        waiting.join();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QCOMPARE(readBytes(m_path), "waited\nother\n" + kDefault);
+
+        writeBytes(lockPathFor(m_path), ""); // left by a killed writer; the system freed its lock
+        QVERIFY(insertRecordAtTop(m_path, QStringLiteral("after\n")).ok());
+        QCOMPARE(readBytes(m_path), "after\nwaited\nother\n" + kDefault);
+        QCOMPARE(filesBesideTheHistory(), QStringList());
+    }
+
+    // Two processes add 200 records each to one history at the same time: all 400 are there,
+    // each whole, and each writer's records are newest first.
+    void twoWritersLoseNoRecord()
+    {
+        constexpr int kPerWriter = 200;
+        writeBytes(m_path, kDefault);
+        QProcess writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writers[w].start(QCoreApplication::applicationFilePath(),
+                             {QString::fromLatin1(kWriterOption), m_path, QString::number(w), QString::number(kPerWriter)});
+        }
+        for (QProcess &writer : writers) {
+            QVERIFY(writer.waitForFinished(300'000));
+            QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(writer.exitCode(), 0);
+        }
+        const QList<QByteArray> lines = readBytes(m_path).split('\n');
+        QCOMPARE(lines.size(), 2 * kPerWriter + 2); // the records, the default one, "" after the last "\n"
+        QCOMPARE(lines[2 * kPerWriter] + '\n', kDefault);
+        int next[2] = {kPerWriter - 1, kPerWriter - 1}; // the number each writer's next line must hold
+        static const QRegularExpression fields(QStringLiteral("^[^|]*\\|(\\d)\\|(\\d+)\\|"));
+        for (int i = 0; i < 2 * kPerWriter; ++i) {
+            const QString line = QString::fromUtf8(lines[i]) + u'\n';
+            const QRegularExpressionMatch m = fields.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            const int writer = m.captured(1).toInt();
+            QVERIFY(writer == 0 || writer == 1);
+            QCOMPARE(line, writerRecord(writer, next[writer]));
+            --next[writer];
+        }
+        QCOMPARE(next[0], -1);
+        QCOMPARE(next[1], -1);
+        QCOMPARE(filesBesideTheHistory(), QStringList());
     }
 
     void atomicWriteJoinsPieces()
@@ -195,5 +392,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistoryFile)
+int main(int argc, char **argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], kWriterOption) == 0)
+        return runWriter(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    QCoreApplication app(argc, argv);
+    TestHistoryFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_history_file.moc"

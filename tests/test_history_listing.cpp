@@ -1,10 +1,13 @@
 // The history list, the amplifier-name lookup and the record lookup for restore.
+#include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,6 +35,31 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A line of `fields` as the list reads it: its fields split at every "|".
+QList<QStringView> fieldsOf(const QString &line)
+{
+    return QStringView(line).split(u'|');
+}
+
+// The kilobytes of a /proc/self/status field ("VmRSS", "VmHWM"), or -1.
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts counting the process's peak memory afresh from what it holds now.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 } // namespace
@@ -127,6 +155,7 @@ private slots:
         QVERIFY(listing.changed);
         QCOMPARE(listing.entries, QStringList{kDefaultEntry});
         QCOMPARE(listing.ampName, std::optional<QString>(QStringLiteral("Default")));
+        QCOMPARE(ampNameFromFile(path, QStringLiteral("100")), listing.ampName);
         QCOMPARE(QFile::exists(path), !content.isNull()); // nothing written
     }
 
@@ -152,6 +181,11 @@ private slots:
         QFETCH(QString, serial);
         QFETCH(std::optional<QString>, name);
         QCOMPARE(buildListing(text, serial).ampName, name);
+
+        // The lookup without the list reads the file the same way.
+        const QString path = m_dir.filePath(QStringLiteral("lookup.txt"));
+        writeFile(path, text.toUtf8());
+        QCOMPARE(ampNameFromFile(path, serial), name);
     }
 
     void diagnosticsOnlyWhenAsked()
@@ -201,6 +235,137 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("restore.txt"));
         writeFile(path, text.toUtf8());
         QCOMPARE(restoreFieldsFromFile(path, row), fields);
+    }
+
+    // Only the listed lines are read: a file whose first 300 lines are UTF-8 but not what lies
+    // below them is listed, searched and restored from those lines; adding a record to it is
+    // still refused, as the whole file would be rewritten.
+    void onlyTheListedLinesAreRead()
+    {
+        const QString head = records(299) + record(4242, QStringLiteral("Last listed"), 17);
+        const QByteArray file = head.toUtf8() + "2024-01-01 00:00:00 +0000|9|1|Caf\xe9|x\n" + records(5).toUtf8();
+        const QString path = m_dir.filePath(QStringLiteral("head-only.txt"));
+        writeFile(path, file);
+        const Listing listing = loadHistoryListing(path, QStringLiteral("4242"));
+        QCOMPARE(listing.entries, buildListing(head, QStringLiteral("4242")).entries);
+        QCOMPARE(listing.ampName, std::optional<QString>(QStringLiteral("Last listed")));
+        QCOMPARE(restoreFieldsFromFile(path, 299).value_or(QStringList()).value(FieldBiasAudio1), QStringLiteral("17"));
+        QCOMPARE(restoreFieldsFromFile(path, 300), std::nullopt);
+        QCOMPARE(int(insertRecordAtTop(path, record(1, QStringLiteral("new"))).result), int(InsertOutcome::NotUtf8));
+
+        // A fault among the listed lines lists the default record, and restore finds nothing
+        // there, not even above the fault: it never restores a record the list did not show.
+        const QByteArray early = records(2).toUtf8() + "caf\xe9\n";
+        writeFile(path, early);
+        QCOMPARE(loadHistoryListing(path, QString()).entries, QStringList{kDefaultEntry});
+        QCOMPARE(restoreFieldsFromFile(path, 0), std::nullopt);
+    }
+
+    // A line far longer than any record keeps its complete fields within the bound; the lines
+    // after it are read as usual.
+    void overlongLinesKeepTheirCompleteFields_data()
+    {
+        QTest::addColumn<QString>("line"); // without "\n"
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<std::optional<QString>>("name"); // found for serial 55
+        const QString start = QStringLiteral("2024-05-06 07:08:09 +0000|55|3|Long|");
+        QTest::newRow("huge notes") << start + QString(3'000'000, u'n') + QStringLiteral("|30|31|32|33|21|22|23|24|10|100|1|50")
+                                    << listEntry(1, fieldsOf(start.chopped(1)))
+                                    << std::optional<QString>(QStringLiteral("Long"));
+        QTest::newRow("no separator") << QString(2'000'000, u'x') << listEntry(1, fieldsOf(QString(19, u'x')))
+                                      << std::optional<QString>();
+        QTest::newRow("no separator, three-byte characters")
+            << QString(1'000'000, u'\u20ac') << listEntry(1, fieldsOf(QString(19, u'\u20ac'))) << std::optional<QString>();
+    }
+    void overlongLinesKeepTheirCompleteFields()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, entry);
+        QFETCH(std::optional<QString>, name);
+        const QString path = m_dir.filePath(QStringLiteral("long-line.txt"));
+        writeFile(path, (record(1, QStringLiteral("first")) + line + u'\n' + record(2, QStringLiteral("after"), 12)).toUtf8());
+        const Listing listing = loadHistoryListing(path, QStringLiteral("55"));
+        QCOMPARE(listing.entries.size(), 3);
+        QCOMPARE(listing.entries[1], entry);
+        QCOMPARE(listing.entries[2], buildListing(record(2, QStringLiteral("after"), 12), QString()).entries[0].replace(0, 3, QStringLiteral("002")));
+        QCOMPARE(listing.ampName, name);
+        QCOMPARE(restoreFieldsFromFile(path, 1), std::nullopt); // fields 5-16 are not all kept
+        QCOMPARE(restoreFieldsFromFile(path, 2).value_or(QStringList()).value(FieldBiasAudio1), QStringLiteral("12"));
+    }
+
+    // A 64 MB line (a file an editor or a fault made) does not make the list, the name lookup or
+    // restore hold the file.
+    void aHugeLineIsNotHeld()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("huge-line.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 20, 'x');
+            for (int i = 0; i < 64; ++i)
+                QCOMPARE(file.write(block), block.size());
+            QVERIFY(file.write("|1\n" + record(7, QStringLiteral("below")).toUtf8()) > 0);
+        }
+        if (!resetPeakMemory())
+            QSKIP("this system cannot reset the peak memory figure");
+        const qint64 before = statusKb("VmRSS:");
+        const Listing listing = loadHistoryListing(path, QStringLiteral("7"));
+        const std::optional<QStringList> restored = restoreFieldsFromFile(path, 1);
+        const qint64 grown = statusKb("VmHWM:") - before;
+        QCOMPARE(listing.entries.size(), 2);
+        QCOMPARE(listing.ampName, std::optional<QString>(QStringLiteral("below")));
+        QVERIFY(restored.has_value());
+        QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 kB").arg(grown)));
+        QFile::remove(path);
+    }
+
+    // The reader gives the same head and the same restored record however the text arrives in
+    // pieces, and cuts long lines the same way.
+    void readInAnyPieces_data()
+    {
+        QTest::addColumn<qsizetype>("piece");
+        for (const qsizetype piece : {1, 2, 3, 5, 64, 100'000})
+            QTest::addRow("pieces of %lld", qlonglong(piece)) << piece;
+    }
+    void readInAnyPieces()
+    {
+        QFETCH(qsizetype, piece);
+        const QByteArray text = "\xEF\xBB\xBF" + record(1, QStringLiteral("R\u00f6hre \u20ac \U0001D11E")).toUtf8()
+                                + record(2, QStringLiteral("b"), 12).toUtf8() + "\xEF\xBB\xBF|x\n\n"
+                                + record(3, QStringLiteral("c")).toUtf8() + "unterminated";
+        Utf8Bytes whole;
+        whole.status = ReadStatus::Ok;
+        whole.bytes = text;
+        for (const int lines : {0, 1, 2, 3, 4, 6, 300}) {
+            MemorySource source(text, piece);
+            const Utf8Bytes head = readHistoryHead(source, lines);
+            QVERIFY(head.ok());
+            QCOMPARE(head.bytes, historyHead(text, lines).toByteArray());
+        }
+        for (const int row : {0, 1, 2, 3, 4}) {
+            MemorySource source(text, piece);
+            QCOMPARE(restoreFields(source, row), restoreFields(whole, row));
+        }
+        MemorySource broken(text.first(text.size() / 2) + "\xc3", piece);
+        QCOMPARE(int(readHistoryHead(broken, 300).status), int(ReadStatus::NotUtf8));
+
+        // Cut at 12 bytes: the complete fields before the last "|" within them, else whole
+        // characters; a line of exactly 12 bytes is kept as it is.
+        const QByteArray lines = "ab|cd|ef|gh|ij\n" "|\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\n"
+                                 "123456789012\n" "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac";
+        MemorySource source(lines, piece);
+        HistoryLineReader reader(source, 12, 7);
+        const QList<std::pair<QByteArray, bool>> expected = {
+            {"ab|cd|ef|gh", true}, {"|\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", true}, {"123456789012", false},
+            {"\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", true}};
+        for (const auto &[kept, cut] : expected) {
+            const auto line = reader.next();
+            QVERIFY(line.has_value());
+            QCOMPARE(line->bytes.toByteArray(), kept);
+            QCOMPARE(line->cut, cut);
+        }
+        QVERIFY(!reader.next());
+        QCOMPARE(int(reader.status()), int(ReadStatus::Ok));
     }
 
     void restoreFromMissingFileFindsNothing()

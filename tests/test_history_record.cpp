@@ -127,6 +127,12 @@ private slots:
         QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
         QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
         QTest::newRow("truncated at end") << QByteArray("ok\xe2\x82") << false;
+        QTest::newRow("four-byte sequence cut short") << QByteArray("ab\xf0\x9f") << false;
+        QTest::newRow("truncated inside") << QByteArray("\xf0\x9f\x98z\xc3\xa9") << false;
+        QTest::newRow("lead after a cut lead") << QByteArray("\xe2\xe2\x82\xac") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << false;
+        QTest::newRow("lead byte F5") << QByteArray("a\xf5\x80\x80\x80") << false;
+        QTest::newRow("four bytes, U+10FFFF") << QByteArray("\xf4\x8f\xbf\xbf") << true;
     }
     void strictUtf8()
     {
@@ -136,6 +142,26 @@ private slots:
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(bytes);
         QCOMPARE(!decoder.hasError(), valid);
+
+        // Checked in pieces, as a file is read: the verdict does not depend on where the pieces
+        // end, whether in two pieces cut anywhere or one byte at a time.
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            Utf8Check check;
+            check.feed(QByteArrayView(bytes).first(cut));
+            check.feed(QByteArrayView(bytes).sliced(cut));
+            QVERIFY2(check.finish() == valid, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        }
+        Utf8Check bytewise;
+        for (const char c : bytes)
+            bytewise.feed(QByteArrayView(&c, 1));
+        QCOMPARE(bytewise.finish(), valid);
+
+        // A line feed ends a line: whatever came before it is judged then, even a sequence it
+        // cuts short.
+        Utf8Check line;
+        for (const char c : bytes + '\n')
+            line.feed(QByteArrayView(&c, 1));
+        QCOMPARE(line.valid(), valid);
     }
 };
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the history readers as the content of the history file: the strict
-// UTF-8 check, the list (from the bytes and from the decoded text), restore's record lookup and
-// the list entry of short lines. The byte and text paths must agree.
+// UTF-8 check (whole and in pieces), the list (from the bytes, from the decoded text and from the
+// lines read in pieces), restore's record lookup, the cutting of long lines and the list entry of
+// short lines. All paths must agree.
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,73 @@ bool referenceUtf8(const std::uint8_t *p, std::size_t n)
     return true;
 }
 
+void checkSameListing(const Listing &a, const Listing &b, const char *what);
+
+bool referenceUtf8(QByteArrayView bytes)
+{
+    return referenceUtf8(reinterpret_cast<const std::uint8_t *>(bytes.data()), std::size_t(bytes.size()));
+}
+
+// The head and restore read line by line from pieces of `piece` bytes must give what the text
+// rules give on the bytes of the listed lines.
+void checkReadInPieces(const QByteArray &bytes, qsizetype piece, const QString &serial)
+{
+    const QByteArrayView listed = historyHead(bytes, kMaxListedRecords);
+    const bool listedValid = referenceUtf8(listed);
+    const bool noLongLine = bytes.size() <= kMaxKeptLineBytes;
+    for (const int lines : {0, 1, 3, kMaxListedRecords}) {
+        MemorySource source(bytes, piece);
+        const Utf8Bytes head = readHistoryHead(source, lines);
+        const QByteArrayView expected = historyHead(bytes, lines);
+        if (head.ok() != referenceUtf8(expected))
+            fail("the head read in pieces is judged otherwise than its bytes");
+        if (head.ok() && noLongLine && head.bytes != expected)
+            fail("the head read in pieces differs from the head of the bytes");
+    }
+    MemorySource source(bytes, piece);
+    const Listing fromPieces = buildListing(readHistoryHead(source, kMaxListedRecords), serial);
+    checkSameListing(fromPieces, buildListing(listedValid ? decodeUtf8(listed) : QString(), serial),
+                     "the list read in pieces differs from the list of the listed lines");
+    for (const int row : {0, 1, 2, 7, kMaxListedRecords - 1, kMaxListedRecords, -1, INT_MAX}) {
+        MemorySource rows(bytes, piece);
+        std::optional<QStringList> expected;
+        if (listedValid && row >= 0 && row < INT_MAX)
+            expected = restoreFields(decodeUtf8(historyHead(bytes, std::max(row + 1, kMaxListedRecords))), row);
+        if (noLongLine && restoreFields(rows, row) != expected)
+            fail("restore read in pieces finds another record");
+    }
+}
+
+// Lines cut at a small bound keep a prefix of whole characters: the complete fields before a
+// "|" when the bound holds one past the start, else as many whole characters as fit.
+void checkCutLines(const QByteArray &bytes, qsizetype piece, qsizetype bound)
+{
+    MemorySource source(bytes, piece);
+    HistoryLineReader reader(source, bound, piece);
+    const QList<QByteArray> actual = bytes.split('\n');
+    qsizetype index = 0;
+    while (const auto line = reader.next()) {
+        if (index >= actual.size())
+            fail("more lines than the text holds");
+        const QByteArray &whole = actual[index++];
+        const QByteArrayView kept = line->bytes;
+        if (line->terminated != (index < actual.size()))
+            fail("a line's end is misreported");
+        if (line->cut != (whole.size() > bound) || kept.size() > bound || !whole.startsWith(kept))
+            fail("a line is cut wrongly");
+        if (!line->cut)
+            continue;
+        const qsizetype bar = QByteArrayView(whole).first(bound).lastIndexOf('|');
+        const qsizetype wanted = bar > 0 ? bar : wholeSequencesLength(QByteArrayView(whole).first(bound));
+        if (kept.size() != wanted || !referenceUtf8(kept))
+            fail("a cut line keeps the wrong prefix");
+    }
+    if (reader.status() == ReadStatus::Ok && (index != actual.size() - (actual.last().isEmpty() ? 1 : 0)))
+        fail("the reader stopped early");
+    if (reader.status() == ReadStatus::NotUtf8 && referenceUtf8(bytes))
+        fail("the reader refused valid text");
+}
+
 void checkSameListing(const Listing &a, const Listing &b, const char *what)
 {
     if (a.changed != b.changed || a.entries != b.entries || a.ampName != b.ampName)
@@ -100,6 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (strict != referenceUtf8(data, size))
         fail("the strict UTF-8 check disagrees with the byte-sequence table");
 
+    // Pieces of 1 to 17 bytes, chosen by the input itself.
+    const qsizetype piece = size > 0 ? 1 + data[0] % 17 : 1;
+    Utf8Check check;
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        check.feed(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+    if (check.finish() != strict)
+        fail("the UTF-8 check in pieces disagrees with the whole check");
+
     Utf8Bytes file;
     file.status = strict ? ReadStatus::Ok : ReadStatus::NotUtf8;
     if (strict)
@@ -134,6 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     for (const int row : {0, 1, 2, 7, kMaxListedRecords - 1, kMaxListedRecords, -1, INT_MAX})
         checkRestore(file, listedText, row);
+
+    checkReadInPieces(bytes, piece, serial);
+    checkCutLines(bytes, piece, size > 1 ? 1 + data[1] % 16 : 1);
 
     const QList<QStringView> lines = historyLines(text, 4);
     if (lines.size() > 4)

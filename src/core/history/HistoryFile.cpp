@@ -1,12 +1,26 @@
 #include "history/HistoryFile.h"
 
+#include "history/FileLock.h"
 #include "history/HistoryRecord.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+namespace {
+
+// The replacement is written in pieces of this size while the old content is streamed into it.
+constexpr qsizetype kCopyChunk = qsizetype(1) << 20;
+
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
+} // namespace
 
 SeedOutcome seedHistoryFile(const QString &path)
 {
-    const Utf8Bytes file = readUtf8Bytes(path);
+    const Utf8Bytes file = readUtf8Prefix(path, kSeedReadBytes);
     SeedOutcome outcome;
     switch (file.status) {
     case ReadStatus::NotUtf8:
@@ -20,6 +34,7 @@ SeedOutcome seedHistoryFile(const QString &path)
     case ReadStatus::Missing:
         break;
     case ReadStatus::Ok:
+        // A prefix cut by the limit is far longer than 10 characters.
         if (hasAtLeastLength(file.bytes, kSeedMinimumLength)) {
             outcome.action = SeedOutcome::Kept;
             return outcome;
@@ -34,32 +49,151 @@ SeedOutcome seedHistoryFile(const QString &path)
 
 InsertOutcome insertRecordAtTop(const QString &path, const QString &record)
 {
-    const Utf8Bytes file = readUtf8Bytes(path);
     InsertOutcome outcome;
-    outcome.error = file.error;
-    switch (file.status) {
-    case ReadStatus::Missing:
-        outcome.result = InsertOutcome::Missing;
+    const auto stop = [&outcome](InsertOutcome::Result result, const QString &error) {
+        outcome.result = result;
+        outcome.error = error;
         return outcome;
-    case ReadStatus::Unreadable:
-        outcome.result = InsertOutcome::Unreadable;
-        return outcome;
-    case ReadStatus::NotUtf8:
-        outcome.result = InsertOutcome::NotUtf8;
-        return outcome;
-    case ReadStatus::Ok:
-        break;
+    };
+    // No history is created here, and no lock file is made beside a missing one.
+    if (!QFileInfo::exists(path))
+        return stop(InsertOutcome::Missing, systemErrorText(ENOENT));
+
+    FileLock lock(lockPathFor(path));
+    if (!lock.lock(kHistoryLockTimeoutMs))
+        return stop(InsertOutcome::WriteFailed, lock.error());
+    // Opened only under the lock, so what is read is what the last writer put in place.
+    FileReader old(path);
+    if (old.status() == ReadStatus::Missing)
+        return stop(InsertOutcome::Missing, old.error());
+    if (!old.ok())
+        return stop(InsertOutcome::Unreadable, old.error());
+
+    AtomicFileWriter out(path);
+    if (!out.open() || !out.write(record.toUtf8()))
+        return stop(InsertOutcome::WriteFailed, out.error());
+    QByteArray buffer(kCopyChunk, Qt::Uninitialized);
+    Utf8Check check;
+    for (bool first = true;; first = false) {
+        const qsizetype n = old.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return stop(InsertOutcome::Unreadable, old.error());
+        if (n == 0)
+            break;
+        QByteArrayView piece(buffer.constData(), n);
+        check.feed(piece);
+        if (!check.valid())
+            return stop(InsertOutcome::NotUtf8, notUtf8Text());
+        // The file is written without a byte-order mark: one left by an editor would otherwise
+        // end up inside the second line. The reader fills its buffer, so the mark is in the
+        // first piece whole.
+        if (first && piece.startsWith(kByteOrderMark))
+            piece = piece.sliced(kByteOrderMark.size());
+        if (!out.write(piece))
+            return stop(InsertOutcome::WriteFailed, out.error());
     }
-    outcome.error.clear();
-    const QByteArray line = record.toUtf8();
-    // The file is written without a byte-order mark: one left by an editor would otherwise end
-    // up inside the second line.
-    QByteArrayView old(file.bytes);
-    if (old.startsWith("\xEF\xBB\xBF"))
-        old = old.sliced(3);
-    if (!writeFileAtomically(path, {QByteArrayView(line), old}, &outcome.error))
-        outcome.result = InsertOutcome::WriteFailed;
+    if (!check.finish())
+        return stop(InsertOutcome::NotUtf8, notUtf8Text());
+    if (!out.commit())
+        return stop(InsertOutcome::WriteFailed, out.error());
     return outcome;
+}
+
+HistoryLineReader::HistoryLineReader(ByteSource &source, qsizetype maxLineBytes, qsizetype chunkBytes)
+    : m_source(source), m_maxLineBytes(std::max<qsizetype>(maxLineBytes, 1)),
+      m_buffer(std::max<qsizetype>(chunkBytes, 1), Qt::Uninitialized)
+{
+}
+
+std::optional<HistoryLineReader::Line> HistoryLineReader::next()
+{
+    if (m_status != ReadStatus::Ok)
+        return std::nullopt;
+    m_line.clear();
+    bool cut = false;
+    bool any = false;
+    bool terminated = false;
+    while (!terminated) {
+        if (m_pos == m_end) {
+            if (m_atEnd)
+                break;
+            const qsizetype n = m_source.read(m_buffer.data(), m_buffer.size());
+            if (n < 0) {
+                m_status = ReadStatus::Unreadable;
+                m_error = m_source.error();
+                return std::nullopt;
+            }
+            m_pos = 0;
+            m_end = n;
+            m_atEnd = n == 0;
+            continue;
+        }
+        const char *from = m_buffer.constData() + m_pos;
+        const char *hit = static_cast<const char *>(std::memchr(from, '\n', size_t(m_end - m_pos)));
+        const qsizetype length = (hit ? hit : m_buffer.constData() + m_end) - from;
+        terminated = hit != nullptr;
+        const qsizetype consumed = length + (terminated ? 1 : 0);
+        m_check.feed(QByteArrayView(from, consumed));
+        if (!m_check.valid()) {
+            m_status = ReadStatus::NotUtf8;
+            m_error = notUtf8Text();
+            return std::nullopt;
+        }
+        const qsizetype room = m_maxLineBytes - m_line.size();
+        cut = cut || length > room;
+        m_line.append(from, std::min(length, room));
+        m_pos += consumed;
+        any = true;
+    }
+    if (!terminated) { // the end of the text
+        if (!m_check.finish()) {
+            m_status = ReadStatus::NotUtf8;
+            m_error = notUtf8Text();
+            return std::nullopt;
+        }
+        if (!any)
+            return std::nullopt;
+    }
+    if (cut) {
+        // Keep the complete fields; a "|" at the very start would keep nothing, which would read
+        // as an empty line.
+        const qsizetype bar = m_line.lastIndexOf('|');
+        m_line.truncate(bar > 0 ? bar : wholeSequencesLength(m_line));
+    }
+    return Line{m_line, terminated, cut};
+}
+
+Utf8Bytes readHistoryHead(ByteSource &source, int maxLines, qsizetype maxLineBytes)
+{
+    Utf8Bytes head;
+    head.status = ReadStatus::Ok;
+    HistoryLineReader lines(source, maxLineBytes);
+    for (int n = 0; n < maxLines; ++n) {
+        const auto line = lines.next();
+        if (!line)
+            break;
+        head.bytes += line->bytes;
+        if (line->terminated)
+            head.bytes += '\n';
+    }
+    if (lines.status() != ReadStatus::Ok) {
+        head.status = lines.status();
+        head.error = lines.error();
+        head.bytes.clear();
+    }
+    return head;
+}
+
+Utf8Bytes readHistoryHead(const QString &path, int maxLines)
+{
+    FileReader file(path);
+    if (!file.ok()) {
+        Utf8Bytes none;
+        none.status = file.status();
+        none.error = file.error();
+        return none;
+    }
+    return readHistoryHead(file, maxLines);
 }
 
 std::optional<QStringView> HistoryLines::next()

@@ -1,6 +1,7 @@
 #pragma once
 // The history file's rules: seeding at start-up, adding a record at the top, and the one line
-// rule by which the list and restore read it.
+// rule by which the list and restore read it. Only seeding's first bytes and the listed lines
+// are read for the list, the name lookup and restore, so their cost does not grow with the file.
 #include "history/TextFile.h"
 
 #include <QList>
@@ -10,6 +11,15 @@
 #include <optional>
 
 inline constexpr int kSeedMinimumLength = 10; // a shorter text is replaced by the default record
+inline constexpr qsizetype kSeedReadBytes = 4096; // seeding reads and checks this much of the file
+
+// The most bytes of one line the readers keep. Every record the window can write (a name and
+// notes of at most 32767 characters each) fits; of a longer line the complete fields within
+// this many bytes are kept.
+inline constexpr qsizetype kMaxKeptLineBytes = 256 * 1024;
+
+// How long adding a record waits for another writer of the same file to finish.
+inline constexpr int kHistoryLockTimeoutMs = 20000;
 
 struct SeedOutcome {
     enum Action {
@@ -24,7 +34,8 @@ struct SeedOutcome {
 };
 
 // Writes the default record as the whole file when the file is missing or its text is shorter
-// than 10 characters. A file that exists but cannot be read as UTF-8 is left untouched.
+// than 10 characters. A file that exists but cannot be read as UTF-8 is left untouched; only its
+// first kSeedReadBytes bytes are read to decide.
 SeedOutcome seedHistoryFile(const QString &path);
 
 struct InsertOutcome {
@@ -41,8 +52,51 @@ struct InsertOutcome {
 };
 
 // Puts the record (one line ending with "\n") in front of the file's content, keeping every old
-// byte as it was.
+// byte as it was (a leading byte-order mark is dropped). The old content is streamed into the
+// replacement and checked to be UTF-8 on the way; on any fault the old file stays. Holds the
+// file's FileLock from reading the old content to putting the new file in place, so a record
+// another program adds at the same time is not lost.
 InsertOutcome insertRecordAtTop(const QString &path, const QString &record);
+
+// Reads a history text line by line from the front, in bounded memory, checking that every byte
+// it reads is UTF-8. Lines are cut at "\n" only (no line rule is applied here). A line longer
+// than maxLineBytes keeps the bytes before the last "|" within that many bytes, or without such
+// a "|", the whole characters within them; the rest of it is read and checked, not kept.
+class HistoryLineReader
+{
+public:
+    struct Line {
+        QByteArrayView bytes; // without the "\n"; valid until the next call
+        bool terminated = false; // false: the text ended without a "\n"
+        bool cut = false;        // longer than maxLineBytes
+    };
+
+    explicit HistoryLineReader(ByteSource &source, qsizetype maxLineBytes = kMaxKeptLineBytes,
+                               qsizetype chunkBytes = 64 * 1024);
+    // The next line, or nothing at the end of the text or on a fault (see status()).
+    std::optional<Line> next();
+    // Ok, or NotUtf8 / Unreadable once a fault was met.
+    ReadStatus status() const { return m_status; }
+    QString error() const { return m_error; }
+
+private:
+    ByteSource &m_source;
+    qsizetype m_maxLineBytes;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    bool m_atEnd = false;
+    QByteArray m_line;
+    Utf8Check m_check;
+    ReadStatus m_status = ReadStatus::Ok;
+    QString m_error;
+};
+
+// The bytes holding the first maxLines lines of a source (historyHead, with overlong lines cut
+// as HistoryLineReader does), found to be UTF-8 (status Ok) or why not. Nothing beyond them is
+// read or checked.
+Utf8Bytes readHistoryHead(ByteSource &source, int maxLines, qsizetype maxLineBytes = kMaxKeptLineBytes);
+Utf8Bytes readHistoryHead(const QString &path, int maxLines);
 
 // Walks the counted lines of a history text: a line ends with "\n" and is not empty; the walk
 // stops at the first empty line or at a last line without "\n". Lines exclude their "\n".

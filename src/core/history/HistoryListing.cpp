@@ -3,6 +3,9 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -74,8 +77,12 @@ QList<QStringView> viewsOf(const QStringList &fields)
     return views;
 }
 
+// What a listing is built for: the list and the name, or the name alone (no entries are formed
+// and the walk ends at the first match).
+enum class Wanted { EntriesAndName, NameOnly };
+
 // Steps after the length check: one entry per counted line, at most 300, and the name lookup.
-Listing listLines(QStringView text, const QString &serial, const HistoryLog &log)
+Listing listLines(QStringView text, const QString &serial, const HistoryLog &log, Wanted wanted)
 {
     Listing listing;
     listing.changed = true;
@@ -91,11 +98,42 @@ Listing listLines(QStringView text, const QString &serial, const HistoryLog &log
         const QList<QStringView> fields = line->split(kFieldSeparator);
         if (log)
             log(fields[FieldTime].toString() + u'\n');
-        if (!listing.ampName && fields.size() > FieldAmpName && fields[FieldSerial] == serial)
+        if (!listing.ampName && fields.size() > FieldAmpName && fields[FieldSerial] == serial) {
             listing.ampName = fields[FieldAmpName].toString();
-        listing.entries.append(listEntry(number, fields));
+            if (wanted == Wanted::NameOnly)
+                break;
+        }
+        if (wanted == Wanted::EntriesAndName)
+            listing.entries.append(listEntry(number, fields));
     }
     return listing;
+}
+
+Listing buildFromText(QStringView text, const QString &serial, const HistoryLog &log, Wanted wanted)
+{
+    if (log)
+        log(QStringLiteral("Loading(3.1): str_len_1: [%1] file contents [%2]\n")
+                .arg(QString::number(text.size()), text));
+    const QString defaultRecord = QString::fromLatin1(kDefaultRecord);
+    if (text.isEmpty()) {
+        text = defaultRecord; // listed only; nothing is written to the file
+        if (log)
+            log(QStringLiteral("Loading(3.15): str_len_1: [%1] file contents [%2]\n")
+                    .arg(QString::number(text.size()), text));
+    }
+    if (text.size() < kMinimumListedLength)
+        return {};
+    return listLines(text, serial, log, wanted);
+}
+
+Listing buildFromBytes(const Utf8Bytes &file, const QString &serial, const HistoryLog &log, Wanted wanted)
+{
+    if (!file.ok())
+        return buildFromText(QStringView(), serial, log, wanted);
+    // The diagnostics show the whole text, and a short text needs its exact length.
+    if (log || !hasAtLeastLength(file.bytes, kMinimumListedLength))
+        return buildFromText(decodeUtf8(file.bytes), serial, log, wanted);
+    return listLines(decodeUtf8(historyHead(file.bytes, kMaxListedRecords)), serial, log, wanted);
 }
 
 } // namespace
@@ -129,44 +167,32 @@ QString selectedDataText(const QStringList &fields)
 
 Listing buildListing(QStringView text, const QString &serial, const HistoryLog &log)
 {
-    if (log)
-        log(QStringLiteral("Loading(3.1): str_len_1: [%1] file contents [%2]\n")
-                .arg(QString::number(text.size()), text));
-    const QString defaultRecord = QString::fromLatin1(kDefaultRecord);
-    if (text.isEmpty()) {
-        text = defaultRecord; // listed only; nothing is written to the file
-        if (log)
-            log(QStringLiteral("Loading(3.15): str_len_1: [%1] file contents [%2]\n")
-                    .arg(QString::number(text.size()), text));
-    }
-    if (text.size() < kMinimumListedLength)
-        return {};
-    return listLines(text, serial, log);
+    return buildFromText(text, serial, log, Wanted::EntriesAndName);
 }
 
 Listing buildListing(const Utf8Bytes &file, const QString &serial, const HistoryLog &log)
 {
-    if (!file.ok())
-        return buildListing(QStringView(), serial, log);
-    // The diagnostics show the whole text, and a short text needs its exact length.
-    if (log || !hasAtLeastLength(file.bytes, kMinimumListedLength))
-        return buildListing(decodeUtf8(file.bytes), serial, log);
-    return listLines(decodeUtf8(historyHead(file.bytes, kMaxListedRecords)), serial, log);
+    return buildFromBytes(file, serial, log, Wanted::EntriesAndName);
 }
 
 Listing loadHistoryListing(const QString &path, const QString &serial, const HistoryLog &log)
 {
     if (log)
         log(QStringLiteral("Loading(3): Records from %1\n").arg(path));
-    return buildListing(readUtf8Bytes(path), serial, log);
+    // Only the listed lines are read; the diagnostics quote those.
+    return buildListing(readHistoryHead(path, kMaxListedRecords), serial, log);
 }
 
-std::optional<QStringList> restoreFields(QStringView text, int row)
+std::optional<QString> ampNameFromFile(const QString &path, const QString &serial)
 {
-    const auto line = historyLineAt(text, row);
-    if (!line)
-        return std::nullopt;
-    const QList<QStringView> fields = line->split(kFieldSeparator);
+    return buildFromBytes(readHistoryHead(path, kMaxListedRecords), serial, {}, Wanted::NameOnly).ampName;
+}
+
+namespace {
+
+std::optional<QStringList> restoreFieldsOfLine(QStringView line)
+{
+    const QList<QStringView> fields = line.split(kFieldSeparator);
     if (fields.size() < kReadFieldCount || fields[FieldTime].size() < kShownTimeLength)
         return std::nullopt;
     QStringList copies;
@@ -176,6 +202,16 @@ std::optional<QStringList> restoreFields(QStringView text, int row)
     return copies;
 }
 
+} // namespace
+
+std::optional<QStringList> restoreFields(QStringView text, int row)
+{
+    const auto line = historyLineAt(text, row);
+    if (!line)
+        return std::nullopt;
+    return restoreFieldsOfLine(*line);
+}
+
 std::optional<QStringList> restoreFields(const Utf8Bytes &file, int row)
 {
     if (!file.ok() || row < 0 || row == INT_MAX)
@@ -183,7 +219,41 @@ std::optional<QStringList> restoreFields(const Utf8Bytes &file, int row)
     return restoreFields(decodeUtf8(historyHead(file.bytes, row + 1)), row);
 }
 
+std::optional<QStringList> restoreFields(ByteSource &source, int row)
+{
+    if (row < 0 || row == INT_MAX)
+        return std::nullopt;
+    // The row is found in the same lines the list is built from, and only when those are UTF-8,
+    // so restore never reads a record the list did not show.
+    const int lastLine = std::max(row + 1, kMaxListedRecords);
+    HistoryLineReader lines(source);
+    std::optional<QStringList> found;
+    bool counted = true; // still within the counted lines
+    for (int number = 0; number < lastLine; ++number) {
+        const auto line = lines.next();
+        if (!line)
+            break;
+        QByteArrayView bytes = line->bytes;
+        // A byte-order mark opens the text, not its first line; anywhere else it is a character.
+        if (number == 0 && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes = bytes.sliced(3);
+        counted = counted && line->terminated && !bytes.isEmpty();
+        if (counted && number == row) {
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            const QString text = decoder.decode(bytes);
+            found = restoreFieldsOfLine(text);
+        }
+    }
+    if (lines.status() != ReadStatus::Ok)
+        return std::nullopt;
+    return found;
+}
+
 std::optional<QStringList> restoreFieldsFromFile(const QString &path, int row)
 {
-    return restoreFields(readUtf8Bytes(path), row);
+    FileReader file(path);
+    if (!file.ok())
+        return std::nullopt;
+    return restoreFields(file, row);
 }

@@ -35,11 +35,19 @@ Listing buildListing(QStringView text, const QString &serial, const HistoryLog &
 // Builds the list from a file's validated bytes; decodes only the lines that are listed.
 Listing buildListing(const Utf8Bytes &file, const QString &serial, const HistoryLog &log = {});
 
-// Reads the history file and builds the list; also logs the file's path.
+// Reads the history file's first 300 lines (HistoryLineReader) and builds the list from them;
+// also logs the file's path. A file whose listed lines are not UTF-8 lists like an empty one.
 Listing loadHistoryListing(const QString &path, const QString &serial, const HistoryLog &log = {});
+
+// The amplifier name loadHistoryListing finds for the serial number, without forming the list:
+// the same lines are read and checked, and the walk ends at the newest match.
+std::optional<QString> ampNameFromFile(const QString &path, const QString &serial);
 
 // The fields of counted line `row` when it holds fields 0-16 and a field 0 of at least 19
 // characters; otherwise nothing ("Record not found").
 std::optional<QStringList> restoreFields(QStringView text, int row);
 std::optional<QStringList> restoreFields(const Utf8Bytes &file, int row);
+// Reads the lines the list is built from (or up to `row` when further), keeping only that
+// row; nothing when those lines are not UTF-8.
+std::optional<QStringList> restoreFields(ByteSource &source, int row);
 std::optional<QStringList> restoreFieldsFromFile(const QString &path, int row);

@@ -1,7 +1,9 @@
 #pragma once
-// Whole-file reading as strict UTF-8 and atomic whole-file writing.
+// Reading files as strict UTF-8, front to back in chunks or whole, and atomic file writing.
+// Every fault is reported in the system's own words for its errno.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSaveFile>
 #include <QString>
 #include <initializer_list>
 
@@ -23,8 +25,100 @@ struct ReadResult {
     bool ok() const { return status == ReadStatus::Ok; }
 };
 
+// The reason a failed file operation gives: strerror() for the errno value.
+QString systemErrorText(int errnum);
+
+// The text a file that is not UTF-8 is reported with.
+QString notUtf8Text();
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or truncated sequences).
 bool isStrictUtf8(QByteArrayView bytes);
+
+// The length of `bytes` without a sequence cut short at its end: where a cut that keeps whole
+// characters falls.
+qsizetype wholeSequencesLength(QByteArrayView bytes);
+
+// Checks bytes that arrive in pieces as one strict UTF-8 text: a sequence cut by the end of one
+// piece is completed by the next. valid() turns false at the first fault and stays so.
+class Utf8Check
+{
+public:
+    void feed(QByteArrayView piece);
+    // True when everything fed is valid and no sequence is left incomplete.
+    bool finish() const { return m_valid && m_pendingSize == 0; }
+    // True while what was fed can still be the start of valid text: nothing invalid so far, and
+    // an incomplete last sequence that more bytes could complete.
+    bool valid() const { return m_valid; }
+
+private:
+    bool pendingCanComplete() const;
+    char m_pending[4] = {};
+    int m_pendingSize = 0;
+    bool m_valid = true;
+};
+
+// Something read front to back: a file, or bytes in memory (tests, fuzzing).
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to `size` bytes into `buffer`: the count (0 only at the end), or -1 on a fault
+    // (error() says why).
+    virtual qsizetype read(char *buffer, qsizetype size) = 0;
+    virtual QString error() const { return {}; }
+};
+
+// A file opened for reading (status Ok), or why it could not be (Missing, Unreadable).
+class FileReader : public ByteSource
+{
+public:
+    explicit FileReader(const QString &path);
+    ~FileReader() override;
+    FileReader(const FileReader &) = delete;
+    FileReader &operator=(const FileReader &) = delete;
+
+    ReadStatus status() const { return m_status; }
+    bool ok() const { return m_status == ReadStatus::Ok; }
+    // Fills the buffer unless the file ends first; a fault makes the status Unreadable.
+    qsizetype read(char *buffer, qsizetype size) override;
+    QString error() const override { return m_error; }
+
+private:
+    int m_fd = -1;
+    ReadStatus m_status = ReadStatus::Missing;
+    QString m_error;
+};
+
+// Bytes in memory as a source; `piece` limits each read, so tests can cut the text anywhere.
+class MemorySource : public ByteSource
+{
+public:
+    explicit MemorySource(QByteArrayView bytes, qsizetype piece = -1) : m_rest(bytes), m_piece(piece) {}
+    qsizetype read(char *buffer, qsizetype size) override;
+
+private:
+    QByteArrayView m_rest;
+    qsizetype m_piece;
+};
+
+// Writes a file's new content beside it and puts it in place on commit(), atomically: either the
+// new content is in place or the old file is untouched. The data is synced to disk before the
+// rename. After a failed step the reason is in error() and nothing more is written.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const QString &path); // without commit(), nothing is put in place
+    bool open();
+    bool write(QByteArrayView bytes);
+    bool commit();
+    QString error() const { return m_error; }
+
+private:
+    bool fail();
+    QSaveFile m_file;
+    QString m_error;
+    bool m_failed = false;
+};
 
 // True when the (valid) UTF-8 bytes decode to at least `length` UTF-16 units; only short inputs
 // are decoded to find out.
@@ -35,6 +129,10 @@ QString decodeUtf8(QByteArrayView utf8);
 
 // Reads the whole file and checks that it is UTF-8, without building a QString.
 Utf8Bytes readUtf8Bytes(const QString &path);
+
+// Reads the first maxBytes bytes of a file (all of a shorter one) and checks that they are
+// UTF-8; a sequence cut by the limit counts as valid. `whole` tells whether that was the file.
+Utf8Bytes readUtf8Prefix(const QString &path, qsizetype maxBytes, bool *whole = nullptr);
 
 // Reads the whole file as UTF-8 text.
 ReadResult readUtf8File(const QString &path);
