@@ -2,14 +2,14 @@
 
 #include "settings/TubeRanges.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <optional>
 
 namespace {
 
-
-// The input as the checks see it: common mode applied, values in stored units, 64-bit wide.
-struct Scaled {
+// The input as the checks see it: common mode applied, in shown units, 64 bits wide so that a
+// saturated input never wraps into range.
+struct Shown {
     std::array<std::int64_t, 4> bcap{};
     std::array<std::int64_t, 4> bci{};
     std::array<int, 4> tubeType{};
@@ -18,107 +18,106 @@ struct Scaled {
     bool zkt = false;
 };
 
-Scaled scale(const SettingsInput &in)
+Shown shown(const SettingsInput &in)
 {
-    Scaled s;
+    Shown s;
     for (int t = 0; t < 4; ++t) {
         const int bcapFrom = in.bcapIndividual ? t : 0;
-        const int bciFrom = in.bciIndividual ? t : 0;
-        s.bcap[t] = std::int64_t(in.bcap[bcapFrom]) * 4;
+        s.bcap[t] = in.bcap[bcapFrom];
         s.tubeType[t] = in.tubeType[bcapFrom];
-        s.bci[t] = std::int64_t(in.bci[bciFrom]) * 4;
+        s.bci[t] = in.bci[in.bciIndividual ? t : 0];
     }
-    s.fcMin = std::int64_t(in.fcMin) * 4;
-    s.fcMax = std::int64_t(in.fcMax) * 4;
-    s.faultTime = std::int64_t(in.faultTime) * 2;
-    s.audioThreshold = std::int64_t(in.audioThreshold) * 2;
+    s.fcMin = in.fcMin;
+    s.fcMax = in.fcMax;
+    s.faultTime = in.faultTime;
+    s.audioThreshold = in.audioThreshold;
     s.bcapIndividual = in.bcapIndividual;
     s.zkt = in.zktEnabled;
     return s;
 }
 
+struct Limits {
+    std::int64_t low, high; // both included
+};
+
+// Every limit once, in the units the window shows.
+constexpr Limits kIdleBias{10, 100};
+constexpr Limits kIdleBiasRestricted{10, 30};
+constexpr Limits kAudioThreshold{1, 100};
+constexpr Limits kFaultCurrentMax{10, 200};
+constexpr Limits kFaultCurrentMin{5, 195};
+constexpr std::int64_t kFaultCurrentGap = 5;
+constexpr Limits kFaultCurrentGapLimits{kFaultCurrentGap, kFaultCurrentGap};
+constexpr Limits kFaultTime{1, 10};
+
+bool outside(std::int64_t value, Limits limits) { return value < limits.low || value > limits.high; }
+
 bool validType(int index) { return index >= 0 && index < kTubeTypeCount; }
 bool hasType(int index) { return validType(index) && index != kNoTypeRow; }
 
-const TubeRangeRow &rangeRow(int index) { return tubeRangeRow(index); }
-
-bool outsideTubeRange(const Scaled &s, int tube)
+Limits tubeLimits(const Shown &s, int tube)
 {
-    const int type = s.tubeType[tube];
-    if (!validType(type))
-        return true;
-    const std::int64_t ma = s.bcap[tube] / 4;
-    return ma < rangeRow(type).minimumMa || ma > rangeRow(type).maximumMa;
+    const TubeRangeRow &row = tubeRangeRow(s.tubeType[tube]);
+    return {row.minimumMa, row.maximumMa};
 }
 
-bool idleOutOfRange(const Scaled &s)
+bool outsideTubeRange(const Shown &s, int tube)
 {
-    const std::int64_t highest = s.zkt ? 30 : 100;
-    for (const std::int64_t value : s.bci)
-        if (value / 4 < 10 || value / 4 > highest)
-            return true;
-    return false;
+    // A type index outside the table has no range to be inside of.
+    return !validType(s.tubeType[tube]) || outside(s.bcap[tube], tubeLimits(s, tube));
 }
 
-using Fill = std::optional<std::array<int, 2>>;
+Limits idleLimits(const Shown &s) { return s.zkt ? kIdleBiasRestricted : kIdleBias; }
 
-Fill noFill(const Scaled &) { return std::nullopt; }
-template <int Tube> Fill tubeRangeFill(const Scaled &s)
-{
-    const TubeRangeRow &row = rangeRow(s.tubeType[Tube]);
-    return std::array<int, 2>{row.minimumMa, row.maximumMa};
-}
-Fill idleFill(const Scaled &s) { return std::array<int, 2>{10, s.zkt ? 30 : 100}; }
-
-bool always(const Scaled &) { return true; }
-bool zktIndividual(const Scaled &s) { return s.zkt && s.bcapIndividual; }
-bool zkt(const Scaled &s) { return s.zkt; }
+bool always(const Shown &) { return true; }
+bool zktIndividual(const Shown &s) { return s.zkt && s.bcapIndividual; }
+bool zkt(const Shown &s) { return s.zkt; }
 
 struct Check {
     int number;
-    bool (*runs)(const Scaled &);
-    bool (*fails)(const Scaled &);
+    bool (*runs)(const Shown &);
+    bool (*fails)(const Shown &);
     int code;
-    const char *message; // %1 and %2 take the two numbers of fill
-    Fill (*fill)(const Scaled &);
+    const char *message;           // %1 and %2 take the limits (a gap has only %1)
+    Limits (*limits)(const Shown &); // nullptr: the message has no numbers
 };
 
-// In the order they run; the last failing one's message is the one shown.
+template <int Tube> bool noType(const Shown &s) { return !hasType(s.tubeType[Tube]); }
+template <int Tube> bool tubeOut(const Shown &s) { return outsideTubeRange(s, Tube); }
+template <int Tube> Limits tubeRange(const Shown &s) { return tubeLimits(s, Tube); }
+template <const Limits &L> Limits fixed(const Shown &) { return L; }
+
+// In the order they run; the last failing one's message is the one the window shows.
 constexpr Check kChecks[] = {
-    {1, zktIndividual, [](const Scaled &s) { return !hasType(s.tubeType[3]); }, 1,
-     "You must select a Tube Type for Tube 4", noFill},
-    {2, zktIndividual, [](const Scaled &s) { return !hasType(s.tubeType[2]); }, 1,
-     "You must select a Tube Type for Tube 3", noFill},
-    {3, zktIndividual, [](const Scaled &s) { return !hasType(s.tubeType[1]); }, 1,
-     "You must select a Tube Type for Tube 2", noFill},
-    {4, zkt, [](const Scaled &s) { return !hasType(s.tubeType[0]); }, 1,
-     "You must select a Tube Type for Tube 1", noFill},
-    {5, always, [](const Scaled &s) { return outsideTubeRange(s, 3); }, 1,
-     "Acceptable range for Tube 4 - Bias Current Audio Present (mA) is %1-%2, please check your input.",
-     tubeRangeFill<3>},
-    {6, always, [](const Scaled &s) { return outsideTubeRange(s, 2); }, 1,
-     "Acceptable range for Tube 3 - Bias Current Audio Present (mA) is %1-%2, please check your input.",
-     tubeRangeFill<2>},
-    {7, always, [](const Scaled &s) { return outsideTubeRange(s, 1); }, 1,
-     "Acceptable range for Tube 2 - Bias Current Audio Present (mA) is %1-%2, please check your input.",
-     tubeRangeFill<1>},
-    {8, always, [](const Scaled &s) { return outsideTubeRange(s, 0); }, 1,
-     "Acceptable range for Tube 1 - Bias Current Audio Present (mA) is %1-%2, please check your input.",
-     tubeRangeFill<0>},
-    {9, always, idleOutOfRange, 2,
-     "Acceptable range for Bias Current Idle (mA) is %1-%2, please check your input.", idleFill},
-    {10, always, [](const Scaled &s) { return s.audioThreshold < 2 || s.audioThreshold > 200; }, 3,
-     "Acceptable range for Audio Threshold Value is 1-100, please check your input.", noFill},
-    {11, always, [](const Scaled &s) { return s.fcMax < 40 || s.fcMax > 800; }, 4,
-     "Acceptable range for Fault Currents Max (mA) is 10-200, please check your input.", noFill},
-    {12, always, [](const Scaled &s) { return s.fcMin < 20 || s.fcMin > 780; }, 5,
-     "Acceptable range for Fault Currents Min (mA) is 5-195, please check your input.", noFill},
-    {13, always, [](const Scaled &s) { return s.fcMax - s.fcMin < 20; }, 8,
-     "Fault Currents should have a difference of at least 5 (mA), please check your input.", noFill},
-    {14, always, [](const Scaled &s) { return s.fcMin > s.fcMax; }, 7,
-     "Fault Currents Min should be smaller value than Fault Currents Max, please check your input.", noFill},
-    {15, always, [](const Scaled &s) { return s.faultTime < 2 || s.faultTime > 20; }, 6,
-     "Acceptable range for Fault Time (Seconds) is 1-10, please check your input.", noFill},
+    {1, zktIndividual, noType<3>, 1, "You must select a Tube Type for Tube 4", nullptr},
+    {2, zktIndividual, noType<2>, 1, "You must select a Tube Type for Tube 3", nullptr},
+    {3, zktIndividual, noType<1>, 1, "You must select a Tube Type for Tube 2", nullptr},
+    {4, zkt, noType<0>, 1, "You must select a Tube Type for Tube 1", nullptr},
+    {5, always, tubeOut<3>, 1,
+     "Acceptable range for Tube 4 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<3>},
+    {6, always, tubeOut<2>, 1,
+     "Acceptable range for Tube 3 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<2>},
+    {7, always, tubeOut<1>, 1,
+     "Acceptable range for Tube 2 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<1>},
+    {8, always, tubeOut<0>, 1,
+     "Acceptable range for Tube 1 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<0>},
+    {9, always,
+     [](const Shown &s) {
+         return std::any_of(s.bci.begin(), s.bci.end(), [&](std::int64_t v) { return outside(v, idleLimits(s)); });
+     },
+     2, "Acceptable range for Bias Current Idle (mA) is %1-%2, please check your input.", idleLimits},
+    {10, always, [](const Shown &s) { return outside(s.audioThreshold, kAudioThreshold); }, 3,
+     "Acceptable range for Audio Threshold Value is %1-%2, please check your input.", fixed<kAudioThreshold>},
+    {11, always, [](const Shown &s) { return outside(s.fcMax, kFaultCurrentMax); }, 4,
+     "Acceptable range for Fault Currents Max (mA) is %1-%2, please check your input.", fixed<kFaultCurrentMax>},
+    {12, always, [](const Shown &s) { return outside(s.fcMin, kFaultCurrentMin); }, 5,
+     "Acceptable range for Fault Currents Min (mA) is %1-%2, please check your input.", fixed<kFaultCurrentMin>},
+    {13, always, [](const Shown &s) { return s.fcMax - s.fcMin < kFaultCurrentGap; }, 8,
+     "Fault Currents should have a difference of at least %1 (mA), please check your input.", fixed<kFaultCurrentGapLimits>},
+    {14, always, [](const Shown &s) { return s.fcMin > s.fcMax; }, 7,
+     "Fault Currents Min should be smaller value than Fault Currents Max, please check your input.", nullptr},
+    {15, always, [](const Shown &s) { return outside(s.faultTime, kFaultTime); }, 6,
+     "Acceptable range for Fault Time (Seconds) is %1-%2, please check your input.", fixed<kFaultTime>},
 };
 
 constexpr int kSwapCheck = 14;
@@ -127,16 +126,21 @@ constexpr int kSwapCheck = 14;
 
 ValidationResult validateSettings(const SettingsInput &input)
 {
-    const Scaled s = scale(input);
+    const Shown s = shown(input);
     ValidationResult result;
     for (const Check &check : kChecks) {
         if (!check.runs(s) || !check.fails(s))
             continue;
+        QString message = QString::fromLatin1(check.message);
+        if (check.limits) {
+            const Limits limits = check.limits(s);
+            message = message.contains(QLatin1String("%2")) ? message.arg(limits.low).arg(limits.high)
+                                                             : message.arg(limits.low);
+        }
         result.code = check.code;
         result.failedChecks.append(check.number);
-        result.message = QString::fromLatin1(check.message);
-        if (const Fill numbers = check.fill(s))
-            result.message = result.message.arg((*numbers)[0]).arg((*numbers)[1]);
+        result.messages.append(message);
+        result.message = message;
         if (check.number == kSwapCheck)
             result.swapFaultCurrents = true;
     }
@@ -145,15 +149,16 @@ ValidationResult validateSettings(const SettingsInput &input)
 
 eeprom::StoredSettings storedSettings(const SettingsInput &input)
 {
-    const Scaled s = scale(input);
+    // Stored units: a quarter milliampere for currents, a half unit for fault time and threshold.
+    const Shown s = shown(input);
     eeprom::StoredSettings out;
     for (int t = 0; t < 4; ++t) {
-        out.bcap[t] = std::int32_t(s.bcap[t]);
-        out.bci[t] = std::int32_t(s.bci[t]);
+        out.bcap[t] = std::int32_t(s.bcap[t] * 4);
+        out.bci[t] = std::int32_t(s.bci[t] * 4);
     }
-    out.fcMin = std::int32_t(s.fcMin);
-    out.fcMax = std::int32_t(s.fcMax);
-    out.faultTime = std::int32_t(s.faultTime);
-    out.audioThreshold = std::int32_t(s.audioThreshold);
+    out.fcMin = std::int32_t(s.fcMin * 4);
+    out.fcMax = std::int32_t(s.fcMax * 4);
+    out.faultTime = std::int32_t(s.faultTime * 2);
+    out.audioThreshold = std::int32_t(s.audioThreshold * 2);
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // What the update reads from the window: the integer value of each control's text (shown units,
@@ -27,6 +28,7 @@ struct ValidationResult {
     QString message;         // the last failing check's message
     bool swapFaultCurrents = false; // the minimum exceeds the maximum: show them the other way round
     QList<int> failedChecks; // numbers of the failing checks, in the order they ran
+    QStringList messages;    // their messages, in the same order
     bool ok() const { return code == 0; }
 };
 
