@@ -31,6 +31,7 @@ constexpr FaultName faultNames[] = {
     {"hang", Fault::Hang},
     {"ignore-term", Fault::IgnoreTerm},
     {"endless", Fault::Endless},
+    {"noisy", Fault::Noisy},
 };
 
 void writeOut(std::string_view text)

@@ -21,7 +21,8 @@ enum class Fault {
     Chunked,       // normal output, in small delayed pieces
     Hang,          // first part of the output, then waits until terminated
     IgnoreTerm,    // like Hang, but ignores SIGTERM
-    Endless,       // a dump whose rows never end, flushed as it goes
+    Endless,
+    Noisy,         // a read with one character of line noise in the first service-hours value       // a dump whose rows never end, flushed as it goes
 };
 
 // nullopt for a name that is not in the table; "" and unset mean Fault::None.

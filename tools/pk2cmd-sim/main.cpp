@@ -177,8 +177,14 @@ Outcome run(const Command &command, const Eeprom &module, Fault fault)
     if (fault == Fault::Unplugged)
         visible.fill(0x00);
     switch (command.kind) {
-    case Command::Kind::Read:
-        return {eepromDump(visible, command.first, command.last, fault == Fault::Short), 0, {}};
+    case Command::Kind::Read: {
+        std::string dump = eepromDump(visible, command.first, command.last, fault == Fault::Short);
+        // One character of noise on the line: the first digit of cell 0x38's value.
+        const std::size_t row = dump.find("\n0038 ");
+        if (fault == Fault::Noisy && row != std::string::npos)
+            dump[row + 6] = 'G';
+        return {dump, 0, {}};
+    }
     case Command::Kind::ReadToFile:
         return readToFile(command, visible);
     case Command::Kind::Program:
