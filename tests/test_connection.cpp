@@ -121,6 +121,30 @@ private slots:
         QVERIFY(!c.findRunning());
     }
 
+    // An action that shows an alert and then goes on finds the window as it left it: a run's
+    // output and end wait until the alert is closed.
+    void aRunsEndWaitsForAnOpenAlert()
+    {
+        AppHarness h;
+        h.start();
+        HalvorixAppDelegate &c = *h.controller;
+        const int before = h.runsFinished;
+        c.sleuth(nullptr);
+        int endedWhileOpen = -1;
+        QString outputWhileOpen;
+        h.alerts.whileOpen = [&] {
+            AppHarness::waitUntil([] { return false; }, 1500); // far longer than the read takes
+            endedWhileOpen = h.runsFinished - before;
+            outputWhileOpen = c.resultsTextField.string();
+        };
+        showAlert("Halvorix", "a message that waits for the technician");
+        QCOMPARE(endedWhileOpen, 0);
+        QCOMPARE(outputWhileOpen, QString());
+        QVERIFY(c.findRunning());
+        QVERIFY(AppHarness::waitUntil([&] { return h.runsFinished > before; }, 5000));
+        QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Connected"));
+    }
+
     void verboseSleuthLogsRunningState()
     {
         AppHarness h;
