@@ -100,6 +100,8 @@ public:
     void doResetF4(QObject *sender);
 
     // --- history (history/)
+    // The history record a write of the session's working image would add now.
+    QString load2Record(int ignored) const;
     void loadFromRecord(int ignored);
     void doHistory(QObject *sender);
     void doBack(QObject *sender);

@@ -8,6 +8,7 @@
 #include "settings/Validation.h"
 #include "ui/Alerts.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
@@ -98,6 +99,11 @@ void HalvorixAppDelegate::sendImageAsIs(const QString &notes)
     if (!beginUpdate())
         return;
     finishUpdate(session_.writeImage(session_.image(), recordText()));
+}
+
+QString HalvorixAppDelegate::load2Record(int) const
+{
+    return recordForImage(session_.image(), recordText(), QDateTime::currentDateTimeUtc());
 }
 
 RecordText HalvorixAppDelegate::recordText() const
