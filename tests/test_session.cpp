@@ -192,6 +192,7 @@ void TestSession::readTakesTheFactoryModule()
     QCOMPARE(h.ends.size(), 1);
     QCOMPARE(endName(h.ends[0]), QStringLiteral("Dump accepted"));
     QCOMPARE(h.ends[0].purpose, RunPurpose::Read);
+    QVERIFY(h.ends[0].anotherModule); // the first module this session sees
     QCOMPARE(h.imagesRead, 1);
     QCOMPARE(h.events.filter(QRegularExpression("^(image|end)$")), (QStringList{"image", "end"}));
     QCOMPARE(stateNames(h.states), QStringLiteral("Reading Idle"));
@@ -210,6 +211,9 @@ void TestSession::readTakesTheFactoryModule()
     };
     for (const auto &[field, value] : shown)
         QCOMPARE(eeprom::shownValue(*s.lastRead(), field), value);
+    // The same module again is not another module.
+    QVERIFY(h.readModule());
+    QVERIFY(!h.ends[1].anotherModule);
     // A read leaves the files alone.
     QVERIFY(!QFile::exists(h.homeFile("halvorix.hex")));
     QCOMPARE(h.historyFile(), QByteArray(kDefaultRecord));
@@ -625,14 +629,9 @@ void TestSession::faultAgainstReadAndWrite()
     qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
     SessionHarness::setFault({});
 
-    QEXPECT_FAIL("endless / read", "the session does not tell the judgement that the run's output overflowed", Continue);
-    QEXPECT_FAIL("endless / write", "the session does not tell the judgement that the run's output overflowed", Continue);
     QCOMPARE(actual.join(QStringLiteral("; ")), expected);
-    if (!says.isEmpty()) {
-        QEXPECT_FAIL("endless / read", "the session does not tell the judgement that the run's output overflowed", Continue);
-        QEXPECT_FAIL("endless / write", "the session does not tell the judgement that the run's output overflowed", Continue);
+    if (!says.isEmpty())
         QVERIFY2(end.verdict.programmerLine.startsWith(says), qPrintable(end.verdict.programmerLine));
-    }
     QVERIFY(!SessionHarness::hasChildProcess());
 }
 
