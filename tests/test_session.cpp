@@ -177,6 +177,8 @@ private slots:
     void ticksAreNotCountedWhileHeld();
     void aStopWhileHeldKeepsTheOutputBeforeTheEnd();
     void aReadBackWithoutADumpIsTriedAgainThenGivenUp();
+    void aRunThatDoesNotAnswerIsStoppedAtItsLimit_data();
+    void aRunThatDoesNotAnswerIsStoppedAtItsLimit();
     void faultAgainstReadAndWrite_data();
     void faultAgainstReadAndWrite();
 };
@@ -471,10 +473,9 @@ void TestSession::aStopWhileHeldKeepsTheOutputBeforeTheEnd()
     SessionHarness::setFault({});
     held = false;
     QVERIFY(SessionHarness::waitUntil([&] { return !h.ends.isEmpty(); }));
-    QTest::qWait(200); // anything still held is delivered now
-    QEXPECT_FAIL("", "a stop while held judges the run without its held output, which arrives after the end", Continue);
+    QTest::qWait(200); // anything still held would be delivered now
+    // Our own stop takes the held output first: the run is judged with its half dump.
     QCOMPARE(h.events.filter(QRegularExpression("^(output|end)$")).join(u' '), QStringLiteral("output end"));
-    QEXPECT_FAIL("", "a stop while held judges the run without its held output", Continue);
     QCOMPARE(endName(h.ends[0]), QStringLiteral("Short"));
     QVERIFY(!s.isRunning());
     QCOMPARE(s.state(), RunState::Idle);
@@ -518,6 +519,43 @@ void TestSession::aReadBackWithoutADumpIsTriedAgainThenGivenUp()
     QVERIFY(!h.ends.last().retrying);
     QVERIFY(h.ends.last().readBackGaveUp);
     QCOMPARE(s.state(), RunState::Idle);
+    const qsizetype starts = h.starts.size();
+    tickTimes(s, 8);
+    QCOMPARE(h.starts.size(), starts);
+}
+
+void TestSession::aRunThatDoesNotAnswerIsStoppedAtItsLimit_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("read") << false << QStringLiteral("Short");
+    QTest::newRow("write") << true << QStringLiteral("ProgrammingFailed");
+}
+
+void TestSession::aRunThatDoesNotAnswerIsStoppedAtItsLimit()
+{
+    QFETCH(bool, write);
+    QFETCH(QString, verdict);
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(h.readModule());
+    QVERIFY(!h.ends.last().timedOut);
+    const QByteArray module = h.moduleBytes();
+    s.setRunTimeLimits(300, 300);
+    SessionHarness::setFault(QStringLiteral("hang"));
+    if (write)
+        s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")});
+    else
+        s.read();
+    QVERIFY(h.waitForRunEnd());
+    SessionHarness::setFault({});
+    QVERIFY(h.ends.last().timedOut);
+    QCOMPARE(endName(h.ends.last()), verdict);
+    QCOMPARE(s.state(), RunState::Idle);
+    QVERIFY(!s.isRunning());
+    QVERIFY(!SessionHarness::hasChildProcess());
+    QCOMPARE(h.moduleBytes(), module);
+    // A write stopped at its limit is never read back.
     const qsizetype starts = h.starts.size();
     tickTimes(s, 8);
     QCOMPARE(h.starts.size(), starts);
@@ -587,6 +625,7 @@ void TestSession::faultAgainstReadAndWrite()
     QVERIFY(SessionHarness::waitUntil([&] { return h.ends.size() > endsBefore; }, 30000));
     QCOMPARE(h.ends.size(), endsBefore + 1);
     const RunEnd end = h.ends.last();
+    QVERIFY(!end.timedOut); // a hanging run is stopped by the toggle or the ticks long before
     QStringList actual{endName(end), QStringLiteral("state ") + stateName(s.state())};
 
     if (write) {
