@@ -1,0 +1,678 @@
+// The module session on its own, against the simulated programmer, without a window: reads,
+// writes and their read-back, counter resets, the restore lookup, the run toggle, holding, and
+// every fault the programmer can show against a read and a write.
+#include "support/SessionHarness.h"
+
+#include "eeprom/FieldMap.h"
+#include "eeprom/HexWriter.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryRecord.h"
+#include "settings/Validation.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest>
+
+using eeprom::Field;
+using programmer::RunVerdict;
+
+namespace {
+
+const QString kNoProgrammerPath = QStringLiteral("/nonexistent");
+
+QString kindName(RunVerdict::Kind kind)
+{
+    switch (kind) {
+    case RunVerdict::CouldNotStart: return QStringLiteral("CouldNotStart");
+    case RunVerdict::Programmed: return QStringLiteral("Programmed");
+    case RunVerdict::ProgrammingFailed: return QStringLiteral("ProgrammingFailed");
+    case RunVerdict::NoDump: return QStringLiteral("NoDump");
+    case RunVerdict::Short: return QStringLiteral("Short");
+    case RunVerdict::Unreadable: return QStringLiteral("Unreadable");
+    case RunVerdict::Dump: return QStringLiteral("Dump");
+    }
+    return QStringLiteral("?");
+}
+
+QString stateName(RunState state)
+{
+    switch (state) {
+    case RunState::Idle: return QStringLiteral("Idle");
+    case RunState::Reading: return QStringLiteral("Reading");
+    case RunState::Writing: return QStringLiteral("Writing");
+    case RunState::WaitingToReadBack: return QStringLiteral("WaitingToReadBack");
+    case RunState::ReadingBack: return QStringLiteral("ReadingBack");
+    }
+    return QStringLiteral("?");
+}
+
+QString stateNames(const QList<RunState> &states)
+{
+    QStringList names;
+    for (RunState state : states)
+        names.append(stateName(state));
+    return names.join(u' ');
+}
+
+// A run's end as "Kind" or "Dump accepted" / "Dump rejected".
+QString endName(const RunEnd &end)
+{
+    QString name = kindName(end.verdict.kind);
+    if (end.dump == RunEnd::Accepted)
+        name += QStringLiteral(" accepted");
+    else if (end.dump == RunEnd::Rejected)
+        name += QStringLiteral(" rejected");
+    return name;
+}
+
+// Settings that pass every check, each value different, so a mixed-up cell shows.
+eeprom::StoredSettings validSettings()
+{
+    SettingsInput input;
+    input.bcap = {40, 41, 42, 43};
+    input.bci = {20, 21, 22, 23};
+    input.fcMin = 12;
+    input.fcMax = 150;
+    input.faultTime = 3;
+    input.audioThreshold = 60;
+    input.bcapIndividual = true;
+    input.bciIndividual = true;
+    input.zktEnabled = false;
+    const ValidationResult checked = validateSettings(input);
+    if (!checked.ok())
+        qFatal("the test's settings fail a check: %s", qPrintable(checked.message));
+    return storedSettings(input);
+}
+
+int word(const QByteArray &bytes, int cell) { return quint8(bytes[cell]) * 256 + quint8(bytes[cell + 1]); }
+
+QByteArray cellsOf(const EepromImage &image)
+{
+    QByteArray bytes;
+    for (int cell = 0; cell < 128; ++cell)
+        bytes.append(char(image[cell]));
+    return bytes;
+}
+
+// Ticks the session by hand from a fresh count, without running the event loop in between, so
+// the session's own timer adds none.
+void tickTimes(ModuleSession &session, int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+        session.tick();
+}
+
+// --- the fault table
+
+// One fault and what the session makes of a read and of a write with it. A read is described as
+// "<verdict>; state <state>; last read <this read|earlier>"; a write as "<verdict>; state
+// <state right after>; module <sent|unchanged>; read back <verdict|none>; state <at the end>".
+struct FaultCase {
+    const char *fault; // a PK2CMD_SIM_FAULT, "" for none, "missing" for no programmer at all
+    const char *read;
+    const char *readSays;  // how the programmer's line of a read begins, "" when not checked
+    const char *write;
+    const char *writeSays;
+    bool hangs; // the run never ends by itself
+};
+
+const FaultCase kFaults[] = {
+    {"", "Dump accepted; state Idle; last read this read", "",
+     "Programmed; state WaitingToReadBack; module sent; read back Dump accepted; state Idle", "", false},
+    {"missing", "CouldNotStart; state Idle; last read earlier", "Could not start /nonexistent",
+     "CouldNotStart; state Idle; module unchanged; read back none; state Idle", "Could not start /nonexistent", false},
+    {"no-programmer", "NoDump; state Idle; last read earlier", "No PICkit 2 found.",
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "No PICkit 2 found.", false},
+    {"unplugged", "Dump rejected; state Idle; last read earlier", "",
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "EEData Memory Errors", false},
+    {"vdd-error", "NoDump; state Idle; last read earlier", "VDD Error detected.",
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "VDD Error detected.", false},
+    {"read-error", "NoDump; state Idle; last read earlier", "Read Error",
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "Read Error", false},
+    {"verify-failure", "Dump accepted; state Idle; last read this read", "",
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "EEData Memory Errors", false},
+    {"short", "Short; state Idle; last read earlier", "",
+     "Programmed; state WaitingToReadBack; module sent; read back Short; state Idle", "", false},
+    {"garbage", "NoDump; state Idle; last read earlier", "the programmer printed something unreadable",
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle",
+     "the programmer printed something unreadable", false},
+    {"chunked", "Dump accepted; state Idle; last read this read", "",
+     "Programmed; state WaitingToReadBack; module sent; read back Dump accepted; state Idle", "", false},
+    // Stopped: a read by the run toggle, a write by the twelfth tick. Half a dump is too short.
+    {"hang", "Short; state Idle; last read earlier", "",
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "", true},
+    {"ignore-term", "Short; state Idle; last read earlier", "",
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "", true},
+    // Stopped by the output limit: the run is unreadable whatever its first megabyte holds.
+    {"endless", "Unreadable; state Idle; last read earlier", "the programmer printed far more than a dump",
+     "Unreadable; state Idle; module unchanged; read back none; state Idle",
+     "the programmer printed far more than a dump", false},
+};
+
+// Plays the fault (or points the session at a programmer that does not exist).
+void applyFault(const QString &fault)
+{
+    if (fault == u"missing")
+        qputenv("HALVORIX_PK2CMD", kNoProgrammerPath.toUtf8());
+    else
+        SessionHarness::setFault(fault);
+}
+
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readTakesTheFactoryModule();
+    void writeProgramsTheModuleAndReadsItBack();
+    void resetClearsExactlyTheCounterOnTheModule_data();
+    void resetClearsExactlyTheCounterOnTheModule();
+    void restoreLooksUpRecordsNewestFirst();
+    void aRunInProgressIsStoppedAndNothingStarts_data();
+    void aRunInProgressIsStoppedAndNothingStarts();
+    void heldOutputAndEndComeInOrderOnceReleased();
+    void ticksAreNotCountedWhileHeld();
+    void aStopWhileHeldKeepsTheOutputBeforeTheEnd();
+    void aReadBackWithoutADumpIsTriedAgainThenGivenUp();
+    void aRunThatDoesNotAnswerIsStoppedAtItsLimit_data();
+    void aRunThatDoesNotAnswerIsStoppedAtItsLimit();
+    void faultAgainstReadAndWrite_data();
+    void faultAgainstReadAndWrite();
+};
+
+void TestSession::readTakesTheFactoryModule()
+{
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(!s.lastRead());
+    s.read();
+    QCOMPARE(s.state(), RunState::Reading);
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(h.ends.size(), 1);
+    QCOMPARE(endName(h.ends[0]), QStringLiteral("Dump accepted"));
+    QCOMPARE(h.ends[0].purpose, RunPurpose::Read);
+    QVERIFY(h.ends[0].anotherModule); // the first module this session sees
+    QCOMPARE(h.imagesRead, 1);
+    QCOMPARE(h.events.filter(QRegularExpression("^(image|end)$")), (QStringList{"image", "end"}));
+    QCOMPARE(stateNames(h.states), QStringLiteral("Reading Idle"));
+    QCOMPARE(h.starts, (QList<QStringList>{{QStringLiteral(HALVORIX_SIM_PATH), "/PPIC16F883", "-GE0-7F"}}));
+    QCOMPARE(s.output(), QString::fromUtf8(SessionHarness::simulatorOutput({"/PPIC16F883", "-GE0-7F"})));
+
+    QVERIFY(s.lastRead());
+    QCOMPARE(cellsOf(*s.lastRead()), h.moduleBytes());
+    QVERIFY(*s.lastRead() == s.image());
+    // The factory module as the simulator describes it, in shown units.
+    const std::pair<Field, int> shown[] = {
+        {Field::Serial, 12345}, {Field::Version, 3},  {Field::BCAP1, 30}, {Field::BCAP4, 30},
+        {Field::BCI1, 25},      {Field::BCI4, 25},    {Field::FCMin, 10}, {Field::FCMax, 100},
+        {Field::FT, 1},         {Field::AT, 50},      {Field::TSH, 1234}, {Field::DWA, 666},
+        {Field::T1, 1},         {Field::T2, 0},       {Field::T3, 2},     {Field::T4, 0},
+    };
+    for (const auto &[field, value] : shown)
+        QCOMPARE(eeprom::shownValue(*s.lastRead(), field), value);
+    // The same module again is not another module.
+    QVERIFY(h.readModule());
+    QVERIFY(!h.ends[1].anotherModule);
+    // A read leaves the files alone.
+    QVERIFY(!QFile::exists(h.homeFile("halvorix.hex")));
+    QCOMPARE(h.historyFile(), QByteArray(kDefaultRecord));
+}
+
+void TestSession::writeProgramsTheModuleAndReadsItBack()
+{
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(h.readModule());
+    h.states.clear();
+    h.ends.clear();
+    h.imagesRead = 0;
+
+    const WriteOutcome outcome = s.writeSettings(validSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")});
+    QCOMPARE(outcome.result, WriteOutcome::Started);
+    QVERIFY(outcome.record.ok());
+    QCOMPARE(s.state(), RunState::Writing);
+    QVERIFY(s.lastSent());
+    const EepromImage sent = *s.lastSent();
+    QVERIFY(sent == s.image());
+
+    // The image sent: the settings and both bias mirrors, everything else as read.
+    const QByteArray read = cellsOf(*s.lastRead());
+    const QByteArray sentCells = cellsOf(sent);
+    for (int tube = 0; tube < 4; ++tube) {
+        for (const int base : {0x00, 0x40, 0x50}) {
+            QCOMPARE(word(sentCells, base + 2 * tube), (40 + tube) * 4);
+            QCOMPARE(word(sentCells, base + 8 + 2 * tube), (20 + tube) * 4);
+        }
+    }
+    QCOMPARE(word(sentCells, 0x10), 600); // fault current maximum
+    QCOMPARE(word(sentCells, 0x12), 48);  // fault current minimum
+    QCOMPARE(word(sentCells, 0x14), 6);   // fault time
+    QCOMPARE(quint8(sentCells[0x1E]), 120);
+    QCOMPARE(sentCells.mid(0x16, 0x1E - 0x16), read.mid(0x16, 0x1E - 0x16)); // version, serial
+    QCOMPARE(sentCells.mid(0x1F, 0x40 - 0x1F), read.mid(0x1F, 0x40 - 0x1F)); // hours
+    QCOMPARE(sentCells.mid(0x60), read.mid(0x60));                           // counters
+
+    // The files: the hex file of the image sent, its record on top of the history.
+    QCOMPARE(h.hexFile(), eeprom::hexText(sent).toUtf8());
+    QCOMPARE(h.historyFile(), outcome.recordLine.toUtf8() + kDefaultRecord);
+    QCOMPARE(h.records, QStringList{outcome.recordLine});
+    const QStringList record = h.topRecord().split(u'|');
+    QCOMPARE(record.size(), kRecordFieldCount);
+    QVERIFY(record[FieldTime].endsWith(QStringLiteral(" +0000")));
+    QCOMPARE(record.mid(FieldSerial, 4), (QStringList{"12345", "3", "Bench amp", "new tubes"}));
+    QCOMPARE(record.mid(FieldBiasAudio1), (QStringList{"40", "41", "42", "43", "20", "21", "22", "23", "12", "150", "3",
+                                                       "60", "1234", "666", "568", "1", "0", "2", "0"}));
+
+    // The programming run, then the read-back on the session's own timer.
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(endName(h.ends[0]), QStringLiteral("Programmed"));
+    QCOMPARE(h.ends[0].purpose, RunPurpose::Write);
+    QCOMPARE(h.starts.last(), (QStringList{QStringLiteral(HALVORIX_SIM_PATH), "/PPIC16F883", "-ME",
+                                           QStringLiteral("-F") + h.homeFile("halvorix.hex")}));
+    QCOMPARE(h.moduleBytes(), sentCells);
+    QVERIFY(SessionHarness::waitUntil([&] { return h.ends.size() == 2; }, 30000));
+    QCOMPARE(endName(h.ends[1]), QStringLiteral("Dump accepted"));
+    QCOMPARE(h.ends[1].purpose, RunPurpose::ReadBack);
+    QCOMPARE(stateNames(h.states), QStringLiteral("Writing WaitingToReadBack ReadingBack Idle"));
+    QCOMPARE(h.starts.last(), (QStringList{QStringLiteral(HALVORIX_SIM_PATH), "/PPIC16F883", "-GE0-7F"}));
+    QCOMPARE(h.imagesRead, 1);
+    QCOMPARE(cellsOf(*s.lastRead()), sentCells);
+    QCOMPARE(s.countedTicks(), 0);
+}
+
+void TestSession::resetClearsExactlyTheCounterOnTheModule_data()
+{
+    QTest::addColumn<int>("counter");
+    for (const eeprom::CounterSpec &row : eeprom::counterMap)
+        QTest::newRow(eeprom::fieldSpec(row.field).name) << int(row.id);
+}
+
+void TestSession::resetClearsExactlyTheCounterOnTheModule()
+{
+    QFETCH(int, counter);
+    const auto id = eeprom::Counter(counter);
+    const eeprom::FieldSpec &cells = eeprom::fieldSpec(eeprom::counterSpec(id).field);
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QByteArray module = h.moduleBytes();
+    module[0x6B] = 7; // every counter nonzero, so clearing one shows
+    module[0x6D] = 9;
+    h.setModuleBytes(module);
+    QVERIFY(h.readModule());
+
+    const WriteOutcome outcome = s.resetCounter(id, {QStringLiteral("amp"), QStringLiteral("reset")});
+    QCOMPARE(outcome.result, WriteOutcome::Started);
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(endName(h.ends.last()), QStringLiteral("Programmed"));
+    QVERIFY(eeprom::rawValue(imageOf(module), cells.id) != 0);
+    QByteArray expected = module;
+    for (int i = 0; i < cells.width; ++i)
+        expected[cells.cell + i] = 0;
+    QCOMPARE(h.moduleBytes(), expected);
+    QCOMPARE(h.hexFile(), eeprom::hexText(*s.lastSent()).toUtf8());
+
+    s.restartCount();
+    tickTimes(s, 4);
+    QCOMPARE(s.state(), RunState::ReadingBack);
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(endName(h.ends.last()), QStringLiteral("Dump accepted"));
+    QCOMPARE(eeprom::shownValue(*s.lastRead(), cells.id), 0);
+}
+
+void TestSession::restoreLooksUpRecordsNewestFirst()
+{
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(h.readModule());
+    s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("first")});
+    QVERIFY(h.waitForRunEnd());
+    const WriteOutcome second = s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("second")});
+    QVERIFY(h.waitForRunEnd());
+
+    QCOMPARE(s.historyRecord(0).value_or(QStringList()), second.recordLine.chopped(1).split(u'|'));
+    QCOMPARE(s.historyRecord(1).value_or(QStringList()).value(FieldNotes), QStringLiteral("first"));
+    QCOMPARE(s.historyRecord(2).value_or(QStringList()), QString::fromLatin1(kDefaultRecord).chopped(1).split(u'|'));
+    QVERIFY(!s.historyRecord(3));
+    QVERIFY(!s.historyRecord(-1));
+    // The lookup reads the session's history file as it is now.
+    QVERIFY(QFile::resize(h.homeFile("halvorix.txt"), 0));
+    QVERIFY(!s.historyRecord(0));
+}
+
+void TestSession::aRunInProgressIsStoppedAndNothingStarts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("read") << QStringLiteral("read");
+    QTest::newRow("read counters") << QStringLiteral("counters");
+    QTest::newRow("write") << QStringLiteral("write");
+}
+
+void TestSession::aRunInProgressIsStoppedAndNothingStarts()
+{
+    QFETCH(QString, action);
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(h.readModule());
+    const QByteArray module = h.moduleBytes();
+    SessionHarness::setFault(QStringLiteral("hang"));
+    s.read();
+    QVERIFY(SessionHarness::waitUntil([&] { return s.output().contains(QStringLiteral("EEData Memory")); }));
+    SessionHarness::setFault({});
+    const qsizetype starts = h.starts.size();
+    const qsizetype ends = h.ends.size();
+    h.states.clear();
+
+    WriteOutcome outcome;
+    if (action == u"read")
+        s.read();
+    else if (action == u"counters")
+        s.runCommand(programmer::Command::ReadCounters);
+    else
+        outcome = s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("during a run")});
+
+    // The stopped run's end was reported inside the call, and nothing else was started.
+    QCOMPARE(h.ends.size(), ends + 1);
+    QCOMPARE(endName(h.ends.last()), QStringLiteral("Short"));
+    QCOMPARE(h.starts.size(), starts);
+    QVERIFY(!s.isRunning());
+    QVERIFY(!SessionHarness::hasChildProcess());
+    if (action == u"write") {
+        // The files were written before the toggle; nothing was programmed, and the module is
+        // to be read back so that what it holds is shown again.
+        QCOMPARE(outcome.result, WriteOutcome::RunInProgress);
+        QCOMPARE(h.hexFile(), eeprom::hexText(s.image()).toUtf8());
+        QCOMPARE(h.topRecord().split(u'|').value(FieldNotes), QStringLiteral("during a run"));
+        QCOMPARE(stateNames(h.states), QStringLiteral("Idle WaitingToReadBack"));
+    } else {
+        QCOMPARE(stateNames(h.states), QStringLiteral("Idle"));
+    }
+    QCOMPARE(h.moduleBytes(), module);
+}
+
+void TestSession::heldOutputAndEndComeInOrderOnceReleased()
+{
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    bool held = false;
+    s.setHoldCheck([&] { return held; });
+    // Held from the first piece of output on: the rest of it and the end must wait behind it.
+    int pieces = 0;
+    QObject::connect(&s, &ModuleSession::outputAppended, [&] { held = ++pieces == 1; });
+    SessionHarness::setFault(QStringLiteral("chunked"));
+    s.read();
+    QVERIFY(SessionHarness::waitUntil([&] { return !h.chunks.isEmpty(); }));
+    QVERIFY(SessionHarness::waitUntil([] { return !SessionHarness::hasChildProcess(); }));
+    QTest::qWait(200); // the event loop runs with everything held
+    QCOMPARE(h.chunks.size(), 1);
+    QCOMPARE(s.output(), h.chunks[0]);
+    QVERIFY(h.ends.isEmpty());
+    QCOMPARE(s.state(), RunState::Reading);
+    QVERIFY(s.isRunning());
+
+    held = false;
+    QVERIFY(h.waitForRunEnd());
+    SessionHarness::setFault({});
+    QCOMPARE(h.ends.size(), 1);
+    QCOMPARE(endName(h.ends[0]), QStringLiteral("Dump accepted"));
+    QVERIFY(h.chunks.size() > 1);
+    QCOMPARE(h.chunks.join(QString()), s.output());
+    QCOMPARE(s.output(), QString::fromUtf8(SessionHarness::simulatorOutput({"/PPIC16F883", "-GE0-7F"})));
+    // Every piece of output, then the image and the end.
+    QStringList expected = QStringList{"state", "start"} + QStringList(h.chunks.size(), QStringLiteral("output"));
+    expected += QStringList{"state", "image", "end"};
+    QCOMPARE(h.events, expected);
+}
+
+void TestSession::ticksAreNotCountedWhileHeld()
+{
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(h.readModule());
+    bool held = true;
+    s.setHoldCheck([&] { return held; });
+    s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("held")});
+    QCOMPARE(s.state(), RunState::Writing);
+    QVERIFY(SessionHarness::waitUntil([] { return !SessionHarness::hasChildProcess(); }));
+    QTest::qWait(200);
+    tickTimes(s, 6); // past the fourth: no read starts behind a held end
+    QCOMPARE(s.countedTicks(), 0);
+    QCOMPARE(s.state(), RunState::Writing);
+    QCOMPARE(h.ends.size(), 1); // the read before
+    QVERIFY(s.output().isEmpty());
+
+    held = false;
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(endName(h.ends.last()), QStringLiteral("Programmed"));
+    QVERIFY(s.output().contains(QStringLiteral("Program Succeeded.")));
+    QCOMPARE(s.state(), RunState::WaitingToReadBack);
+    s.restartCount();
+    s.tick();
+    QCOMPARE(s.countedTicks(), 1);
+}
+
+void TestSession::aStopWhileHeldKeepsTheOutputBeforeTheEnd()
+{
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    bool held = true;
+    int asked = 0;
+    s.setHoldCheck([&] {
+        ++asked;
+        return held;
+    });
+    SessionHarness::setFault(QStringLiteral("hang"));
+    s.read();
+    // The half dump has been printed and is held: the session keeps asking whether it may
+    // deliver it (the refresh tick alone asks once a second).
+    QVERIFY(SessionHarness::waitUntil([&] { return asked >= 20; }, 15000));
+    QVERIFY(h.chunks.isEmpty());
+    s.stop();
+    SessionHarness::setFault({});
+    held = false;
+    QVERIFY(SessionHarness::waitUntil([&] { return !h.ends.isEmpty(); }));
+    QTest::qWait(200); // anything still held would be delivered now
+    // Our own stop takes the held output first: the run is judged with its half dump.
+    QCOMPARE(h.events.filter(QRegularExpression("^(output|end)$")).join(u' '), QStringLiteral("output end"));
+    QCOMPARE(endName(h.ends[0]), QStringLiteral("Short"));
+    QVERIFY(!s.isRunning());
+    QCOMPARE(s.state(), RunState::Idle);
+}
+
+void TestSession::aReadBackWithoutADumpIsTriedAgainThenGivenUp()
+{
+    constexpr int kLimitMs = 2000;
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    s.setReadBackLimitMs(kLimitMs);
+    QVERIFY(h.readModule());
+    s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")});
+    SessionHarness::setFault(QStringLiteral("no-programmer")); // the write has started: only the reads see it
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(endName(h.ends.last()), QStringLiteral("Programmed"));
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
+
+    // The first read-back finds no dump: it is tried again.
+    s.restartCount();
+    tickTimes(s, 4);
+    QCOMPARE(s.state(), RunState::ReadingBack);
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(endName(h.ends.last()), QStringLiteral("NoDump"));
+    QCOMPARE(h.ends.last().purpose, RunPurpose::ReadBack);
+    if (sinceWrite.elapsed() >= kLimitMs)
+        QSKIP("the machine took longer than the read-back limit for one read");
+    QVERIFY(h.ends.last().retrying);
+    QVERIFY(!h.ends.last().readBackGaveUp);
+    QCOMPARE(s.state(), RunState::WaitingToReadBack);
+
+    // Once the limit has passed, the next one that finds no dump ends the wait.
+    while (sinceWrite.elapsed() < kLimitMs + 100)
+        QThread::msleep(50); // no event loop: the session's own timer starts nothing meanwhile
+    s.restartCount();
+    tickTimes(s, 4);
+    QCOMPARE(s.state(), RunState::ReadingBack);
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(endName(h.ends.last()), QStringLiteral("NoDump"));
+    QVERIFY(!h.ends.last().retrying);
+    QVERIFY(h.ends.last().readBackGaveUp);
+    QCOMPARE(s.state(), RunState::Idle);
+    const qsizetype starts = h.starts.size();
+    tickTimes(s, 8);
+    QCOMPARE(h.starts.size(), starts);
+}
+
+void TestSession::aRunThatDoesNotAnswerIsStoppedAtItsLimit_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("read") << false << QStringLiteral("Short");
+    QTest::newRow("write") << true << QStringLiteral("ProgrammingFailed");
+}
+
+void TestSession::aRunThatDoesNotAnswerIsStoppedAtItsLimit()
+{
+    QFETCH(bool, write);
+    QFETCH(QString, verdict);
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(h.readModule());
+    QVERIFY(!h.ends.last().timedOut);
+    const QByteArray module = h.moduleBytes();
+    s.setRunTimeLimits(300, 300);
+    SessionHarness::setFault(QStringLiteral("hang"));
+    if (write)
+        s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")});
+    else
+        s.read();
+    QVERIFY(h.waitForRunEnd());
+    SessionHarness::setFault({});
+    QVERIFY(h.ends.last().timedOut);
+    QCOMPARE(endName(h.ends.last()), verdict);
+    QCOMPARE(s.state(), RunState::Idle);
+    QVERIFY(!s.isRunning());
+    QVERIFY(!SessionHarness::hasChildProcess());
+    QCOMPARE(h.moduleBytes(), module);
+    // A write stopped at its limit is never read back.
+    const qsizetype starts = h.starts.size();
+    tickTimes(s, 8);
+    QCOMPARE(h.starts.size(), starts);
+}
+
+void TestSession::faultAgainstReadAndWrite_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("hangs");
+    for (const FaultCase &row : kFaults) {
+        const QString fault = QString::fromLatin1(row.fault);
+        const QString name = fault.isEmpty() ? QStringLiteral("healthy") : fault;
+        QTest::newRow(qPrintable(name + QStringLiteral(" / read")))
+            << fault << false << QString::fromLatin1(row.read) << QString::fromLatin1(row.readSays) << row.hangs;
+        QTest::newRow(qPrintable(name + QStringLiteral(" / write")))
+            << fault << true << QString::fromLatin1(row.write) << QString::fromLatin1(row.writeSays) << row.hangs;
+    }
+}
+
+void TestSession::faultAgainstReadAndWrite()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, write);
+    QFETCH(QString, expected);
+    QFETCH(QString, says);
+    QFETCH(bool, hangs);
+
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(h.readModule());
+    const EepromImage earlier = *s.lastRead();
+    QByteArray module = h.moduleBytes();
+    if (!write) {
+        module[0x1C] = char(module[0x1C] + 1); // another serial number: a new read shows it
+        h.setModuleBytes(module);
+    }
+    const QByteArray hexBefore = h.hexFile();
+    const QByteArray historyBefore = h.historyFile();
+    const qsizetype endsBefore = h.ends.size();
+
+    applyFault(fault);
+    WriteOutcome outcome;
+    if (write)
+        outcome = s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("fault")});
+    else
+        s.read();
+
+    if (hangs) {
+        QVERIFY(SessionHarness::waitUntil([&] { return !s.output().isEmpty(); }));
+        QVERIFY(s.isRunning());
+        if (write) {
+            // A write in progress gets eight ticks past the fourth; the twelfth stops it.
+            s.restartCount();
+            for (int tick = 1; tick <= 11; ++tick) {
+                s.tick();
+                QVERIFY(s.isRunning());
+            }
+            s.tick();
+        } else {
+            s.read(); // the run toggle
+        }
+        QVERIFY(!s.isRunning());
+    }
+    QVERIFY(SessionHarness::waitUntil([&] { return h.ends.size() > endsBefore; }, 30000));
+    QCOMPARE(h.ends.size(), endsBefore + 1);
+    const RunEnd end = h.ends.last();
+    QVERIFY(!end.timedOut); // a hanging run is stopped by the toggle or the ticks long before
+    QStringList actual{endName(end), QStringLiteral("state ") + stateName(s.state())};
+
+    if (write) {
+        QCOMPARE(end.purpose, RunPurpose::Write);
+        actual.append(QStringLiteral("module ") + (h.moduleBytes() == cellsOf(*s.lastSent()) ? "sent"
+                                                   : h.moduleBytes() == module                ? "unchanged"
+                                                                                              : "something else"));
+        QString readBack = QStringLiteral("none");
+        if (end.verdict.kind == RunVerdict::Programmed) {
+            s.restartCount();
+            tickTimes(s, 3);
+            QCOMPARE(s.state(), RunState::WaitingToReadBack);
+            QVERIFY(!s.isRunning());
+            s.tick(); // the fourth
+            QCOMPARE(s.state(), RunState::ReadingBack);
+            QVERIFY(h.waitForRunEnd(30000));
+            QCOMPARE(h.ends.last().purpose, RunPurpose::ReadBack);
+            readBack = endName(h.ends.last());
+        }
+        actual.append(QStringLiteral("read back ") + readBack);
+        actual.append(QStringLiteral("state ") + stateName(s.state()));
+        // Nothing more is read on its own.
+        const qsizetype starts = h.starts.size();
+        tickTimes(s, 8);
+        QCOMPARE(h.starts.size(), starts);
+        QCOMPARE(s.state(), RunState::Idle);
+        // The hex file and the record were written before the programming run, whatever it did.
+        QCOMPARE(h.hexFile(), eeprom::hexText(*s.lastSent()).toUtf8());
+        QCOMPARE(h.historyFile(), outcome.recordLine.toUtf8() + historyBefore);
+    } else {
+        QCOMPARE(end.purpose, RunPurpose::Read);
+        QVERIFY(s.lastRead());
+        actual.append(QStringLiteral("last read ") + (cellsOf(*s.lastRead()) == module ? "this read"
+                                                      : *s.lastRead() == earlier        ? "earlier"
+                                                                                        : "something else"));
+        QCOMPARE(h.moduleBytes(), module);
+        QCOMPARE(h.hexFile(), hexBefore);
+        QCOMPARE(h.historyFile(), historyBefore);
+    }
+    qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+    SessionHarness::setFault({});
+
+    QCOMPARE(actual.join(QStringLiteral("; ")), expected);
+    if (!says.isEmpty())
+        QVERIFY2(end.verdict.programmerLine.startsWith(says), qPrintable(end.verdict.programmerLine));
+    QVERIFY(!SessionHarness::hasChildProcess());
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "test_session.moc"
