@@ -363,7 +363,7 @@ void ModuleSession::tick()
         return;
     if (isRunning()) {
         // A write still in progress would be left half done if stopped: it gets a few more
-        // ticks. A read-back that does not end is stopped, and tried again later.
+        // ticks. A read-back that does not end is stopped and judged on what it printed.
         if (state_ == RunState::Writing && count_ <= kTicksBeforeRead + kTicksForAWriteToEnd)
             return;
         count_ = 0;
