@@ -346,7 +346,8 @@ private slots:
             MemorySource source(text, piece);
             QCOMPARE(restoreFields(source, row), restoreFields(whole, row));
         }
-        MemorySource broken(text.first(text.size() / 2) + "\xc3", piece);
+        const QByteArray cut = text.first(text.size() / 2) + "\xc3"; // the source only views its bytes
+        MemorySource broken(cut, piece);
         QCOMPARE(int(readHistoryHead(broken, 300).status), int(ReadStatus::NotUtf8));
 
         // Cut at 12 bytes: the complete fields before the last "|" within them, else whole
