@@ -213,7 +213,8 @@ private slots:
         if (!isConnect) {
             // Until the re-read, the image is what was sent.
             sentImage = c.load2string(1).toUtf8();
-            QVERIFY(h.alerts.messages().size() <= (operation == Operation::Reset ? 1 : 0));
+            // A reset and a restore ask before they write.
+            QVERIFY(h.alerts.messages().size() <= (operation == Operation::Reset || operation == Operation::Restore ? 1 : 0));
         }
 
         if (secondConnect) {

@@ -116,8 +116,12 @@ private slots:
         QCOMPARE(h.controller->txtAmpName.stringValue(), QStringLiteral("Current Amp"));
         h.controller->tableView.selectRow(0);
 
+        // The record is another module's: the restore asks first, and is told to write.
+        h.alerts.answers = {0};
         h.controller->doRestore(h.controller->btnRestore.widget());
-        QVERIFY(h.alerts.asked.isEmpty());
+        QCOMPARE(h.alerts.asked.size(), 1);
+        QVERIFY(h.alerts.asked[0].message.contains(QStringLiteral("from module 999")));
+        QVERIFY(h.alerts.asked[0].message.contains(QStringLiteral("connected module is 12345")));
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
         QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Restoring Device"));
         QCOMPARE(h.controller->btnIndBCAP.state(), bcapMode);

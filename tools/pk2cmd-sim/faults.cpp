@@ -32,6 +32,8 @@ constexpr FaultName faultNames[] = {
     {"ignore-term", Fault::IgnoreTerm},
     {"endless", Fault::Endless},
     {"noisy", Fault::Noisy},
+    {"miswrite", Fault::Miswrite},
+    {"counter-advance", Fault::CounterAdvance},
 };
 
 void writeOut(std::string_view text)

@@ -21,8 +21,10 @@ enum class Fault {
     Chunked,       // normal output, in small delayed pieces
     Hang,          // first part of the output, then waits until terminated
     IgnoreTerm,    // like Hang, but ignores SIGTERM
-    Endless,
-    Noisy,         // a read with one character of line noise in the first service-hours value       // a dump whose rows never end, flushed as it goes
+    Endless,       // a dump whose rows never end, flushed as it goes
+    Noisy,         // a read with one character of line noise in the first service-hours value
+    Miswrite,      // programming stores one cell differently from the file and reports success
+    CounterAdvance, // a service hour passes right after programming: the total hours count on by 1
 };
 
 // nullopt for a name that is not in the table; "" and unset mean Fault::None.

@@ -27,6 +27,11 @@ namespace {
 
 constexpr std::string_view deviceWord = "/PPIC16F883";
 
+// Under miswrite the low byte of tube 1's bias current with audio is stored 4 higher (1 mA).
+constexpr std::size_t miswrittenCell = 0x01;
+constexpr int miswriteDelta = 4;
+constexpr int serviceHoursLastCell = 0x3A;
+
 struct Command {
     enum class Kind { Read, ReadToFile, Program } kind = Kind::Read;
     int first = 0x00;
@@ -168,6 +173,14 @@ Outcome program(const Command &command, Fault fault)
     Outcome done{programSucceeded(now), 0, {}};
     if (fault != Fault::Unplugged)
         done.store = *image;
+    if (fault == Fault::Miswrite)
+        (*done.store)[miswrittenCell] = static_cast<std::uint8_t>((*image)[miswrittenCell] + miswriteDelta);
+    if (fault == Fault::CounterAdvance) {
+        // The three big-endian cells of the total service hours, with the carry.
+        for (int cell = serviceHoursLastCell; cell >= serviceHoursLastCell - 2; --cell)
+            if (++(*done.store)[cell] != 0)
+                break;
+    }
     return done;
 }
 

@@ -1,6 +1,7 @@
 #include "session/ModuleSession.h"
 
 #include "base/BuildOptions.h"
+#include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
 #include "eeprom/HexWriter.h"
@@ -9,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QStandardPaths>
 
 using programmer::Command;
 using programmer::RunVerdict;
@@ -61,6 +63,14 @@ ModuleSession::ModuleSession(SessionFiles files, QObject *parent) : QObject(pare
 
 ModuleSession::~ModuleSession()
 {
+    // A write that was never read back is logged as such; nobody is told any more.
+    if (checkPending()) {
+        lastCheck_->result = WriteCheck::NotVerified;
+        lastCheck_->checkedAt = QDateTime::currentDateTimeUtc();
+        lastCheck_->reason = QStringLiteral("the program ended before the read-back");
+        if (QDir().mkpath(dataFolder()))
+            verificationlog::append(verificationLogPath(), *lastCheck_);
+    }
     // A run still in progress is stopped without reporting to a half-destroyed session.
     if (task_) {
         task_->disown();
@@ -230,6 +240,7 @@ void ModuleSession::judgeFinishedRun()
         emit imageRead();
     }
     emit runEnded(end);
+    checkAfterRun(end, next);
 }
 
 void ModuleSession::takeDump(RunEnd &end)
@@ -252,6 +263,8 @@ void ModuleSession::takeDump(RunEnd &end)
     if (!dump.ok())
         return;
     lastRead_ = image_;
+    if (command_ == Command::ReadAll)
+        storeBackup(image_, QStringLiteral("read"));
     const auto serial = [](const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); };
     end.anotherModule = !before || serial(*before) != serial(image_);
 }
@@ -314,6 +327,8 @@ WriteOutcome ModuleSession::send(const RecordText &text)
     }
     emit logMessage(QStringLiteral("Save(2): File: %1\n").arg(QStringLiteral("-F") + files_.hexFile));
     lastSent_ = image_;
+    storeBackup(image_, QStringLiteral("sent"));
+    beginCheck(text, outcome.recordLine);
     startRun(Command::ProgramHexFile, RunPurpose::Write);
     return outcome;
 }
@@ -342,8 +357,11 @@ void ModuleSession::waitToReadBack()
 
 void ModuleSession::stopWaiting()
 {
-    if (state_ == RunState::WaitingToReadBack)
+    if (state_ == RunState::WaitingToReadBack) {
         setState(RunState::Idle);
+        if (checkPending())
+            finishCheck(WriteCheck::NotVerified, QStringLiteral("the read-back was called off"));
+    }
     count_ = 0;
 }
 
@@ -372,4 +390,80 @@ void ModuleSession::tick()
     }
     count_ = 0;
     read();
+}
+
+// --- verification and backups
+
+QString ModuleSession::dataFolder() const
+{
+    if (!dataFolder_.isEmpty())
+        return dataFolder_;
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Halvorix");
+}
+
+void ModuleSession::storeBackup(const EepromImage &image, const QString &kind)
+{
+    // A backup that cannot be written never stops the read or the write it belongs to.
+    const BackupSaved saved = backups().store(image, kind, QDateTime::currentDateTimeUtc());
+    if (saved.result != BackupSaved::Failed) {
+        backupProblemSaid_ = false;
+        return;
+    }
+    if (std::exchange(backupProblemSaid_, true))
+        return;
+    systemLog(QStringLiteral("Backup: %1\n").arg(saved.error));
+    emit backupProblem(saved.error);
+}
+
+void ModuleSession::beginCheck(const RecordText &text, const QString &recordLine)
+{
+    if (checkPending())
+        finishCheck(WriteCheck::NotVerified, QStringLiteral("another write followed before the read-back"));
+    WriteCheck check;
+    check.writtenAt = QDateTime::currentDateTimeUtc();
+    check.serial = eeprom::shownValue(image_, eeprom::Field::Serial);
+    check.what = text.notes.isEmpty() ? QStringLiteral("Settings") : text.notes;
+    check.recordTime = recordLine.left(kShownTimeLength);
+    lastCheck_ = check;
+    emit writeChecked(*lastCheck_);
+}
+
+void ModuleSession::checkAfterRun(const RunEnd &end, RunState next)
+{
+    if (!checkPending() || end.retrying)
+        return;
+    if (end.purpose == RunPurpose::ReadBack && end.dump == RunEnd::Accepted && lastSent_ && lastRead_) {
+        const Differences differences = readBackDifferences(*lastSent_, *lastRead_);
+        finishCheck(differences.isEmpty() ? WriteCheck::Verified : WriteCheck::Failed, {}, differences);
+        return;
+    }
+    if (next != RunState::Idle)
+        return; // a programmed write waits for its read-back
+    const QString says = end.verdict.programmerLine.trimmed();
+    QString reason;
+    if (end.purpose == RunPurpose::Write)
+        reason = end.timedOut ? QStringLiteral("the programmer did not answer")
+                              : QStringLiteral("the write failed: %1").arg(says);
+    else if (end.readBackGaveUp)
+        reason = QStringLiteral("the module could not be read back: %1").arg(says);
+    else if (end.dump == RunEnd::Rejected)
+        reason = QStringLiteral("the read-back held no usable data");
+    else
+        reason = QStringLiteral("the module was not read back");
+    finishCheck(WriteCheck::NotVerified, reason);
+}
+
+void ModuleSession::finishCheck(WriteCheck::Result result, const QString &reason, const Differences &differences)
+{
+    lastCheck_->result = result;
+    lastCheck_->checkedAt = QDateTime::currentDateTimeUtc();
+    lastCheck_->reason = reason;
+    lastCheck_->differences = differences;
+    QString error;
+    if (!QDir().mkpath(dataFolder()) || !verificationlog::append(verificationLogPath(), *lastCheck_, &error))
+        systemLog(QStringLiteral("Verify: the verification log %1 cannot be written: %2\n").arg(verificationLogPath(), error));
+    emit writeChecked(*lastCheck_);
 }

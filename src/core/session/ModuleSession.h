@@ -9,6 +9,8 @@
 #include "history/HistoryListing.h"
 #include "programmer/RunJudgement.h"
 #include "programmer/TaskWrapper.h"
+#include "session/Backups.h"
+#include "session/Verification.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -138,6 +140,16 @@ public:
         writeLimitMs_ = writeMs;
     }
 
+    // --- verification and backups. Every image read and every image sent is kept as a backup;
+    // every write's read-back is compared with what was sent, and the outcome logged.
+    // The folder of the backups and the verification log: <data>/Halvorix unless set.
+    QString dataFolder() const;
+    void setDataFolder(const QString &folder) { dataFolder_ = folder; }
+    BackupStore backups() const { return BackupStore(dataFolder() + QStringLiteral("/backups")); }
+    QString verificationLogPath() const { return dataFolder() + QStringLiteral("/verification.log"); }
+    // The last write's outcome: Pending from its programming run until its read-back.
+    const std::optional<WriteCheck> &lastCheck() const { return lastCheck_; }
+
     // While this says yes (an alert waits for its answer), a run's output and its end and the
     // refresh ticks wait, and are delivered once it says no.
     void setHoldCheck(std::function<bool()> held) { held_ = std::move(held); }
@@ -158,6 +170,10 @@ signals:
     void imageRead();
     void recordWritten(const QString &record);
     void logMessage(const QString &text);
+    // A write's check began (Pending) or ended; emitted after the run's end was reported.
+    void writeChecked(const WriteCheck &check);
+    // A backup could not be written: said once, until a backup is written again.
+    void backupProblem(const QString &text);
 
 private:
     void processStarted() override;
@@ -172,6 +188,11 @@ private:
     bool isHeld() const { return held_ && held_(); }
     void deliverHeld();
     WriteOutcome send(const RecordText &text);
+    void storeBackup(const EepromImage &image, const QString &kind);
+    void beginCheck(const RecordText &text, const QString &recordLine);
+    void checkAfterRun(const RunEnd &end, RunState next);
+    void finishCheck(WriteCheck::Result result, const QString &reason, const Differences &differences = {});
+    bool checkPending() const { return lastCheck_ && lastCheck_->result == WriteCheck::Pending; }
 
     SessionFiles files_;
     RunState state_ = RunState::Idle;
@@ -197,4 +218,8 @@ private:
     QStringList heldChunks_;
     bool heldFinish_ = false;
     QTimer heldRetry_;
+
+    QString dataFolder_;
+    std::optional<WriteCheck> lastCheck_;
+    bool backupProblemSaid_ = false;
 };

@@ -2,6 +2,7 @@
 #include "controller/HalvorixAppDelegate.h"
 
 #include "controller/DataStore.h"
+#include "controller/Safeguards.h"
 #include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
@@ -51,6 +52,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     window_->shouldClose = [this] { return windowShouldClose(); };
     bindActions();
     bindSession();
+    safeguards_ = new Safeguards(*this);
     installDesktopActions();
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.

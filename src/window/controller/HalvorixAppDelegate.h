@@ -17,6 +17,7 @@ class RowsModel;
 class DataStore;
 class QTextBrowser;
 class QWidget;
+class Safeguards;
 
 #include "session/ModuleSession.h"
 
@@ -68,6 +69,7 @@ public:
     static QString programmerPath();
 
     ModuleSession &session() { return session_; }
+    Safeguards &safeguards() { return *safeguards_; } // verification, backups, checked restores
     const ModuleSession &session() const { return session_; }
     bool findRunning() const { return session_.isRunning(); }
 
@@ -152,6 +154,7 @@ signals:
     void runFinished();
 
 private:
+    friend class Safeguards; // writes backups through the same update steps
     void bindActions();
     void bindSession();
     void showRunEnd(const RunEnd &end);
@@ -173,6 +176,7 @@ private:
     MainWindow *window_;
     ModuleSession session_;
     std::unique_ptr<DataStore> store_;
+    Safeguards *safeguards_ = nullptr; // a child of the controller
     bool storeFolderFailed_ = false;
     QWidget *releaseNotesWindow_ = nullptr;
     bool installDesktopActions(); // Edit menu undo/redo and standard shortcuts, run as the controller is built

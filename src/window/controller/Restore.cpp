@@ -2,6 +2,7 @@
 #include "controller/HalvorixAppDelegate.h"
 
 #include "base/BuildOptions.h"
+#include "controller/Safeguards.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
 #include "ui/Alerts.h"
@@ -40,6 +41,8 @@ void HalvorixAppDelegate::doRestore(QObject *)
         return;
     }
     const QStringList &fields = *found;
+    if (!safeguards().confirmRecordRestore(fields))
+        return; // cancelled: nothing is sent, nothing written
     txtMessage.setStringValue(QStringLiteral("Restoring data from history ..."));
     if (debug > 2)
         logIT(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));

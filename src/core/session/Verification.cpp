@@ -1,0 +1,183 @@
+#include "session/Verification.h"
+
+#include "eeprom/FieldMap.h"
+
+#include <QFile>
+#include <algorithm>
+
+using eeprom::fieldMap;
+using eeprom::FieldSpec;
+
+namespace {
+
+constexpr int kCells = 0x80;
+
+std::uint32_t rawAt(const EepromImage &image, int cell, int width)
+{
+    std::uint32_t raw = 0;
+    for (int i = 0; i < width; ++i)
+        raw = raw * 256 + (image[std::size_t(cell + i)] & 0xFFu);
+    return raw;
+}
+
+bool isCounter(const FieldSpec &row)
+{
+    return std::any_of(eeprom::counterMap.begin(), eeprom::counterMap.end(),
+                       [&](const eeprom::CounterSpec &c) { return c.field == row.id; });
+}
+
+QString rawText(std::uint32_t raw, int width)
+{
+    return QStringLiteral("0x") + QString::number(raw, 16).toUpper().rightJustified(2 * width, u'0');
+}
+
+// The two values of a field as shown; the raw cells too when the shown values are alike.
+void addField(Differences &out, const QString &name, std::uint32_t before, std::uint32_t after, int width, int scale)
+{
+    QString b = QString::number(before / std::uint32_t(scale));
+    QString a = QString::number(after / std::uint32_t(scale));
+    if (a == b) {
+        b += QStringLiteral(" (%1)").arg(rawText(before, width));
+        a += QStringLiteral(" (%1)").arg(rawText(after, width));
+    }
+    out.append({name, b, a});
+}
+
+Differences compare(const EepromImage &before, const EepromImage &after, bool countersMayAdvance)
+{
+    Differences out;
+    std::array<bool, kCells> covered{};
+    const auto cover = [&](int cell, int width) {
+        for (int i = 0; i < width; ++i)
+            covered[std::size_t(cell + i)] = true;
+    };
+    for (const FieldSpec &row : fieldMap) {
+        cover(row.cell, row.width);
+        const std::uint32_t b = rawAt(before, row.cell, row.width), a = rawAt(after, row.cell, row.width);
+        const bool advanced = countersMayAdvance && isCounter(row) && a == b + 1;
+        if (a != b && !advanced)
+            addField(out, QString::fromUtf8(row.name), b, a, row.width, row.scale);
+    }
+    for (int offset : eeprom::biasMirrorOffsets) {
+        for (const FieldSpec &row : fieldMap) {
+            if (row.cell >= eeprom::biasBlockSize)
+                continue;
+            const int cell = row.cell + offset;
+            cover(cell, row.width);
+            const std::uint32_t b = rawAt(before, cell, row.width), a = rawAt(after, cell, row.width);
+            if (a != b)
+                addField(out, QStringLiteral("%1 (copy at %2)").arg(QString::fromUtf8(row.name), rawText(unsigned(cell), 1)),
+                         b, a, row.width, row.scale);
+        }
+    }
+    for (int cell = 0; cell < kCells; ++cell) {
+        const std::uint32_t b = before[std::size_t(cell)] & 0xFFu, a = after[std::size_t(cell)] & 0xFFu;
+        if (!covered[std::size_t(cell)] && a != b)
+            out.append({QStringLiteral("Cell %1").arg(rawText(unsigned(cell), 1)), rawText(b, 1), rawText(a, 1)});
+    }
+    return out;
+}
+
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return text;
+}
+
+} // namespace
+
+Differences imageDifferences(const EepromImage &before, const EepromImage &after)
+{
+    return compare(before, after, false);
+}
+
+Differences readBackDifferences(const EepromImage &sent, const EepromImage &read)
+{
+    return compare(sent, read, true);
+}
+
+QString describeReadBack(const Differences &differences)
+{
+    QStringList parts;
+    for (const FieldDifference &d : differences)
+        parts.append(QStringLiteral("%1: sent %2, module holds %3").arg(d.name, d.before, d.after));
+    return parts.join(QStringLiteral("; "));
+}
+
+QString describeChanges(const Differences &differences)
+{
+    QStringList parts;
+    for (const FieldDifference &d : differences)
+        parts.append(QStringLiteral("%1: %2 \u2192 %3").arg(d.name, d.before, d.after));
+    return parts.join(u'\n');
+}
+
+namespace verificationlog {
+
+namespace {
+constexpr std::array<std::pair<WriteCheck::Result, const char *>, 3> kWords{{
+    {WriteCheck::Verified, "verified"},
+    {WriteCheck::Failed, "verify failed"},
+    {WriteCheck::NotVerified, "not verified"},
+}};
+} // namespace
+
+QString outcomeWord(WriteCheck::Result result)
+{
+    for (const auto &[r, word] : kWords)
+        if (r == result)
+            return QString::fromLatin1(word);
+    return QStringLiteral("pending");
+}
+
+QString recordKey(int serial, const QString &recordTime)
+{
+    return QString::number(serial) + u'|' + recordTime;
+}
+
+QString line(const WriteCheck &check)
+{
+    const QString details = check.result == WriteCheck::Failed ? describeReadBack(check.differences) : check.reason;
+    return QStringList{check.checkedAt.toUTC().toString(Qt::ISODate), QString::number(check.serial), check.recordTime,
+                       oneLine(check.what), outcomeWord(check.result), oneLine(details)}
+               .join(u'\t')
+           + u'\n';
+}
+
+bool append(const QString &path, const WriteCheck &check, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = line(check).toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QHash<QString, WriteCheck::Result> outcomesByRecord(const QString &path)
+{
+    QHash<QString, WriteCheck::Result> outcomes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return outcomes;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).split(u'\t');
+        if (fields.size() < 5)
+            continue;
+        for (const auto &[result, word] : kWords)
+            if (fields[4] == QLatin1String(word))
+                outcomes.insert(recordKey(fields[1].toInt(), fields[2]), result);
+    }
+    return outcomes;
+}
+
+} // namespace verificationlog

@@ -1,0 +1,59 @@
+#pragma once
+// Comparing images cell by cell, named by the field map: what a read-back must match after a
+// write, what a restore would change, and the log of every write's outcome.
+#include "eeprom/EepromImage.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// One field (or a cell outside every field) whose value differs between two images.
+struct FieldDifference {
+    QString name;
+    QString before; // as sent, or as the module holds it now
+    QString after;  // as read back, or as it would be written
+    bool operator==(const FieldDifference &) const = default;
+};
+using Differences = QList<FieldDifference>;
+
+// Every difference over cells 0x00-0x7F: the fields of the field map in its order, then the
+// bias copies, then each cell that belongs to neither. Values are shown values; when two
+// shown values are equal but the cells differ, the cells' raw value is added.
+Differences imageDifferences(const EepromImage &before, const EepromImage &after);
+
+// What a read-back may not hold: the differences from the image sent, except that each running
+// counter (service hours, hours with audio, the fault counters) may read up to 1 above it.
+Differences readBackDifferences(const EepromImage &sent, const EepromImage &read);
+
+// "Name: sent 30, module holds 31" per difference, joined by "; ".
+QString describeReadBack(const Differences &differences);
+// "Name: 30 → 31" per difference, one per line.
+QString describeChanges(const Differences &differences);
+
+// How one write ended, as far as its read-back showed.
+struct WriteCheck {
+    enum Result { Pending, Verified, Failed, NotVerified };
+    Result result = Pending;
+    QDateTime writtenAt;     // UTC, when the image went to the programmer
+    QDateTime checkedAt;     // UTC, when the outcome was known
+    int serial = 0;          // of the image sent
+    QString what;            // what was written: the history record's notes, or "Settings"
+    QString recordTime;      // the record's time, "yyyy-MM-dd HH:mm:ss" (UTC), as the list shows it
+    QString reason;          // NotVerified: why not
+    Differences differences; // Failed: sent and read back
+};
+
+// The verification log, one tab-separated line per write: the time it was checked (UTC, ISO
+// 8601), serial, the record's time, what was written, the outcome, and its details.
+namespace verificationlog {
+
+QString outcomeWord(WriteCheck::Result result); // "verified", "verify failed", "not verified"
+QString line(const WriteCheck &check);
+// Appends the line; false (error says why) when the file cannot be written.
+bool append(const QString &path, const WriteCheck &check, QString *error = nullptr);
+// The last logged outcome of each record, keyed by recordKey; an unreadable log gives none.
+QHash<QString, WriteCheck::Result> outcomesByRecord(const QString &path);
+QString recordKey(int serial, const QString &recordTime);
+
+} // namespace verificationlog

@@ -1,0 +1,141 @@
+#include "controller/BackupsWindow.h"
+
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/Safeguards.h"
+#include "eeprom/FieldMap.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPathRole = Qt::UserRole;
+}
+
+BackupsWindow::BackupsWindow(HalvorixAppDelegate &controller, Safeguards &safeguards, QWidget *parent)
+    : QDialog(parent), c_(controller), safeguards_(safeguards), serials_(new QComboBox), list_(new QTreeWidget),
+      comparison_(new QPlainTextEdit), compare_(new QPushButton(tr("&Compare with Module"))),
+      write_(new QPushButton(tr("&Write to Module\u2026")))
+{
+    setObjectName(QStringLiteral("backupsWindow"));
+    setWindowTitle(tr("Backups"));
+    resize(720, 480);
+
+    auto *serialLabel = new QLabel(tr("&Serial number:"));
+    serialLabel->setBuddy(serials_);
+    serials_->setObjectName(QStringLiteral("cbBackupSerial"));
+    serials_->setAccessibleName(tr("Serial number of the backups"));
+    list_->setObjectName(QStringLiteral("listBackups"));
+    list_->setAccessibleName(tr("Backups, newest first"));
+    list_->setHeaderLabels({tr("Time (UTC)"), tr("Kind"), tr("Changed from the one before")});
+    list_->setRootIsDecorated(false);
+    list_->header()->setStretchLastSection(true);
+    comparison_->setObjectName(QStringLiteral("txtBackupComparison"));
+    comparison_->setAccessibleName(tr("Backup compared with the module"));
+    comparison_->setReadOnly(true);
+    compare_->setObjectName(QStringLiteral("btnCompareBackup"));
+    write_->setObjectName(QStringLiteral("btnWriteBackup"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(serialLabel);
+    top->addWidget(serials_, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    buttons->addButton(compare_, QDialogButtonBox::ActionRole);
+    buttons->addButton(write_, QDialogButtonBox::ActionRole);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(list_, 3);
+    layout->addWidget(comparison_, 1);
+    layout->addWidget(buttons);
+
+    connect(serials_, &QComboBox::currentIndexChanged, this, &BackupsWindow::reload);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    connect(compare_, &QPushButton::clicked, this, &BackupsWindow::compareSelected);
+    connect(write_, &QPushButton::clicked, this, &BackupsWindow::writeSelected);
+}
+
+void BackupsWindow::showFor(int serial)
+{
+    QList<int> serials = c_.session().backups().serials();
+    if (!serials.contains(serial))
+        serials.prepend(serial);
+    {
+        const QSignalBlocker quiet(serials_);
+        serials_->clear();
+        for (int s : serials)
+            serials_->addItem(QString::number(s), s);
+        serials_->setCurrentIndex(serials_->findData(serial));
+    }
+    reload();
+    show();
+    raise();
+    activateWindow();
+}
+
+void BackupsWindow::reload()
+{
+    list_->clear();
+    comparison_->clear();
+    const QList<Backup> backups = c_.session().backups().list(serials_->currentData().toInt());
+    std::optional<EepromImage> older;
+    // Built oldest first, so each can be compared with the one before it.
+    QList<QTreeWidgetItem *> items;
+    for (auto it = backups.rbegin(); it != backups.rend(); ++it) {
+        const BackupRead read = readBackupFile(it->path);
+        QString changed;
+        if (!read.image)
+            changed = tr("unreadable: %1").arg(read.fault);
+        else if (!older)
+            changed = tr("(the first)");
+        else {
+            QStringList names;
+            for (const FieldDifference &d : imageDifferences(*older, *read.image))
+                names.append(d.name);
+            changed = names.isEmpty() ? tr("nothing") : names.join(QStringLiteral(", "));
+        }
+        if (read.image)
+            older = read.image;
+        auto *item = new QTreeWidgetItem({it->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), it->kind, changed});
+        item->setData(0, kPathRole, it->path);
+        item->setToolTip(2, changed);
+        items.prepend(item);
+    }
+    list_->addTopLevelItems(items);
+    if (!items.isEmpty())
+        list_->setCurrentItem(items.first());
+    list_->resizeColumnToContents(0);
+}
+
+QString BackupsWindow::selectedPath() const
+{
+    const QTreeWidgetItem *item = list_->currentItem();
+    return item ? item->data(0, kPathRole).toString() : QString();
+}
+
+void BackupsWindow::compareSelected()
+{
+    const QString path = selectedPath();
+    if (path.isEmpty())
+        return;
+    const BackupRead read = readBackupFile(path);
+    if (!read.image) {
+        comparison_->setPlainText(read.fault);
+        return;
+    }
+    const Differences changes = imageDifferences(c_.session().image(), *read.image);
+    comparison_->setPlainText(changes.isEmpty() ? tr("The backup holds what the module holds.")
+                                                : tr("Module \u2192 backup:\n%1").arg(describeChanges(changes)));
+}
+
+void BackupsWindow::writeSelected()
+{
+    const QString path = selectedPath();
+    if (!path.isEmpty() && safeguards_.restoreBackup(path))
+        close();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Module ▸ Backups…: the backups of one serial number, newest first, each with what changed
+// from the one before; a backup compared with the module, or written back to it.
+#include <QDialog>
+
+class HalvorixAppDelegate;
+class Safeguards;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+class BackupsWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    BackupsWindow(HalvorixAppDelegate &controller, Safeguards &safeguards, QWidget *parent);
+
+    // Lists the serial's backups (the serial is added to the choice when it has none) and shows.
+    void showFor(int serial);
+    void reload();
+    QString selectedPath() const;
+    void compareSelected();
+    void writeSelected();
+
+    QComboBox *serials() const { return serials_; }
+    QTreeWidget *list() const { return list_; }
+    QPlainTextEdit *comparison() const { return comparison_; }
+
+private:
+    HalvorixAppDelegate &c_;
+    Safeguards &safeguards_;
+    QComboBox *serials_;
+    QTreeWidget *list_;
+    QPlainTextEdit *comparison_;
+    QPushButton *compare_;
+    QPushButton *write_;
+};

@@ -1,0 +1,210 @@
+#include "controller/Safeguards.h"
+
+#include "controller/BackupsWindow.h"
+#include "controller/HalvorixAppDelegate.h"
+#include "eeprom/FieldMap.h"
+#include "history/HistoryRecord.h"
+#include "session/RestorePreview.h"
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+
+// Draws the history list's rows with the mark of a record whose write was not verified; the
+// entries themselves (and the file) stay as they are.
+class HistoryMarkDelegate : public QStyledItemDelegate
+{
+public:
+    HistoryMarkDelegate(const Safeguards &marks, QObject *parent) : QStyledItemDelegate(parent), marks_(marks) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString mark = marks_.markFor(index.row());
+        if (mark.isEmpty())
+            return;
+        option->text = QStringLiteral("\u26A0 %1 \u2014 %2").arg(mark, option->text);
+        option->palette.setColor(QPalette::Text, QColor(0xB0, 0x20, 0x20));
+        option->palette.setColor(QPalette::HighlightedText, QColor(0xFF, 0xE0, 0xE0));
+    }
+
+private:
+    const Safeguards &marks_;
+};
+
+namespace {
+
+int serialOf(const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); }
+
+// "12345" and the time as the list shows it, from an entry "001. 2026-12-23 14:03:27 ID:(12345) ...".
+std::optional<QString> entryKey(const QString &entry)
+{
+    const qsizetype dot = entry.indexOf(QStringLiteral(". "));
+    const qsizetype id = entry.indexOf(QStringLiteral(" ID:("), dot);
+    const qsizetype close = entry.indexOf(u')', id);
+    if (dot < 0 || id < 0 || close < 0)
+        return std::nullopt;
+    const QString time = entry.mid(dot + 2, id - dot - 2);
+    bool ok = false;
+    const int serial = entry.mid(id + 5, close - id - 5).toInt(&ok);
+    return ok ? std::optional(verificationlog::recordKey(serial, time)) : std::nullopt;
+}
+
+} // namespace
+
+Safeguards::Safeguards(HalvorixAppDelegate &controller)
+    : QObject(&controller), c_(controller), verifyLabel_(new QLabel), backupLabel_(new QLabel)
+{
+    MainWindow *window = c_.window();
+    verifyLabel_->setObjectName(QStringLiteral("lblVerify"));
+    verifyLabel_->setAccessibleName(tr("Write verification"));
+    verifyLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    backupLabel_->setObjectName(QStringLiteral("lblBackupProblem"));
+    backupLabel_->setAccessibleName(tr("Backup problem"));
+    backupLabel_->setHidden(true);
+    window->statusBar()->addPermanentWidget(backupLabel_);
+    window->statusBar()->addPermanentWidget(verifyLabel_);
+
+    marks_ = new HistoryMarkDelegate(*this, this);
+    QListView *list = c_.tableView.listView();
+    list->setItemDelegate(marks_);
+    connect(list->model(), &QAbstractItemModel::modelReset, this, &Safeguards::reloadMarks);
+
+    QAction *backups = new QAction(tr("&Backups\u2026"), this);
+    backups->setObjectName(QStringLiteral("actionBackups"));
+    backups->setToolTip(tr("The images kept of every read and every write, to compare and to write back"));
+    window->ui.menuModule->insertAction(window->ui.actionDisconnect, backups);
+    connect(backups, &QAction::triggered, this, [this] { showBackups(); });
+
+    ModuleSession &session = c_.session();
+    connect(&session, &ModuleSession::writeChecked, this, &Safeguards::showCheck);
+    connect(&session, &ModuleSession::backupProblem, this, [this](const QString &text) {
+        backupLabel_->setText(tr("Backup not kept"));
+        backupLabel_->setToolTip(text);
+        backupLabel_->setHidden(false);
+    });
+}
+
+Safeguards::~Safeguards() = default;
+
+void Safeguards::showCheck(const WriteCheck &check)
+{
+    const QString at = check.checkedAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    switch (check.result) {
+    case WriteCheck::Pending:
+        verifyLabel_->setText(tr("Written, not verified yet"));
+        verifyLabel_->setToolTip(tr("The module is read back in a few seconds and compared with what was sent."));
+        verifyLabel_->setStyleSheet(QString());
+        return;
+    case WriteCheck::Verified:
+        verifyLabel_->setText(tr("Written and verified at %1").arg(at));
+        verifyLabel_->setToolTip(tr("Every cell read back as sent."));
+        verifyLabel_->setStyleSheet(QString());
+        break;
+    case WriteCheck::Failed:
+        verifyLabel_->setText(tr("Verify failed at %1").arg(at));
+        verifyLabel_->setToolTip(describeChanges(check.differences));
+        verifyLabel_->setStyleSheet(QStringLiteral("color: #b02020; font-weight: bold;"));
+        break;
+    case WriteCheck::NotVerified:
+        verifyLabel_->setText(tr("Not verified: %1").arg(check.reason));
+        verifyLabel_->setToolTip(check.reason);
+        verifyLabel_->setStyleSheet(QStringLiteral("color: #b02020;"));
+        break;
+    }
+    reloadMarks();
+    c_.tableView.listView()->viewport()->update();
+    if (check.result == WriteCheck::Failed) {
+        QStringList lines;
+        for (const FieldDifference &d : check.differences)
+            lines.append(tr("%1: sent %2, the module holds %3").arg(d.name, d.before, d.after));
+        alerts().runAlert({tr("Halvorix - Verify failed"),
+                           tr("Verify failed: module %1 does not hold what was written (%2).")
+                               .arg(check.serial)
+                               .arg(check.what),
+                           tr("OK"), QString(), lines.join(u'\n')});
+    }
+}
+
+void Safeguards::reloadMarks()
+{
+    outcomes_ = verificationlog::outcomesByRecord(c_.session().verificationLogPath());
+}
+
+QString Safeguards::markFor(int row) const
+{
+    if (row < 0 || row >= c_.aBuffer.size())
+        return {};
+    const std::optional<QString> key = entryKey(c_.aBuffer.at(row));
+    if (!key)
+        return {};
+    switch (outcomes_.value(*key, WriteCheck::Verified)) {
+    case WriteCheck::Failed: return tr("Verify failed");
+    case WriteCheck::NotVerified: return tr("Not verified");
+    default: return {};
+    }
+}
+
+bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend)
+{
+    const EepromImage &module = c_.session().image();
+    const int moduleSerial = serialOf(module);
+    const Differences changes = imageDifferences(module, toSend);
+    const QString list = changes.isEmpty() ? tr("No value differs from the module's.")
+                                           : tr("What will change (module \u2192 %1):\n%2").arg(source, describeChanges(changes));
+    if (sourceSerial != moduleSerial) {
+        // The default answer is not to write.
+        const int answer = alerts().runAlert(
+            {tr("Halvorix - Another module"),
+             tr("The %1 is from module %2, but the connected module is %3. Write it to module %3 anyway?")
+                 .arg(source).arg(sourceSerial).arg(moduleSerial),
+             tr("Don't Write"), tr("Write to %1").arg(moduleSerial), list});
+        return answer == 0;
+    }
+    const int answer = alerts().runAlert({tr("Halvorix - Restore"),
+                                          tr("Write the %1 to module %2?").arg(source).arg(moduleSerial), tr("Write"),
+                                          tr("Cancel"), list});
+    return answer == 1;
+}
+
+bool Safeguards::confirmRecordRestore(const QStringList &fields)
+{
+    const EepromImage toSend = imageWithRecordSettings(c_.session().image(), fields);
+    return confirmWrite(tr("record of %1").arg(fields.value(FieldTime).left(kShownTimeLength)),
+                        fields.value(FieldSerial).toInt(), toSend);
+}
+
+bool Safeguards::restoreBackup(const QString &path)
+{
+    const BackupRead read = readBackupFile(path);
+    if (!read.image) {
+        showAlert(tr("Halvorix"), read.fault);
+        return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const QString time = QDateTime::fromString(name.left(16), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString source = time.isEmpty() ? tr("backup %1").arg(name) : tr("backup of %1").arg(time);
+    if (!confirmWrite(source, serialOf(*read.image), *read.image))
+        return false;
+    if (!c_.beginUpdate())
+        return false;
+    const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
+    c_.finishUpdate(c_.session().writeImage(*read.image, {c_.txtAmpName.stringValue(), notes}));
+    c_.loadFields(2);
+    return true;
+}
+
+BackupsWindow *Safeguards::showBackups()
+{
+    if (!backupsWindow_)
+        backupsWindow_ = new BackupsWindow(c_, *this, c_.window());
+    backupsWindow_->showFor(serialOf(c_.session().image()));
+    return backupsWindow_;
+}

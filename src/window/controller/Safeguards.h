@@ -1,0 +1,50 @@
+#pragma once
+// The window's side of write verification and backups: the verification indicator beside the
+// status line, the alert for a write the module did not take, the marks on history records
+// whose write failed or was not verified, the Backups window, and the confirmation that every
+// restore asks before it writes.
+#include "session/Verification.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class HalvorixAppDelegate;
+class QLabel;
+class HistoryMarkDelegate;
+class BackupsWindow;
+
+class Safeguards : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Safeguards(HalvorixAppDelegate &controller);
+    ~Safeguards() override;
+
+    // Shows what restoring the record would change and asks; false: nothing is to be sent.
+    bool confirmRecordRestore(const QStringList &fields);
+    // Reads the backup strictly, asks as a restore does, and writes it through the ordinary
+    // write path; false when it was refused or cancelled (nothing sent).
+    bool restoreBackup(const QString &path);
+    // Opens (or raises) the Backups window.
+    BackupsWindow *showBackups();
+
+    QLabel *verifyLabel() const { return verifyLabel_; }
+    QLabel *backupLabel() const { return backupLabel_; }
+    // The mark the history list shows on a row: empty when the record's write was verified or
+    // is not in the verification log.
+    QString markFor(int row) const;
+
+private:
+    void showCheck(const WriteCheck &check);
+    void reloadMarks();
+    // Asks before an image is written to the module; names both serials when they differ.
+    bool confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend);
+
+    HalvorixAppDelegate &c_;
+    QLabel *verifyLabel_;
+    QLabel *backupLabel_;
+    HistoryMarkDelegate *marks_;
+    QHash<QString, WriteCheck::Result> outcomes_;
+    QPointer<BackupsWindow> backupsWindow_;
+};

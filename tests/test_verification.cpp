@@ -1,0 +1,283 @@
+// The checks behind every write, without a window: the strict Intel HEX reader for backups,
+// comparing a read-back with what was sent, the backup store and the verification log.
+#include "eeprom/FieldMap.h"
+#include "eeprom/HexReader.h"
+#include "eeprom/HexWriter.h"
+#include "session/Backups.h"
+#include "session/RestorePreview.h"
+#include "session/Verification.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A plausible module: serial 12345, bias 30 mA, counters set, every cell distinct enough.
+EepromImage sample()
+{
+    EepromImage image{};
+    for (int cell = 0; cell < 0x80; ++cell)
+        image[cell] = unsigned(cell * 7 + 3) & 0xFF;
+    eeprom::StoredSettings s;
+    s.bcap = {120, 120, 120, 120};
+    s.bci = {100, 100, 100, 100};
+    s.fcMin = 40;
+    s.fcMax = 400;
+    s.faultTime = 2;
+    s.audioThreshold = 100;
+    eeprom::storeSettings(image, s);
+    image[0x1A] = 0x00; image[0x1B] = 0x30; image[0x1C] = 0x39; // 12345
+    image[0x38] = 0x00; image[0x39] = 0x04; image[0x3A] = 0xFF;  // 1279 hours, about to carry
+    return image;
+}
+
+QByteArray hexOf(const EepromImage &image) { return eeprom::hexText(image).toLatin1(); }
+
+// The record at line `line` (0-based) of the program's own text, replaced.
+QByteArray withLine(const QByteArray &text, int line, const QByteArray &replacement)
+{
+    QList<QByteArray> lines = text.split('\n');
+    lines[line] = replacement + (line + 1 < lines.size() ? "\r" : "");
+    return lines.join('\n');
+}
+
+// ":" + the record's bytes in hex, with its checksum appended.
+QByteArray withSum(const QByteArray &record)
+{
+    const QByteArray bytes = QByteArray::fromHex(record.mid(1));
+    unsigned sum = 0;
+    for (char b : bytes)
+        sum += quint8(b);
+    return record + QByteArray::number((256 - sum % 256) % 256, 16).rightJustified(2, '0').toUpper();
+}
+
+QStringList names(const Differences &differences)
+{
+    QStringList out;
+    for (const FieldDifference &d : differences)
+        out.append(d.name);
+    return out;
+}
+
+} // namespace
+
+class TestVerification : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hexReaderTakesTheProgramsOwnText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray own = hexOf(sample());
+        QTest::newRow("as written") << own;
+        QTest::newRow("final line end") << own + "\r\n";
+        QTest::newRow("lower case, LF") << own.toLower().replace("\r\n", "\n");
+        QTest::newRow("end-of-file record") << own + "\r\n:00000001FF\r\n";
+    }
+    void hexReaderTakesTheProgramsOwnText()
+    {
+        QFETCH(QByteArray, text);
+        const eeprom::HexReadResult read = eeprom::readHexText(text);
+        QVERIFY2(read.ok(), qPrintable(read.fault));
+        QVERIFY(std::equal(read.image->begin(), read.image->begin() + 0x80, sample().begin()));
+        QCOMPARE(hexOf(*read.image), hexOf(sample()));
+    }
+
+    // Every fault a hand-edited, cut, foreign or damaged file can have is refused, naming the
+    // first faulty line.
+    void hexReaderRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("fault");
+        const QByteArray own = hexOf(sample());
+        const QList<QByteArray> lines = own.split('\n');
+        QByteArray edited = own;
+        edited[12] = edited[12] == '0' ? '1' : '0'; // a value changed by hand, checksum left alone
+        QTest::newRow("value edited") << edited << "line 1: checksum error";
+        QTest::newRow("empty") << QByteArray() << "line 1: the file is empty";
+        QTest::newRow("truncated record") << own.left(400) << "line 9: a record of";
+        QTest::newRow("records missing") << lines.mid(0, 5).join('\n') << "line 6: the text ends after 5 of 16";
+        QTest::newRow("not hex") << QByteArray("serial 12345, bias 30 mA\n") << "line 1: not an Intel HEX record";
+        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01", 6) << "line 1: not an Intel HEX record";
+        QTest::newRow("non-digit") << withLine(own, 2, ":1042200078Z0780078007800780064006400640064006E") << "line 3: character";
+        // Program memory of another device at address 0, checksum right.
+        QTest::newRow("other device") << QByteArray(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n")
+                                      << "line 1: address 0x0000 is not in this module's EEPROM";
+        QTest::newRow("out of order") << lines[1] + "\n" + lines[0] << "line 1: address 0x4210 where 0x4200 was expected";
+        QTest::newRow("high byte") << withLine(own, 0, withSum(":1042000078017800780078006400640064006400"))
+                                   << "line 1: cell 0x00 has a high byte 0x01";
+        QTest::newRow("short record") << withLine(own, 0, withSum(":084200007800780078007800")) << "line 1: 8 data bytes where 16";
+        QTest::newRow("count mismatch") << withLine(own, 0, ":1142000078007800780078007800780078007800") << "line 1: the byte count";
+        QTest::newRow("record type") << withLine(own, 0, ":020000040000FA") << "line 1: record type 0x04";
+        QTest::newRow("after end") << own + "\r\n:00000001FF\r\n" + lines[0] << "line 18: text after the end-of-file";
+        QTest::newRow("blank line") << lines.mid(0, 3).join('\n') + "\n\n" + lines.mid(3).join('\n') << "line 4: not an Intel HEX";
+        QTest::newRow("seventeen records") << own + "\r\n" + lines[15] << "line 17: more than 16 data records";
+    }
+    void hexReaderRefuses()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, fault);
+        const eeprom::HexReadResult read = eeprom::readHexText(text);
+        QVERIFY(!read.ok());
+        QVERIFY2(read.fault.startsWith(fault), qPrintable(read.fault));
+    }
+
+    // A read-back must hold what was sent, cell for cell; only the running counters may have
+    // counted on, by one.
+    void readBack_data()
+    {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QStringList>("differing");
+        const auto none = QStringList();
+        QTest::newRow("identical") << -1 << 0 << none;
+        QTest::newRow("bias low byte") << 0x01 << 4 << QStringList{"Bias current with audio, tube 1"};
+        QTest::newRow("bias copy") << 0x41 << 1 << QStringList{"Bias current with audio, tube 1 (copy at 0x40)"};
+        QTest::newRow("cell outside every field") << 0x20 << 1 << QStringList{"Cell 0x20"};
+        QTest::newRow("serial") << 0x1C << 1 << QStringList{"Serial number"};
+        QTest::newRow("fault counter +1") << 0x6B << 1 << none;
+        QTest::newRow("fault counter +2") << 0x6B << 2 << QStringList{"Fault counter, tube 2"};
+        QTest::newRow("fault counter -1") << 0x6B << -1 << QStringList{"Fault counter, tube 2"};
+        QTest::newRow("hours with audio +1") << 0x3D << 1 << none;
+        QTest::newRow("service hours carry") << 0x38 << 0 << none; // handled below: 0x0004FF + 1
+    }
+    void readBack()
+    {
+        QFETCH(int, cell);
+        QFETCH(int, delta);
+        QFETCH(QStringList, differing);
+        const EepromImage sent = sample();
+        EepromImage read = sent;
+        if (QTest::currentDataTag() == QByteArrayLiteral("service hours carry")) {
+            read[0x39] = 0x05;
+            read[0x3A] = 0x00;
+        } else if (cell >= 0) {
+            read[cell] = unsigned(int(read[cell]) + delta) & 0xFF;
+        }
+        const Differences differences = readBackDifferences(sent, read);
+        QCOMPARE(names(differences), differing);
+        if (QTest::currentDataTag() == QByteArrayLiteral("bias low byte")) {
+            QCOMPARE(differences[0].before, QStringLiteral("30"));
+            QCOMPARE(differences[0].after, QStringLiteral("31"));
+        }
+        // A restore's preview counts every change, counters too.
+        if (delta != 0)
+            QCOMPARE(imageDifferences(sent, read).size(), 1);
+    }
+
+    void equalShownValuesShowTheCells()
+    {
+        EepromImage read = sample();
+        read[0x01] += 1; // 121 quarter-mA still shows 30 mA
+        const Differences d = readBackDifferences(sample(), read);
+        QCOMPARE(d.size(), 1);
+        QCOMPARE(d[0].before, QStringLiteral("30 (0x0078)"));
+        QCOMPARE(d[0].after, QStringLiteral("30 (0x0079)"));
+        QCOMPARE(describeReadBack(d), QStringLiteral("Bias current with audio, tube 1: sent 30 (0x0078), module holds 30 (0x0079)"));
+    }
+
+    void recordPreviewChangesOnlyItsSettings()
+    {
+        QStringList fields = QStringLiteral("2020-02-03 04:05:06 +0000|12345|3|A|n|40|30|30|30|25|25|25|25|10|100|1|50|0|0|0|0|0|0|0")
+                                 .split(u'|');
+        const EepromImage module = sample();
+        const Differences d = imageDifferences(module, imageWithRecordSettings(module, fields));
+        QVERIFY(names(d).contains(QStringLiteral("Bias current with audio, tube 1")));
+        QVERIFY(!names(d).contains(QStringLiteral("Serial number")));
+        QVERIFY(!names(d).contains(QStringLiteral("Total service hours")));
+    }
+
+    void backupsKeepAReadOnceAndEverySend()
+    {
+        QTemporaryDir dir;
+        const BackupStore store(dir.filePath(QStringLiteral("backups")));
+        QVERIFY(store.serials().isEmpty());
+        QVERIFY(!QFileInfo::exists(store.root())); // nothing made before the first backup
+        const QDateTime t0 = QDateTime::fromString(QStringLiteral("2026-12-23T14:03:27Z"), Qt::ISODate);
+        const EepromImage image = sample();
+
+        const BackupSaved first = store.store(image, QStringLiteral("read"), t0);
+        QCOMPARE(first.result, BackupSaved::Stored);
+        QCOMPARE(first.path, store.root() + QStringLiteral("/12345/20261223T140327Z-read.hex"));
+        QFile file(first.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), hexOf(image)); // programmable as it stands
+
+        QCOMPARE(store.store(image, QStringLiteral("read"), t0.addSecs(60)).result, BackupSaved::SameAsNewest);
+        QCOMPARE(store.store(image, QStringLiteral("sent"), t0.addSecs(61)).result, BackupSaved::Stored);
+        EepromImage changed = image;
+        changed[0x6A] += 1;
+        QCOMPARE(store.store(changed, QStringLiteral("read"), t0.addSecs(61)).result, BackupSaved::Stored);
+
+        const QList<Backup> list = store.list(12345);
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0].kind, QStringLiteral("read"));
+        QCOMPARE(list[1].kind, QStringLiteral("sent"));
+        QCOMPARE(list[2].path, first.path);
+        QCOMPARE(list[2].time, t0);
+        QCOMPARE(store.serials(), QList<int>{12345});
+    }
+
+    void aBackupsFolderThatIsAFileIsAFailureNotACrash()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("backups")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const BackupStore store(blocker.fileName());
+        const BackupSaved saved = store.store(sample(), QStringLiteral("read"), QDateTime::currentDateTimeUtc());
+        QCOMPARE(saved.result, BackupSaved::Failed);
+        QVERIFY(saved.error.contains(blocker.fileName()));
+        QVERIFY(store.list(12345).isEmpty());
+    }
+
+    void backupFileFaultsNameTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("20261223T140327Z-read.hex"));
+        QVERIFY(readBackupFile(path).fault.startsWith(QStringLiteral("The backup %1 cannot be used: ").arg(path)));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(70 * 1024, ':'));
+        file.close();
+        const BackupRead big = readBackupFile(path);
+        QVERIFY(!big.image);
+        QVERIFY2(big.fault.contains(QStringLiteral("larger than a backup")), qPrintable(big.fault));
+    }
+
+    void logKeepsTheLastOutcomeOfEachRecord()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        WriteCheck check;
+        check.serial = 12345;
+        check.recordTime = QStringLiteral("2026-12-23 14:03:27");
+        check.what = QStringLiteral("Notes\twith a tab");
+        check.checkedAt = QDateTime::currentDateTimeUtc();
+        check.result = WriteCheck::Failed;
+        check.differences = {{QStringLiteral("Fault time"), QStringLiteral("1"), QStringLiteral("2")}};
+        QVERIFY(verificationlog::append(path, check));
+        WriteCheck other = check;
+        other.recordTime = QStringLiteral("2026-12-23 14:05:00");
+        other.result = WriteCheck::NotVerified;
+        other.reason = QStringLiteral("the module could not be read back");
+        QVERIFY(verificationlog::append(path, other));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].split('\t').size(), 6);
+        QVERIFY(lines[0].endsWith("\t12345\t2026-12-23 14:03:27\tNotes with a tab\tverify failed\tFault time: sent 1, module holds 2"));
+
+        const auto outcomes = verificationlog::outcomesByRecord(path);
+        QCOMPARE(outcomes.value(verificationlog::recordKey(12345, check.recordTime)), WriteCheck::Failed);
+        QCOMPARE(outcomes.value(verificationlog::recordKey(12345, other.recordTime)), WriteCheck::NotVerified);
+        QVERIFY(verificationlog::outcomesByRecord(dir.filePath(QStringLiteral("none"))).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVerification)
+#include "test_verification.moc"

@@ -1,0 +1,282 @@
+// Verification, backups and checked restores in the real window against the simulated module:
+// every write's read-back is compared with what was sent, every read and send is kept, and a
+// restore says what it will change before it writes.
+#include "support/AppHarness.h"
+
+#include "base/BuildOptions.h"
+#include "controller/BackupsWindow.h"
+#include "controller/Safeguards.h"
+#include "eeprom/HexWriter.h"
+#include "session/Backups.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kHistory = QStringLiteral("halvorix.txt");
+
+struct Connected {
+    AppHarness h;
+    HalvorixAppDelegate &c = *h.controller;
+    Connected()
+    {
+        ZKTenabled = false;
+        h.start();
+        if (!h.connectModule())
+            qFatal("connect failed");
+    }
+    ModuleSession &session() { return c.session(); }
+    QString backupsDir() const { return h.homeFile(QStringLiteral(".local/share/Halvorix/backups/12345")); }
+    QStringList backups() const { return QDir(backupsDir()).entryList(QDir::Files, QDir::Name); }
+    int writeRuns() const
+    {
+        int n = 0;
+        for (const QStringList &call : h.programmerCalls())
+            n += call.contains(QStringLiteral("-ME"));
+        return n;
+    }
+    // Waits until the last write's check has ended.
+    bool checked()
+    {
+        return AppHarness::waitUntil([&] {
+            const auto &check = session().lastCheck();
+            return check && check->result != WriteCheck::Pending;
+        }, 15000);
+    }
+    QString verifyText() const { return c.safeguards().verifyLabel()->text(); }
+    QByteArray logText() const { return h.readHomeFile(QStringLiteral(".local/share/Halvorix/verification.log")); }
+    void save(const QString &bcap)
+    {
+        c.txtBCAP1.setStringValue(bcap);
+        c.doSave(c.btnSave.widget());
+    }
+};
+
+} // namespace
+
+class TestWriteChecks : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A good write, a counter that ran on by one, and a counter reset that reads back 0 all
+    // verify; the status texts stay the program's own.
+    void goodWritesVerify_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("save") << QString() << false;
+        QTest::newRow("save, hours ran on") << QStringLiteral("counter-advance") << false;
+        QTest::newRow("reset fault counter 1") << QString() << true;
+    }
+    void goodWritesVerify()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, reset);
+        Connected t;
+        AppHarness::setFault(fault);
+        if (reset)
+            t.c.doResetF1(t.c.btnResetF1.widget());
+        else
+            t.save(QStringLiteral("40"));
+        QCOMPARE(t.verifyText(), QStringLiteral("Written, not verified yet"));
+        QVERIFY(t.checked());
+        const WriteCheck &check = *t.session().lastCheck();
+        QVERIFY2(check.result == WriteCheck::Verified, qPrintable(describeReadBack(check.differences) + check.reason));
+        QVERIFY(t.verifyText().startsWith(QStringLiteral("Written and verified at ")));
+        QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(t.c.txtStatus.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(t.h.alerts.asked.size(), reset ? 1 : 0); // only the reset's own question
+        if (reset)
+            QCOMPARE(quint8(t.h.moduleBytes()[0x6A]), 0);
+        const QList<QByteArray> fields = t.logText().trimmed().split('\t');
+        QCOMPARE(fields.value(1), QByteArray("12345"));
+        QCOMPARE(fields.value(3), reset ? QByteArray("Resetting Fault on Tube 1") : QByteArray("Settings"));
+        QCOMPARE(fields.value(4), QByteArray("verified"));
+        QCOMPARE(t.c.safeguards().markFor(0), QString());
+    }
+
+    // A module that stores one cell wrongly but reports success is caught: the field named, an
+    // alert, never a plain success, and the history record marked.
+    void aMiswriteIsCaught()
+    {
+        Connected t;
+        AppHarness::setFault(QStringLiteral("miswrite"));
+        t.save(QStringLiteral("40"));
+        QVERIFY(t.checked());
+        const WriteCheck &check = *t.session().lastCheck();
+        QCOMPARE(check.result, WriteCheck::Failed);
+        QCOMPARE(check.differences.size(), 1);
+        QCOMPARE(check.differences[0], (FieldDifference{QStringLiteral("Bias current with audio, tube 1"),
+                                                        QStringLiteral("40"), QStringLiteral("41")}));
+        QVERIFY(t.verifyText().startsWith(QStringLiteral("Verify failed")));
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Halvorix - Verify failed"));
+        QVERIFY(t.h.alerts.asked[0].informativeText.contains(
+            QStringLiteral("Bias current with audio, tube 1: sent 40, the module holds 41")));
+        QVERIFY(t.logText().contains("\tverify failed\tBias current with audio, tube 1: sent 40, module holds 41"));
+        t.c.loadFromRecord(0);
+        QCOMPARE(t.c.safeguards().markFor(0), QStringLiteral("Verify failed"));
+        QCOMPARE(t.c.safeguards().markFor(1), QString());
+    }
+
+    // A read is kept once; a read of the same cells is not kept again; a send always is.
+    void readsAndSendsAreKept()
+    {
+        Connected t;
+        QCOMPARE(t.backups().size(), 1);
+        QVERIFY(t.backups()[0].endsWith(QStringLiteral("Z-read.hex")));
+        QCOMPARE(t.h.readHomeFile(QStringLiteral(".local/share/Halvorix/backups/12345/") + t.backups()[0]),
+                 eeprom::hexText(*t.session().lastRead()).toUtf8());
+        QVERIFY(t.h.connectModule());
+        QCOMPARE(t.backups().size(), 1);
+        t.save(QStringLiteral("35"));
+        QVERIFY(t.checked());
+        QCOMPARE(t.backups().size(), 2); // the send; its read-back is the same cells
+        QCOMPARE(t.session().backups().list(12345).first().kind, QStringLiteral("sent"));
+        QVERIFY(t.h.systemLogLines.filter(QStringLiteral("Backup")).isEmpty());
+    }
+
+    // A backup goes back through the ordinary write: history record, hex file, programming,
+    // read-back and its verification; the module then holds the file's cells byte for byte.
+    void aBackupIsWrittenBack()
+    {
+        Connected t;
+        const QString original = t.session().backups().list(12345).first().path;
+        QFile file(original);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        t.save(QStringLiteral("40"));
+        QVERIFY(t.checked());
+
+        BackupsWindow *window = t.c.safeguards().showBackups();
+        QCOMPARE(window->list()->topLevelItemCount(), 2);
+        QCOMPARE(window->list()->topLevelItem(0)->text(1), QStringLiteral("sent"));
+        QVERIFY(window->list()->topLevelItem(0)->text(2).contains(QStringLiteral("Bias current with audio, tube 1")));
+        window->list()->setCurrentItem(window->list()->topLevelItem(1));
+        window->compareSelected();
+        QVERIFY(window->comparison()->toPlainText().contains(QStringLiteral("Bias current with audio, tube 1: 40 \u2192 30")));
+
+        const int runs = t.writeRuns();
+        window->writeSelected();
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Halvorix - Restore"));
+        QVERIFY(t.h.alerts.asked[0].informativeText.contains(QStringLiteral("Bias current with audio, tube 1: 40 \u2192 30")));
+        QVERIFY(AppHarness::waitUntil([&] { return t.writeRuns() == runs + 1; }));
+        QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), text);
+        const QString name = QFileInfo(original).fileName();
+        const QString time = QDateTime::fromString(name.left(16), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QCOMPARE(QString::fromUtf8(t.h.readHomeFile(kHistory)).section(u'|', 4, 4),
+                 QStringLiteral("Restoring backup ") + time);
+        QVERIFY(t.checked());
+        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        const auto fromFile = readBackupFile(original);
+        QVERIFY(fromFile.image);
+        const QByteArray module = t.h.moduleBytes();
+        QCOMPARE(module.size(), 128);
+        for (int cell = 0; cell < 128; ++cell)
+            QCOMPARE(quint8(module[cell]), quint8((*fromFile.image)[cell]));
+    }
+
+    // Another module's record is not written without a question that names both serials, and
+    // its default answer sends nothing.
+    void anotherSerialsRecordAsksAndCancelSendsNothing()
+    {
+        Connected t;
+        t.h.writeHomeFile(kHistory, "2020-02-03 04:05:06 +0000|999|3|Other|old|40|40|40|40|20|20|20|20|12|150|3|60|0|0|0|0|0|0|0\n"
+                                        + t.h.readHomeFile(kHistory));
+        t.c.loadFromRecord(0);
+        t.c.tableView.selectRow(0);
+        const QByteArray history = t.h.readHomeFile(kHistory);
+        const QByteArray hex = t.h.readHomeFile(QStringLiteral("halvorix.hex"));
+        const int calls = int(t.h.programmerCalls().size());
+
+        t.c.doRestore(t.c.btnRestore.widget()); // the recorded alerts take the default answer
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        const AlertRequest &asked = t.h.alerts.asked[0];
+        QVERIFY(asked.message.contains(QStringLiteral("from module 999")));
+        QVERIFY(asked.message.contains(QStringLiteral("connected module is 12345")));
+        QCOMPARE(asked.defaultButton, QStringLiteral("Don't Write"));
+        QVERIFY(asked.informativeText.contains(QStringLiteral("Fault time: 1 \u2192 3")));
+        QCOMPARE(t.h.programmerCalls().size(), calls);
+        QCOMPARE(t.h.readHomeFile(kHistory), history);
+        QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
+        QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+        QVERIFY(!t.session().lastCheck());
+    }
+
+    // Every bad backup is refused with the file and its first fault named, and never sent.
+    void badBackupsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("fault");
+        const QByteArray good = eeprom::hexText(EepromImage{}).toLatin1();
+        QByteArray edited = good;
+        edited[10] = '7';
+        QTest::newRow("edited by hand") << edited << "line 1: checksum error";
+        QTest::newRow("truncated") << good.left(300) << "line 7: a record of";
+        QTest::newRow("not Intel HEX") << QByteArray("hello\n") << "line 1: not an Intel HEX record";
+        QTest::newRow("another device") << QByteArray(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\n") << "line 1: address 0x0000";
+        QTest::newRow("checksum") << good.left(good.size() - 1) + "0" << "line 16: checksum error";
+        QTest::newRow("missing") << QByteArray() << "No such file";
+    }
+    void badBackupsAreRefused()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, fault);
+        Connected t;
+        const QString path = t.h.homeFile(QStringLiteral("bad.hex"));
+        if (QTest::currentDataTag() != QByteArrayLiteral("missing"))
+            t.h.writeHomeFile(QStringLiteral("bad.hex"), text);
+        const QByteArray hex = t.h.readHomeFile(QStringLiteral("halvorix.hex"));
+        const QByteArray history = t.h.readHomeFile(kHistory);
+
+        QVERIFY(!t.c.safeguards().restoreBackup(path));
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        const QString message = t.h.alerts.asked[0].message;
+        QVERIFY2(message.startsWith(QStringLiteral("The backup %1 cannot be used: ").arg(path)), qPrintable(message));
+        QVERIFY2(message.contains(fault), qPrintable(message));
+        QCOMPARE(t.writeRuns(), 0);
+        QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
+        QCOMPARE(t.h.readHomeFile(kHistory), history);
+    }
+
+    // A backups folder that cannot be made is said once, in the window and the system log,
+    // and reads and writes go on.
+    void aBackupProblemIsSaidOnceAndStopsNothing()
+    {
+        AppHarness h;
+        ZKTenabled = false;
+        QDir().mkpath(h.homeFile(QStringLiteral(".local/share/Halvorix")));
+        h.writeHomeFile(QStringLiteral(".local/share/Halvorix/backups"), "not a folder");
+        h.start();
+        QVERIFY(h.connectModule());
+        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
+        QLabel *notice = h.controller->safeguards().backupLabel();
+        QVERIFY(!notice->isHidden());
+        QVERIFY(notice->toolTip().contains(QStringLiteral("backups")));
+        h.controller->txtBCAP1.setStringValue(QStringLiteral("35"));
+        h.controller->doSave(h.controller->btnSave.widget());
+        QVERIFY(AppHarness::waitUntil([&] {
+            const auto &check = h.controller->session().lastCheck();
+            return check && check->result == WriteCheck::Verified;
+        }));
+        QCOMPARE(h.systemLogLines.filter(QStringLiteral("Backup:")).size(), 1);
+        QVERIFY(h.alerts.asked.isEmpty());
+    }
+
+    // Nothing is made in the data folder by a start and a quit without a module read.
+    void startAndQuitMakeNothing()
+    {
+        AppHarness h;
+        h.start();
+        h.controller.reset();
+        QVERIFY(!QFileInfo::exists(h.homeFile(QStringLiteral(".local/share/Halvorix"))));
+    }
+};
+
+QTEST_MAIN(TestWriteChecks)
+#include "test_write_checks.moc"
