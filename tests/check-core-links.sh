@@ -25,7 +25,7 @@ offered="$(nm -D --defined-only --format=posix "$gui" "$widgets" \
 common="$(comm -12 <(printf '%s\n' "$needed") <(printf '%s\n' "$offered"))"
 if [ -n "$common" ]; then
   echo "halvorix_core needs symbols of Qt Gui or Widgets:" >&2
-  c++filt <<<"$common" | head -20 >&2
+  c++filt <<<"$common" | sed -n 1,20p >&2
   status=1
 fi
 [ "$status" -eq 0 ] && echo "halvorix_core and halvorix-cli link Qt Core only"
