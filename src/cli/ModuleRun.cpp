@@ -2,7 +2,6 @@
 
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
-#include "programmer/TaskWrapper.h"
 #include "settings/NamedValues.h"
 
 #include <QCoreApplication>
@@ -69,7 +68,7 @@ std::optional<Failure> ModuleRun::timedOut()
     ends_.clear();
     if (running)
         return Failure{ExitProgrammer, QStringLiteral("The programmer did not finish within %1 s and was stopped "
-                                                      "(its last words: %2).")
+                                                      "(%2).")
                                            .arg(seconds(timeLimitMs_), said)};
     return Failure{ExitProgrammer, QStringLiteral("The module was written but could not be read back within %1 s.")
                                        .arg(seconds(timeLimitMs_))};
@@ -93,10 +92,6 @@ std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
                                            .arg(context)};
     case RunVerdict::Dump: break;
     }
-    // The run's output is bounded: an output that reached the bound was cut off, and whatever
-    // dump it began with is not the module's answer.
-    if (session_.output().size() >= TaskWrapper::kOutputLimitBytes)
-        return Failure{ExitProgrammer, QStringLiteral("%1: the programmer printed far more than a dump.").arg(context)};
     if (end.dump != RunEnd::Accepted)
         return Failure{ExitProgrammer, QStringLiteral("%1: no actual data received (%2); make sure the halvorix module "
                                                       "is connected.")
@@ -118,7 +113,7 @@ std::optional<Failure> ModuleRun::probeHexFile() const
     // The same probe the window makes before every write: the hex file is written and read back.
     QString cause;
     const QString &path = session_.files().hexFile;
-    if (probeRoundTrip(path, nextProbeText(), &cause))
+    if (session_.probeHexFile(nextProbeText(), &cause))
         return std::nullopt;
     return Failure{ExitFile, QStringLiteral("Cannot write the hex file %1 and read it back: %2. Nothing was sent to "
                                             "the module.")
