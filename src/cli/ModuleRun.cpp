@@ -61,17 +61,21 @@ std::optional<RunEnd> ModuleRun::nextEnd()
 
 std::optional<Failure> ModuleRun::timedOut()
 {
+    const RunState state = session_.state();
     const bool running = session_.isRunning();
     const QString said = programmer::programmerSays(session_.output());
     session_.stop(); // the stopped run's end is not taken: the time limit decides
     session_.stopWaiting();
     ends_.clear();
-    if (running)
-        return Failure{ExitProgrammer, QStringLiteral("The programmer did not finish within %1 s and was stopped "
-                                                      "(%2).")
-                                           .arg(seconds(timeLimitMs_), said)};
-    return Failure{ExitProgrammer, QStringLiteral("The module was written but could not be read back within %1 s.")
-                                       .arg(seconds(timeLimitMs_))};
+    const QString limit = seconds(timeLimitMs_);
+    if (!running)
+        return Failure{ExitProgrammer,
+                       QStringLiteral("The module was written but could not be read back within %1 s.").arg(limit)};
+    const QString what = state == RunState::Writing       ? QStringLiteral("The programming run (the module may be partly written)")
+                         : state == RunState::ReadingBack ? QStringLiteral("The module was written, but the read-back")
+                                                          : QStringLiteral("The programmer");
+    return Failure{ExitProgrammer,
+                   QStringLiteral("%1 did not finish within %2 s and was stopped (%3).").arg(what, limit, said)};
 }
 
 std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
