@@ -84,6 +84,11 @@ std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
     const QString context = end.purpose == RunPurpose::ReadBack ? QStringLiteral("The module was written but could not be read back")
                             : end.purpose == RunPurpose::Write  ? QStringLiteral("Update failed")
                                                                 : QStringLiteral("Could not read the module");
+    // The session stops a run that does not answer within its own limit, shorter than ours
+    // can be: say that, not what the cut-off output looks like.
+    if (end.timedOut)
+        return Failure{ExitProgrammer, QStringLiteral("%1: the programmer did not answer in time and was stopped (%2).")
+                                           .arg(context, programmer::programmerSays(session_.output()))};
     switch (end.verdict.kind) {
     case RunVerdict::Programmed: return std::nullopt;
     case RunVerdict::CouldNotStart: // the line names the programmer and why it did not start
