@@ -339,6 +339,7 @@ private slots:
         QTest::newRow("short") << "short" << "" << read << 2 << "stopped short of a whole dump" << false;
         QTest::newRow("garbage") << "garbage" << "" << read << 2 << "printed something unreadable" << false;
         QTest::newRow("hang") << "hang" << "" << read << 2 << "did not finish within 2 s" << false;
+        QTest::newRow("line noise") << "noisy" << "" << read << 2 << "unreadable value at 0038" << false;
         QTest::newRow("endless") << "endless" << "" << read << 2 << "printed far more than a dump" << false;
         QTest::newRow("verify failure") << "verify-failure" << "" << write << 2 << "Update failed: EEData Memory Errors" << false;
         QTest::newRow("verify failure, reset") << "verify-failure" << "" << QStringList{"reset", "fault_count_1"} << 2
