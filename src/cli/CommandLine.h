@@ -1,0 +1,54 @@
+#pragma once
+// The tool's command line: which command, its words and options, checked for what each
+// command accepts before anything is touched.
+#include "eeprom/FieldMap.h"
+#include "settings/NamedValues.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+#include <utility>
+
+enum class CommandKind { Read, Write, Reset, History };
+
+struct Request {
+    CommandKind command = CommandKind::Read;
+    bool json = false;
+    int timeoutMs = 60'000;
+    // write
+    QList<std::pair<const named::NamedValue *, int>> values; // in the order given
+    std::array<int, 4> tubeTypes{};                           // 0: no type
+    std::optional<QString> notes;
+    // write and reset
+    std::optional<QString> ampName;
+    // reset
+    eeprom::Counter counter = eeprom::Counter::TSH;
+    // history
+    std::optional<int> serial;
+};
+
+class CommandLine
+{
+public:
+    CommandLine();
+    // Parses the arguments (the program's name first). On false, error() says what is wrong.
+    bool parse(const QStringList &arguments);
+    bool helpAsked() const { return parser_.isSet(help_); }
+    bool versionAsked() const { return parser_.isSet(version_); }
+    QString helpText() const { return parser_.helpText(); }
+    const Request &request() const { return request_; }
+    const QString &error() const { return error_; }
+
+private:
+    bool fail(const QString &error);
+    bool takeCommandWords(const QStringList &words);
+    bool takeOptions();
+
+    QCommandLineParser parser_;
+    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_;
+    Request request_;
+    QString error_;
+};

@@ -1,0 +1,209 @@
+#include "ModuleRun.h"
+
+#include "base/WriteProbe.h"
+#include "eeprom/DumpReader.h"
+#include "settings/NamedValues.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+using programmer::RunVerdict;
+
+namespace {
+
+// Why the dump reader refused the module's dump, for the message.
+QString refusedDumpReason(const QString &output)
+{
+    EepromImage scratch{};
+    const eeprom::DumpResult result = eeprom::readDumpChecked(output, scratch);
+    switch (result.status) {
+    case eeprom::DumpResult::Status::TooManyZeros: return QStringLiteral("more than 120 of its 128 values are 0");
+    case eeprom::DumpResult::Status::UnreadableValue:
+        return QStringLiteral("the value at address %1 is unreadable").arg(result.addressText());
+    case eeprom::DumpResult::Status::Short: return QStringLiteral("the dump ends early");
+    case eeprom::DumpResult::Status::NoHeader: return QStringLiteral("no dump was found");
+    case eeprom::DumpResult::Status::Ok: break;
+    }
+    return QStringLiteral("the dump was refused");
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0, 'g', 4);
+}
+
+} // namespace
+
+ModuleRun::ModuleRun(ModuleSession &session, int timeLimitMs)
+    : session_(session), timeLimitMs_(timeLimitMs), deadline_(timeLimitMs)
+{
+    // Ends are kept from the first: a run that cannot start ends inside the call that starts it.
+    QObject::connect(&session_, &ModuleSession::runEnded, &session_, [this](const RunEnd &end) { ends_.append(end); });
+}
+
+std::optional<RunEnd> ModuleRun::nextEnd()
+{
+    if (ends_.isEmpty() && !deadline_.hasExpired()) {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        const auto taken = QObject::connect(&session_, &ModuleSession::runEnded, &loop, &QEventLoop::quit);
+        limit.start(int(deadline_.remainingTime()));
+        loop.exec();
+        QObject::disconnect(taken);
+    }
+    if (ends_.isEmpty())
+        return std::nullopt;
+    return ends_.takeFirst();
+}
+
+std::optional<Failure> ModuleRun::timedOut()
+{
+    const RunState state = session_.state();
+    const bool running = session_.isRunning();
+    const QString said = programmer::programmerSays(session_.output());
+    session_.stop(); // the stopped run's end is not taken: the time limit decides
+    session_.stopWaiting();
+    ends_.clear();
+    const QString limit = seconds(timeLimitMs_);
+    if (!running)
+        return Failure{ExitProgrammer,
+                       QStringLiteral("The module was written but could not be read back within %1 s.").arg(limit)};
+    const QString what = state == RunState::Writing       ? QStringLiteral("The programming run (the module may be partly written)")
+                         : state == RunState::ReadingBack ? QStringLiteral("The module was written, but the read-back")
+                                                          : QStringLiteral("The programmer");
+    return Failure{ExitProgrammer,
+                   QStringLiteral("%1 did not finish within %2 s and was stopped (%3).").arg(what, limit, said)};
+}
+
+std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
+{
+    const QString &says = end.verdict.programmerLine;
+    const QString context = end.purpose == RunPurpose::ReadBack ? QStringLiteral("The module was written but could not be read back")
+                            : end.purpose == RunPurpose::Write  ? QStringLiteral("Update failed")
+                                                                : QStringLiteral("Could not read the module");
+    // The session stops a run that does not answer within its own limit, shorter than ours
+    // can be: say that, not what the cut-off output looks like.
+    if (end.timedOut)
+        return Failure{ExitProgrammer, QStringLiteral("%1: the programmer did not answer in time and was stopped (%2).")
+                                           .arg(context, programmer::programmerSays(session_.output()))};
+    switch (end.verdict.kind) {
+    case RunVerdict::Programmed: return std::nullopt;
+    case RunVerdict::CouldNotStart: // the line names the programmer and why it did not start
+    case RunVerdict::ProgrammingFailed:
+    case RunVerdict::NoDump:
+    case RunVerdict::Unreadable: return Failure{ExitProgrammer, QStringLiteral("%1: %2").arg(context, says)};
+    case RunVerdict::Short:
+        return Failure{ExitProgrammer, QStringLiteral("%1: the programmer's output stopped short of a whole dump; "
+                                                      "check the cable and the programmer and try again.")
+                                           .arg(context)};
+    case RunVerdict::Dump: break;
+    }
+    if (end.dump != RunEnd::Accepted)
+        return Failure{ExitProgrammer, QStringLiteral("%1: no actual data received (%2); make sure the halvorix module "
+                                                      "is connected.")
+                                           .arg(context, refusedDumpReason(session_.output()))};
+    return std::nullopt;
+}
+
+std::optional<Failure> ModuleRun::read()
+{
+    session_.read();
+    const std::optional<RunEnd> end = nextEnd();
+    if (!end)
+        return timedOut();
+    return failureOf(*end);
+}
+
+std::optional<Failure> ModuleRun::probeHexFile() const
+{
+    // The same probe the window makes before every write: the hex file is written and read back.
+    QString cause;
+    const QString &path = session_.files().hexFile;
+    if (session_.probeHexFile(nextProbeText(), &cause))
+        return std::nullopt;
+    return Failure{ExitFile, QStringLiteral("Cannot write the hex file %1 and read it back: %2. Nothing was sent to "
+                                            "the module.")
+                                 .arg(path, cause)};
+}
+
+std::optional<Failure> ModuleRun::writeSettings(const eeprom::StoredSettings &settings, const RecordText &text)
+{
+    if (auto failure = probeHexFile())
+        return failure;
+    session_.restartCount();
+    if (auto failure = sent(session_.writeSettings(settings, text)))
+        return failure;
+    if (auto failure = awaitReadBack())
+        return failure;
+    // The programmer verifies what it wrote; the read-back is checked against what was sent too.
+    QStringList differences;
+    for (const named::NamedValue &row : named::kNamedValues) {
+        if (row.kind != named::Kind::Setting)
+            continue;
+        const int sentValue = named::valueOf(*session_.lastSent(), row);
+        const int readValue = named::valueOf(session_.image(), row);
+        if (sentValue != readValue)
+            differences.append(QStringLiteral("%1 sent %2, read back %3").arg(QLatin1StringView(row.key)).arg(sentValue).arg(readValue));
+    }
+    if (!differences.isEmpty())
+        return Failure{ExitProgrammer, QStringLiteral("The module holds other values than were sent: %1.")
+                                           .arg(differences.join(QStringLiteral("; ")))};
+    return std::nullopt;
+}
+
+std::optional<Failure> ModuleRun::resetCounter(eeprom::Counter counter, const RecordText &text)
+{
+    if (auto failure = probeHexFile())
+        return failure;
+    session_.restartCount();
+    if (auto failure = sent(session_.resetCounter(counter, text)))
+        return failure;
+    if (auto failure = awaitReadBack())
+        return failure;
+    const named::NamedValue &row = named::rowOf(counter);
+    if (const int left = named::valueOf(session_.image(), row); left != 0)
+        return Failure{ExitProgrammer, QStringLiteral("The module was written but %1 reads back %2, not 0.")
+                                           .arg(QLatin1StringView(row.key))
+                                           .arg(left)};
+    return std::nullopt;
+}
+
+std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
+{
+    const SessionFiles &files = session_.files();
+    if (!outcome.record.ok())
+        recordProblem_ = QStringLiteral("Could not add the record to the history file %1: %2. The module is written "
+                                        "all the same; this write has no record.")
+                             .arg(files.historyFile, outcome.record.error);
+    switch (outcome.result) {
+    case WriteOutcome::Started: return std::nullopt;
+    case WriteOutcome::HexFileFailed:
+        session_.stopWaiting(); // the module was not written: nothing to read back
+        return Failure{ExitFile, QStringLiteral("Could not write the hex file %1: %2. Nothing was sent to the module.")
+                                     .arg(files.hexFile, outcome.hexError)};
+    case WriteOutcome::RunInProgress: break;
+    }
+    session_.stopWaiting();
+    return Failure{ExitProgrammer, QStringLiteral("A programmer run was still in progress; it was stopped and nothing "
+                                                  "was sent to the module.")};
+}
+
+std::optional<Failure> ModuleRun::awaitReadBack()
+{
+    // The session reads the module back by itself a few seconds after the programming run;
+    // read-backs that find no dump are tried again until the session gives up.
+    for (;;) {
+        const std::optional<RunEnd> end = nextEnd();
+        if (!end)
+            return timedOut();
+        if (end->retrying)
+            continue;
+        if (auto failure = failureOf(*end))
+            return failure;
+        if (end->purpose == RunPurpose::ReadBack)
+            return std::nullopt;
+    }
+}

@@ -1,0 +1,190 @@
+// halvorix-cli: the halvorix module from the command line, on the same core as the window.
+#include "CommandLine.h"
+#include "ExitCode.h"
+#include "ModuleRun.h"
+#include "Printing.h"
+
+#include "base/BuildOptions.h"
+#include "base/ProcessSafety.h"
+#include "base/WriteProbe.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryListing.h"
+#include "history/HistoryRecord.h"
+#include "history/ResetNotes.h"
+#include "history/TextFile.h"
+#include "settings/NamedValues.h"
+#include "settings/Validation.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+void say(const QString &text)
+{
+    std::fputs(qPrintable(text + u'\n'), stderr);
+}
+
+void print(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int failed(const Failure &failure)
+{
+    say(failure.message);
+    return failure.exitCode;
+}
+
+// The amplifier name the history holds for the image's serial number.
+std::optional<QString> ampNameOf(const ModuleSession &session)
+{
+    const int serial = eeprom::shownValue(session.image(), eeprom::Field::Serial);
+    return session.listHistory(QString::number(serial)).ampName;
+}
+
+void printValues(const ModuleSession &session, const Request &request)
+{
+    const std::optional<QString> name = ampNameOf(session);
+    print(request.json ? jsonText(valuesObject(session.image(), name))
+                       : valuesText(session.image(), name).toUtf8());
+}
+
+// Prints what the module holds after a write; a write without its record ends as a file error.
+int finishWrite(const ModuleSession &session, const ModuleRun &run, const Request &request)
+{
+    printValues(session, request);
+    if (run.recordProblem()) {
+        say(*run.recordProblem());
+        return ExitFile;
+    }
+    return ExitSuccess;
+}
+
+int readCommand(ModuleSession &session, const Request &request)
+{
+    ModuleRun run(session, request.timeoutMs);
+    if (auto failure = run.read())
+        return failed(*failure);
+    printValues(session, request);
+    return ExitSuccess;
+}
+
+int writeCommand(ModuleSession &session, const Request &request)
+{
+    // The restricted editor keeps the fault settings as they are; refused before the module is read.
+    if (ZKTenabled) {
+        for (const auto &[row, value] : request.values)
+            if (row->lockedWhenRestricted) {
+                say(QStringLiteral("%1 is locked in this build (restricted editor) and cannot be written.")
+                        .arg(QLatin1StringView(row->key)));
+                return ExitRefused;
+            }
+    }
+    ModuleRun run(session, request.timeoutMs);
+    if (auto failure = run.read())
+        return failed(*failure);
+
+    SettingsInput input = named::settingsFromImage(session.image(), ZKTenabled);
+    for (const auto &[row, value] : request.values)
+        row->input(input) = value;
+    input.tubeType = request.tubeTypes;
+    const ValidationResult verdict = validateSettings(input);
+    if (!verdict.ok()) {
+        for (const QString &message : verdict.messages)
+            say(message);
+        say(QStringLiteral("Nothing was sent to the module."));
+        return ExitRefused;
+    }
+    const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
+                          request.notes.value_or(QString())};
+    session.seedHistory();
+    if (auto failure = run.writeSettings(storedSettings(input), text))
+        return failed(*failure);
+    return finishWrite(session, run, request);
+}
+
+int resetCommand(ModuleSession &session, const Request &request)
+{
+    ModuleRun run(session, request.timeoutMs);
+    if (auto failure = run.read())
+        return failed(*failure);
+    const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
+                          QString::fromUtf8(resetNote(request.counter))};
+    session.seedHistory();
+    if (auto failure = run.resetCounter(request.counter, text))
+        return failed(*failure);
+    return finishWrite(session, run, request);
+}
+
+int historyCommand(const ModuleSession &session, const Request &request)
+{
+    const QString &path = session.files().historyFile;
+    const Utf8Bytes file = readUtf8Bytes(path);
+    if (file.status == ReadStatus::Unreadable || file.status == ReadStatus::NotUtf8) {
+        say(QStringLiteral("Cannot read the history file %1: %2").arg(path, file.error));
+        return ExitFile;
+    }
+    // The newest records only, as many as the window lists.
+    const QString text = decodeUtf8(historyHead(file.bytes, kMaxListedRecords));
+    const QString serial = request.serial ? QString::number(*request.serial) : QString();
+    QList<HistoryEntry> entries;
+    int number = 0;
+    for (const QStringView line : historyLines(text, kMaxListedRecords)) {
+        QStringList fields;
+        for (const QStringView field : line.split(kFieldSeparator))
+            fields.append(field.toString());
+        if (!request.serial || fields.value(FieldSerial) == serial)
+            entries.append({number, fields});
+        ++number;
+    }
+    print(request.json ? jsonText(historyArray(entries)) : historyText(entries).toUtf8());
+    return ExitSuccess;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    ignoreFileSizeSignal();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("halvorix-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));
+
+    CommandLine commandLine;
+    if (!commandLine.parse(QCoreApplication::arguments())) {
+        say(commandLine.error());
+        say(QStringLiteral("Try \"halvorix-cli --help\"."));
+        return ExitUsage;
+    }
+    if (commandLine.helpAsked()) {
+        print(commandLine.helpText().toUtf8());
+        return ExitSuccess;
+    }
+    if (commandLine.versionAsked()) {
+        print(QStringLiteral("halvorix-cli %1\n").arg(QCoreApplication::applicationVersion()).toUtf8());
+        return ExitSuccess;
+    }
+
+    if (const std::optional<QString> problem = homeFolderProblem()) {
+        say(*problem);
+        return ExitFile;
+    }
+    InstanceLock lock;
+    if (!lock.tryLock()) {
+        say(lock.problem());
+        return ExitFile;
+    }
+    seedProbeGenerator();
+
+    ModuleSession session;
+    const Request &request = commandLine.request();
+    switch (request.command) {
+    case CommandKind::Read: return readCommand(session, request);
+    case CommandKind::Write: return writeCommand(session, request);
+    case CommandKind::Reset: return resetCommand(session, request);
+    case CommandKind::History: return historyCommand(session, request);
+    }
+    return ExitUsage;
+}

@@ -1,0 +1,80 @@
+#include "settings/NamedValues.h"
+
+#include "history/HistoryRecord.h"
+
+#include <algorithm>
+
+namespace named {
+
+namespace {
+
+using eeprom::Counter;
+using eeprom::Field;
+
+template <int Tube> int &biasAudio(SettingsInput &s) { return s.bcap[Tube]; }
+template <int Tube> int &biasIdle(SettingsInput &s) { return s.bci[Tube]; }
+int &faultMin(SettingsInput &s) { return s.fcMin; }
+int &faultMax(SettingsInput &s) { return s.fcMax; }
+int &faultTime(SettingsInput &s) { return s.faultTime; }
+int &audioThreshold(SettingsInput &s) { return s.audioThreshold; }
+
+constexpr auto none = std::nullopt;
+
+} // namespace
+
+// In the order the values are printed.
+const std::array<NamedValue, 21> kNamedValues{{
+    {"serial", "", Field::Serial, Kind::Identity, FieldSerial, nullptr, false, none},
+    {"version", "", Field::Version, Kind::Identity, FieldVersion, nullptr, false, none},
+    {"bias_audio_1", "mA", Field::BCAP1, Kind::Setting, FieldBiasAudio1, biasAudio<0>, false, none},
+    {"bias_audio_2", "mA", Field::BCAP2, Kind::Setting, FieldBiasAudio1 + 1, biasAudio<1>, false, none},
+    {"bias_audio_3", "mA", Field::BCAP3, Kind::Setting, FieldBiasAudio1 + 2, biasAudio<2>, false, none},
+    {"bias_audio_4", "mA", Field::BCAP4, Kind::Setting, FieldBiasAudio1 + 3, biasAudio<3>, false, none},
+    {"bias_idle_1", "mA", Field::BCI1, Kind::Setting, FieldBiasIdle1, biasIdle<0>, false, none},
+    {"bias_idle_2", "mA", Field::BCI2, Kind::Setting, FieldBiasIdle1 + 1, biasIdle<1>, false, none},
+    {"bias_idle_3", "mA", Field::BCI3, Kind::Setting, FieldBiasIdle1 + 2, biasIdle<2>, false, none},
+    {"bias_idle_4", "mA", Field::BCI4, Kind::Setting, FieldBiasIdle1 + 3, biasIdle<3>, false, none},
+    {"fault_current_min", "mA", Field::FCMin, Kind::Setting, FieldFaultCurrentMin, faultMin, true, none},
+    {"fault_current_max", "mA", Field::FCMax, Kind::Setting, FieldFaultCurrentMax, faultMax, true, none},
+    {"fault_time", "s", Field::FT, Kind::Setting, FieldFaultTime, faultTime, true, none},
+    {"audio_threshold", "", Field::AT, Kind::Setting, FieldAudioThreshold, audioThreshold, false, none},
+    {"total_hours", "hours", Field::TSH, Kind::Counter, FieldTotalHours, nullptr, false, Counter::TSH},
+    {"audio_hours", "hours", Field::DWA, Kind::Counter, FieldAudioHours, nullptr, false, Counter::DWA},
+    {"idle_hours", "hours", none, Kind::Counter, FieldIdleHours, nullptr, false, none},
+    {"fault_count_1", "", Field::T1, Kind::Counter, FieldFaultCount1, nullptr, false, Counter::T1},
+    {"fault_count_2", "", Field::T2, Kind::Counter, FieldFaultCount1 + 1, nullptr, false, Counter::T2},
+    {"fault_count_3", "", Field::T3, Kind::Counter, FieldFaultCount1 + 2, nullptr, false, Counter::T3},
+    {"fault_count_4", "", Field::T4, Kind::Counter, FieldFaultCount1 + 3, nullptr, false, Counter::T4},
+}};
+
+const NamedValue *find(QStringView key)
+{
+    const auto row = std::find_if(kNamedValues.begin(), kNamedValues.end(),
+                                  [key](const NamedValue &r) { return key == QLatin1StringView(r.key); });
+    return row == kNamedValues.end() ? nullptr : &*row;
+}
+
+const NamedValue &rowOf(eeprom::Counter counter)
+{
+    return *std::find_if(kNamedValues.begin(), kNamedValues.end(),
+                         [counter](const NamedValue &r) { return r.counter == counter; });
+}
+
+int valueOf(const EepromImage &image, const NamedValue &row)
+{
+    return row.field ? eeprom::shownValue(image, *row.field) : eeprom::idleHours(image);
+}
+
+SettingsInput settingsFromImage(const EepromImage &image, bool restricted)
+{
+    SettingsInput in;
+    in.bcapIndividual = true;
+    in.bciIndividual = true;
+    in.zktEnabled = restricted;
+    for (const NamedValue &row : kNamedValues)
+        if (row.input)
+            row.input(in) = valueOf(image, row);
+    return in;
+}
+
+} // namespace named

@@ -1,0 +1,46 @@
+#pragma once
+// The module's values by name: one table from a snake_case key ("bias_audio_1") to where the
+// value is read from, its unit, its history-record field and, for a setting, its place in a
+// SettingsInput. Programs that print or take values by name (the command-line tool) go
+// through this table only, so reading, printing and writing always agree on the names.
+#include "eeprom/FieldMap.h"
+#include "settings/Validation.h"
+
+#include <QStringView>
+#include <array>
+#include <optional>
+
+namespace named {
+
+enum class Kind {
+    Identity, // serial and version: read only
+    Setting,  // written by a settings write
+    Counter,  // read only; a reset sets it to zero (when it has a counter)
+};
+
+struct NamedValue {
+    const char *key;
+    const char *unit;                      // shown unit: "mA", "s", "hours", or "" for a plain number
+    std::optional<eeprom::Field> field;    // none: the idle hours, total minus audio hours
+    Kind kind;
+    int recordField;                       // its field in a history record (RecordField)
+    int &(*input)(SettingsInput &);        // settings only: the value's slot in a SettingsInput
+    bool lockedWhenRestricted;             // a setting the restricted editor does not let be changed
+    std::optional<eeprom::Counter> counter; // a counter that can be reset
+};
+
+extern const std::array<NamedValue, 21> kNamedValues;
+
+// The row of a key, or nullptr.
+const NamedValue *find(QStringView key);
+// The row of a counter (every counter has one).
+const NamedValue &rowOf(eeprom::Counter counter);
+
+// The value in its shown unit, as the window shows it.
+int valueOf(const EepromImage &image, const NamedValue &row);
+
+// The settings as the image holds them, in shown units, both bias quantities in individual
+// mode (each tube its own value), every tube "no type" and the restricted flag as given.
+SettingsInput settingsFromImage(const EepromImage &image, bool restricted);
+
+} // namespace named

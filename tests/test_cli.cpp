@@ -1,0 +1,463 @@
+// The command-line tool as a bench script runs it: the built halvorix-cli against the simulated
+// module in a scratch home, judged by its exit status, what it prints, and what the simulated
+// module, the hex file and the history file hold afterwards.
+#include "base/BuildOptions.h"
+#include "base/ProcessSafety.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr char kTool[] = HALVORIX_CLI_PATH;
+
+// Tube types for all four tubes, which the restricted build requires for every write.
+const QStringList kAllTubeTypes{"--tube-type", "1=1", "--tube-type", "2=1", "--tube-type", "3=1", "--tube-type", "4=1"};
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+    qint64 elapsedMs = 0;
+};
+
+// One scratch home with its own simulated module.
+class Bench
+{
+public:
+    // The simulator makes its factory module on first use: made here, so a test sees it unchanged.
+    Bench()
+    {
+        QDir().mkpath(home_.filePath("sim"));
+        QProcess sim;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PK2CMD_SIM_STATE", file("sim/module.hex"));
+        env.remove("PK2CMD_SIM_FAULT");
+        env.remove("PK2CMD_SIM_LOG");
+        sim.setProcessEnvironment(env);
+        sim.start(HALVORIX_SIM_PATH, {"/PPIC16F883", "-GE0-7F"});
+        sim.waitForFinished(10'000);
+    }
+
+    QString file(const QString &name) const { return home_.filePath(name); }
+
+    Result run(const QStringList &arguments, const QString &fault = {}, const QString &programmer = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", homeOverride_.isEmpty() ? home_.path() : homeOverride_);
+        env.insert("HALVORIX_PK2CMD", programmer.isEmpty() ? QString(HALVORIX_SIM_PATH) : programmer);
+        env.insert("PK2CMD_SIM_STATE", file("sim/module.hex"));
+        env.insert("PK2CMD_SIM_LOG", file("sim/calls.log"));
+        env.remove("PK2CMD_SIM_FAULT");
+        if (!fault.isEmpty())
+            env.insert("PK2CMD_SIM_FAULT", fault);
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        tool.start(kTool, arguments);
+        Result result;
+        if (!tool.waitForFinished(90'000)) {
+            tool.kill();
+            tool.waitForFinished();
+            return result;
+        }
+        result.elapsedMs = clock.elapsed();
+        result.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        result.out = tool.readAllStandardOutput();
+        result.err = QString::fromUtf8(tool.readAllStandardError());
+        return result;
+    }
+
+    void setHome(const QString &home) { homeOverride_ = home; }
+
+    // The module's 128 cells from the simulator's state file (16 lines of 8 hex bytes).
+    QByteArray module() const
+    {
+        QByteArray cells;
+        for (const QByteArray &word : read("sim/module.hex").simplified().split(' '))
+            if (!word.isEmpty())
+                cells.append(char(word.toUInt(nullptr, 16)));
+        return cells;
+    }
+    int cells(int first, int count) const
+    {
+        const QByteArray m = module();
+        int value = 0;
+        for (int i = 0; i < count; ++i)
+            value = value * 256 + quint8(m.at(first + i));
+        return value;
+    }
+
+    QByteArray read(const QString &name) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QStringList newestRecord() const { return QString::fromUtf8(read("halvorix.txt")).section('\n', 0, 0).split('|'); }
+    // The simulator's argument words of each run, joined by blanks.
+    QStringList calls() const
+    {
+        QStringList out;
+        for (const QString &line : QString::fromUtf8(read("sim/calls.log")).split('\n', Qt::SkipEmptyParts))
+            out.append(line.split('\t').join(' '));
+        return out;
+    }
+
+private:
+    QTemporaryDir home_;
+    QString homeOverride_;
+};
+
+QJsonObject jsonObject(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        qWarning("not one JSON object: %s", text.constData());
+    return doc.object();
+}
+
+QString record(const QString &serial, const QString &amp, const QString &notes)
+{
+    return QString("2026-01-02 03:04:05 +0000|%1|3|%2|%3|30|30|30|30|25|25|25|25|10|100|1|50|1234|666|568|1|0|2|0\n")
+        .arg(serial, amp, notes);
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readPrintsTheFactoryModule()
+    {
+        Bench bench;
+        // The name is the newest record's for the module's serial, not the newest record's.
+        bench.write("halvorix.txt", (record("999", "Other amp", "") + record("12345", "Bench amp", "")
+                                     + record("12345", "Older name", ""))
+                                        .toUtf8());
+        const Result json = bench.run({"read", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonObject expected{
+            {"serial", 12345},       {"version", 3},          {"amp_name", "Bench amp"},
+            {"bias_audio_1", 30},    {"bias_audio_2", 30},    {"bias_audio_3", 30},
+            {"bias_audio_4", 30},    {"bias_idle_1", 25},     {"bias_idle_2", 25},
+            {"bias_idle_3", 25},     {"bias_idle_4", 25},     {"fault_current_min", 10},
+            {"fault_current_max", 100}, {"fault_time", 1},    {"audio_threshold", 50},
+            {"total_hours", 1234},   {"audio_hours", 666},    {"idle_hours", 568},
+            {"fault_count_1", 1},    {"fault_count_2", 0},    {"fault_count_3", 2},
+            {"fault_count_4", 0},
+        };
+        QCOMPARE(jsonObject(json.out), expected);
+        QVERIFY2(json.err.isEmpty(), qPrintable(json.err));
+
+        const Result text = bench.run({"read"});
+        QCOMPARE(text.exitCode, 0);
+        const QString out = QString::fromUtf8(text.out);
+        for (const char *line : {"bias_idle_4 +25 mA", "fault_time +1 s", "total_hours +1234 hours", "amp_name +Bench amp"})
+            QVERIFY2(out.contains(QRegularExpression(QString::fromLatin1(line))), line);
+        QCOMPARE(bench.calls(), QStringList({"/PPIC16F883 -GE0-7F", "/PPIC16F883 -GE0-7F"}));
+        QVERIFY(!QFile::exists(bench.file("halvorix.hex"))); // a read writes no files
+    }
+
+    void writeChangesOnlyTheGivenValues()
+    {
+        Bench bench;
+        const QByteArray before = bench.module();
+        const Result result = bench.run(QStringList{"write", "bias_audio_2=35", "bias_idle_3=28", "audio_threshold=60",
+                                                    "--json", "--notes", "bench 2 | retubed", "--amp-name", "AMP-7"}
+                                        + kAllTubeTypes);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        const QJsonObject shown = jsonObject(result.out); // the values read back
+        QCOMPARE(shown["bias_audio_2"].toInt(), 35);
+        QCOMPARE(shown["bias_audio_1"].toInt(), 30);
+        QCOMPARE(shown["bias_idle_3"].toInt(), 28);
+        QCOMPARE(shown["amp_name"].toString(), "AMP-7");
+
+        // Quarter-mA, big-endian, with the bias block's two mirrors; tube 1 and the rest as before.
+        for (int block : {0x00, 0x40, 0x50}) {
+            QCOMPARE(bench.cells(block + 0x02, 2), 35 * 4);
+            QCOMPARE(bench.cells(block + 0x0C, 2), 28 * 4);
+            QCOMPARE(bench.cells(block + 0x00, 2), 30 * 4);
+        }
+        QCOMPARE(bench.cells(0x1E, 1), 60 * 2);
+        const QByteArray after = bench.module();
+        for (int cell = 0x60; cell < 0x80; ++cell)
+            QCOMPARE(after.at(cell), before.at(cell));
+        QCOMPARE(bench.cells(0x38, 3), 1234);
+
+        QCOMPARE(bench.calls(), QStringList({"/PPIC16F883 -GE0-7F", "/PPIC16F883 -ME -F" + bench.file("halvorix.hex"),
+                                             "/PPIC16F883 -GE0-7F"}));
+        const QStringList newest = bench.newestRecord();
+        QCOMPARE(newest.mid(1, 12), QStringList({"12345", "3", "AMP-7", "bench 2   retubed", "30", "35", "30", "30",
+                                                 "25", "25", "28", "25"}));
+        QCOMPARE(newest.value(16), "60");
+
+        // The next write takes the amplifier name from the history.
+        QCOMPARE(bench.run(QStringList{"write", "bias_audio_4=31"} + kAllTubeTypes).exitCode, 0);
+        QCOMPARE(bench.newestRecord().value(3), "AMP-7");
+        QCOMPARE(bench.cells(0x06, 2), 31 * 4);
+    }
+
+    void refusedValuesSendNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("messages"); // every failing check's, in order
+        const QString idle = ZKTenabled ? "10-30" : "10-100";
+        QTest::newRow("tube 1 out of its type's range")
+            << (QStringList{"write", "bias_audio_1=51"} + kAllTubeTypes)
+            << QStringList{"Acceptable range for Tube 1 - Bias Current Audio Present (mA) is 20-50, please check your input."};
+        QTest::newRow("two checks fail")
+            << (QStringList{"write", "bias_audio_3=5", "bias_idle_2=200"} + kAllTubeTypes)
+            << QStringList{"Acceptable range for Tube 3 - Bias Current Audio Present (mA) is 20-50, please check your input.",
+                           "Acceptable range for Bias Current Idle (mA) is " + idle + ", please check your input."};
+        if (ZKTenabled) {
+            QTest::newRow("no tube types") << QStringList{"write", "bias_audio_1=30", "--tube-type", "1=2"}
+                                           << QStringList{"You must select a Tube Type for Tube 4",
+                                                          "You must select a Tube Type for Tube 3",
+                                                          "You must select a Tube Type for Tube 2"};
+            QTest::newRow("locked fault time")
+                << (QStringList{"write", "fault_time=2"} + kAllTubeTypes)
+                << QStringList{"fault_time is locked in this build (restricted editor) and cannot be written."};
+        } else {
+            QTest::newRow("fault currents the wrong way round")
+                << QStringList{"write", "fault_current_min=100", "fault_current_max=50"}
+                << QStringList{"Fault Currents should have a difference of at least 5 (mA), please check your input.",
+                               "Fault Currents Min should be smaller value than Fault Currents Max, please check your input."};
+        }
+    }
+    void refusedValuesSendNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, messages);
+        Bench bench;
+        const QByteArray before = bench.module();
+        const Result result = bench.run(arguments);
+        QCOMPARE(result.exitCode, 1);
+        QStringList said = result.err.split('\n', Qt::SkipEmptyParts);
+        said.removeAll("Nothing was sent to the module.");
+        QCOMPARE(said, messages);
+        QVERIFY(result.out.isEmpty());
+        QCOMPARE(bench.module(), before);
+        QVERIFY(!bench.calls().join(' ').contains("-ME"));
+        QVERIFY(bench.read("halvorix.txt").isEmpty());
+    }
+
+    void resetClearsOneCounter_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("total hours") << "total_hours" << 0x38 << 3 << "Resetting Total Service Hours";
+        QTest::newRow("audio hours") << "audio_hours" << 0x3B << 3 << "Resetting Driven With Audio";
+        QTest::newRow("fault counter 3") << "fault_count_3" << 0x6C << 1 << "Resetting Fault on Tube 3";
+    }
+    void resetClearsOneCounter()
+    {
+        QFETCH(QString, counter);
+        QFETCH(int, cell);
+        QFETCH(int, width);
+        QFETCH(QString, note);
+        Bench bench;
+        bench.write("halvorix.txt", record("12345", "Bench amp", "").toUtf8());
+        QByteArray expected = bench.module();
+        const Result result = bench.run({"reset", counter, "--json"});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(jsonObject(result.out)[counter].toInt(), 0);
+        expected.replace(cell, width, QByteArray(width, '\0'));
+        QCOMPARE(bench.module(), expected);
+        const QStringList newest = bench.newestRecord();
+        QCOMPARE(newest.value(3), "Bench amp");
+        QCOMPARE(newest.value(4), note);
+    }
+
+    void historyListsNewestFirstBySerial()
+    {
+        Bench bench;
+        QString text = record("111", "A", "first") + record("12345", "B", "other") + record("111", "C", "third");
+        for (int i = 3; i < 300; ++i)
+            text += record("222", "D", QString::number(i));
+        text += record("111", "beyond the listed lines", "");
+        bench.write("halvorix.txt", text.toUtf8());
+
+        const Result plain = bench.run({"history", "--serial", "111"});
+        QCOMPARE(plain.exitCode, 0);
+        const QStringList lines = QString::fromUtf8(plain.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("000. 2026-01-02 03:04:05 ID:(111) Amp:(A) Notes: (first)"));
+        QVERIFY(lines[1].startsWith("002. 2026-01-02 03:04:05 ID:(111) Amp:(C) Notes: (third)"));
+
+        const Result json = bench.run({"history", "--serial", "111", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonArray records = QJsonDocument::fromJson(json.out).array();
+        QCOMPARE(records.size(), 2);
+        const QJsonObject third = records[1].toObject();
+        QCOMPARE(third["number"].toInt(), 2);
+        QCOMPARE(third["serial"].toInt(), 111);
+        QCOMPARE(third["amp_name"].toString(), "C");
+        QCOMPARE(third["notes"].toString(), "third");
+        QCOMPARE(third["fault_current_max"].toInt(), 100);
+        QCOMPARE(third["fault_count_3"].toInt(), 2);
+
+        const Result all = bench.run({"history"});
+        QCOMPARE(all.out.count('\n'), 300);
+        QVERIFY(bench.calls().isEmpty()); // the history is read without the programmer
+    }
+
+    // Every fault ends with its documented status and says why; only the rows that get as far as
+    // programming change anything.
+    void failuresEndWithTheirStatus_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("programmer"); // empty: the simulator
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("moduleWritten");
+        const QStringList write = QStringList{"write", "bias_audio_1=33"} + kAllTubeTypes;
+        const QStringList read{"read", "--timeout", "2"};
+        QTest::newRow("no programmer") << "no-programmer" << "" << read << 2 << "No PICkit 2 found." << false;
+        QTest::newRow("unplugged") << "unplugged" << "" << read << 2 << "make sure the halvorix module is connected" << false;
+        QTest::newRow("vdd error") << "vdd-error" << "" << read << 2 << "VDD Error detected." << false;
+        QTest::newRow("read error") << "read-error" << "" << read << 2 << "Could not read the module: Read Error" << false;
+        QTest::newRow("short") << "short" << "" << read << 2 << "stopped short of a whole dump" << false;
+        QTest::newRow("garbage") << "garbage" << "" << read << 2 << "printed something unreadable" << false;
+        QTest::newRow("hang") << "hang" << "" << read << 2 << "did not finish within 2 s" << false;
+        QTest::newRow("line noise") << "noisy" << "" << read << 2 << "unreadable value at 0038" << false;
+        QTest::newRow("endless") << "endless" << "" << read << 2 << "printed far more than a dump" << false;
+        QTest::newRow("verify failure") << "verify-failure" << "" << write << 2 << "Update failed: EEData Memory Errors" << false;
+        QTest::newRow("verify failure, reset") << "verify-failure" << "" << QStringList{"reset", "fault_count_1"} << 2
+                                               << "Update failed" << false;
+        QTest::newRow("no programmer, write") << "no-programmer" << "" << write << 2 << "No PICkit 2 found." << false;
+        QTest::newRow("hang, write") << "hang" << "" << (write + QStringList{"--timeout", "2"}) << 2
+                                     << "did not finish within 2 s" << false;
+        QTest::newRow("programmer missing") << "" << "/nonexistent/pk2cmd" << read << 2 << "/nonexistent/pk2cmd" << false;
+        QTest::newRow("read back later than the limit") << "" << "" << (write + QStringList{"--timeout", "2"}) << 2
+                                                        << "written but could not be read back within 2 s" << true;
+    }
+    void failuresEndWithTheirStatus()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, programmer);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QFETCH(bool, moduleWritten);
+        Bench bench;
+        const QByteArray before = bench.module();
+        const Result result = bench.run(arguments, fault, programmer);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(says), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QVERIFY2(result.elapsedMs < 20'000, "the time limit was not kept");
+        QCOMPARE(bench.module() != before, moduleWritten);
+    }
+
+    void fileProblemsEndWithStatus3()
+    {
+        {   // a home folder that does not exist
+            Bench bench;
+            bench.setHome(bench.file("gone"));
+            const Result result = bench.run({"read"});
+            QCOMPARE(result.exitCode, 3);
+            QVERIFY2(result.err.contains("does not exist"), qPrintable(result.err));
+            QVERIFY(bench.calls().isEmpty());
+        }
+        {   // another program holds the lock
+            Bench bench;
+            InstanceLock lock(bench.file(".halvorix.lock"));
+            QVERIFY(lock.tryLock());
+            const Result result = bench.run({"read"});
+            QCOMPARE(result.exitCode, 3);
+            QVERIFY2(result.err.contains(QString("process %1").arg(QCoreApplication::applicationPid())), qPrintable(result.err));
+            QVERIFY(bench.calls().isEmpty());
+        }
+        {   // the hex file cannot be written: the probe fails and nothing is programmed
+            Bench bench;
+            QVERIFY(QDir().mkpath(bench.file("halvorix.hex")));
+            const QByteArray before = bench.module();
+            const Result result = bench.run(QStringList{"write", "bias_audio_1=33"} + kAllTubeTypes);
+            QCOMPARE(result.exitCode, 3);
+            QVERIFY2(result.err.contains("Cannot write the hex file"), qPrintable(result.err));
+            QCOMPARE(bench.module(), before);
+        }
+        {   // a history that is not UTF-8: the write goes through, without its record
+            Bench bench;
+            const QByteArray history("\xff\xfe not text\n", 13);
+            bench.write("halvorix.txt", history);
+            const Result result = bench.run(QStringList{"write", "bias_audio_1=33", "--json"} + kAllTubeTypes);
+            QCOMPARE(result.exitCode, 3);
+            QVERIFY2(result.err.contains("Could not add the record to the history file"), qPrintable(result.err));
+            QCOMPARE(jsonObject(result.out)["bias_audio_1"].toInt(), 33);
+            QCOMPARE(bench.cells(0x00, 2), 33 * 4);
+            QCOMPARE(bench.read("halvorix.txt"), history);
+
+            const Result listed = bench.run({"history"});
+            QCOMPARE(listed.exitCode, 3);
+            QVERIFY2(listed.err.contains("Cannot read the history file"), qPrintable(listed.err));
+        }
+    }
+
+    void wrongCommandLinesTouchNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"program"};
+        QTest::newRow("unknown option") << QStringList{"read", "--force"};
+        QTest::newRow("read with a word") << QStringList{"read", "bias_audio_1=30"};
+        QTest::newRow("write without values") << (QStringList{"write"} + kAllTubeTypes);
+        QTest::newRow("unknown key") << QStringList{"write", "bias_audio_5=30"};
+        QTest::newRow("read-only key") << QStringList{"write", "serial=1"};
+        QTest::newRow("not a number") << QStringList{"write", "bias_audio_1=30mA"};
+        QTest::newRow("a key twice") << QStringList{"write", "bias_audio_1=30", "bias_audio_1=31"};
+        QTest::newRow("tube 5") << QStringList{"write", "bias_audio_1=30", "--tube-type", "5=1"};
+        QTest::newRow("type 10") << QStringList{"write", "bias_audio_1=30", "--tube-type", "1=10"};
+        QTest::newRow("counter that cannot be reset") << QStringList{"reset", "idle_hours"};
+        QTest::newRow("option of another command") << QStringList{"read", "--serial", "12345"};
+        QTest::newRow("zero time limit") << QStringList{"read", "--timeout", "0"};
+    }
+    void wrongCommandLinesTouchNothing()
+    {
+        QFETCH(QStringList, arguments);
+        Bench bench;
+        const Result result = bench.run(arguments);
+        QCOMPARE(result.exitCode, 64);
+        QVERIFY(result.err.contains("--help"));
+        QVERIFY(bench.calls().isEmpty());
+        QVERIFY(QDir(bench.file("")).entryList(QDir::Files | QDir::Hidden).isEmpty()); // not even the lock
+    }
+
+    void helpNamesEveryCommandAndKey()
+    {
+        Bench bench;
+        const Result help = bench.run({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        const QString text = QString::fromUtf8(help.out);
+        for (const char *word : {"read", "write KEY=VALUE", "reset COUNTER", "history", "--json", "--tube-type",
+                                 "--notes", "--amp-name", "--serial", "--timeout", "bias_idle_4", "fault_current_min",
+                                 "audio_threshold", "fault_count_4", "64 wrong command line"})
+            QVERIFY2(text.contains(QLatin1String(word)), word);
+        const Result version = bench.run({"--version"});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QByteArray("halvorix-cli " HALVORIX_VERSION "\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
