@@ -39,6 +39,9 @@ void HalvorixAppDelegate::doRestore(QObject *)
         showAlert(title, QStringLiteral("Record not found, please try again."));
         return;
     }
+    // The record's settings replace the fields.
+    if (!mayDiscardEdits())
+        return;
     const QStringList &fields = *found;
     txtMessage.setStringValue(QStringLiteral("Restoring data from history ..."));
     if (debug > 2)
