@@ -164,8 +164,7 @@ private slots:
         QVERIFY(h.connectModule());
         h.window->resize(100, 100);
         QCoreApplication::processEvents();
-        QVERIFY(h.window->width() >= h.window->minimumWidth() && h.window->minimumWidth() > 100);
-        QVERIFY(h.window->height() >= h.window->minimumHeight() && h.window->minimumHeight() > 100);
+        QVERIFY(h.window->width() > 100 && h.window->height() > 100);
         for (QGridLayout *grid : h.window->ui.pageDevice->findChildren<QGridLayout *>()) {
             QList<QWidget *> shown;
             for (int i = 0; i < grid->count(); ++i)
@@ -187,11 +186,12 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         h.window->ui.btnHistory->click();
-        h.window->resize(h.window->minimumSize());
+        h.window->resize(100, 100);
         QCoreApplication::processEvents();
+        const QSize smallest = h.window->size();
         const QSize list = h.window->ui.tableView->size();
         const QSize back = h.window->ui.btnBack->size();
-        h.window->resize(h.window->minimumSize() + QSize(600, 400));
+        h.window->resize(smallest + QSize(600, 400));
         QCoreApplication::processEvents();
         QVERIFY(h.window->ui.tableView->width() >= list.width() + 500);
         QVERIFY(h.window->ui.tableView->height() >= list.height() + 300);

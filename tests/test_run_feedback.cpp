@@ -229,8 +229,8 @@ private slots:
         QTest::newRow("simulator") << QByteArray(HALVORIX_SIM_PATH) << QStringList{"Programmer found", HALVORIX_SIM_PATH};
         QTest::newRow("missing") << QByteArray("/nonexistent/pk2cmd")
                                  << QStringList{"No programmer at /nonexistent/pk2cmd", "HALVORIX_PK2CMD"};
-        QTest::newRow("not executable") << QByteArray("/etc/hostname")
-                                        << QStringList{"/etc/hostname cannot be run", "HALVORIX_PK2CMD"};
+        QTest::newRow("not a program") << QByteArray("/etc")
+                                        << QStringList{"/etc cannot be run", "HALVORIX_PK2CMD"};
     }
     void startPageChecksTheProgrammer()
     {

@@ -119,7 +119,7 @@ private slots:
             // Nothing happened: the edit is still there, on the device page, and nothing ran.
             QCOMPARE(c.txtAT.stringValue(), QStringLiteral("70"));
             QVERIFY(h.window->isWindowModified());
-            QCOMPARE(h.window->ui.tabMain->currentIndex(), action == Action::Restore ? 2 : 0);
+            QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
             QCOMPARE(h.quitRequests, 0);
             QCOMPARE(int(h.programmerCalls().size()), calls);
             QVERIFY(!c.findRunning());

@@ -62,7 +62,7 @@ QString hintFor(const HintFacts &facts)
     }
     for (const LineHint &line : kLineHints) {
         if (verdict.programmerLine.startsWith(QLatin1String(line.says)))
-            return QString::fromUtf8(line.hint).arg(QLatin1String(kUdevRule));
+            return QString::fromUtf8(line.hint).replace(QStringLiteral("%1"), QLatin1String(kUdevRule));
     }
     if (verdict.programmerLine.startsWith(QLatin1String("the programmer printed something unreadable")))
         return hintFor({RunVerdict{RunVerdict::Unreadable, -1, {}}, false, false, facts.programmerPath});

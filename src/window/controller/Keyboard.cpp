@@ -1,6 +1,5 @@
 // Keyboard and layout: the tab order in the order the page reads, the history page's keys back,
-// the focus after a read, the Connect button's Enter,
-// and the window's minimum size.
+// the focus after a read, and the Connect button's Enter.
 #include "controller/HalvorixAppDelegate.h"
 
 #include "ui/MainWindow.h"
@@ -9,6 +8,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QTabBar>
 
 namespace {
 constexpr int kHistoryPage = 2;
@@ -32,6 +32,10 @@ void HalvorixAppDelegate::installKeyboard()
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
+    // The pages are changed by the window's buttons; the hidden tab bar takes no focus, so Tab
+    // wraps from the last control to the first.
+    ui.tabMain->setFocusPolicy(Qt::NoFocus);
+    ui.tabMain->tabBar()->setFocusPolicy(Qt::NoFocus);
     // Enter presses Connect when it has the focus, as in a dialog.
     ui.sleuthButton->setAutoDefault(true);
 
@@ -44,8 +48,8 @@ void HalvorixAppDelegate::installKeyboard()
         });
     }
 
-    // Below the layout's own minimum something would overlap or be cut.
-    window_->setMinimumSize(window_->minimumSizeHint());
+    // The window's minimum size is its layout's (no fixed minimum overrides it), so it grows
+    // with what the page shows and nothing overlaps or is cut below it.
 }
 
 void HalvorixAppDelegate::focusFirstField()

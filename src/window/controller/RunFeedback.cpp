@@ -37,8 +37,8 @@ QString stepText(const ModuleSession &session)
     case RunState::Writing: return HalvorixAppDelegate::tr("Writing the module");
     case RunState::ReadingBack: return HalvorixAppDelegate::tr("Reading back");
     case RunState::WaitingToReadBack: {
-        // The fourth counted tick starts the read-back.
-        const int left = std::max(1, ModuleSession::kTicksBeforeRead + 1 - session.countedTicks());
+        // The tick after the third counted one starts the read-back, within a second of it.
+        const int left = std::max(1, ModuleSession::kTicksBeforeRead - session.countedTicks());
         return HalvorixAppDelegate::tr("Waiting to read back (%1 s)").arg(left);
     }
     }
