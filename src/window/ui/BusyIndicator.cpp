@@ -28,6 +28,7 @@ BusyIndicator::BusyIndicator(QWidget *parent)
     layout->addWidget(elapsed_);
     layout->addWidget(bar_);
     layout->addWidget(stop_);
+    layout->addStretch(1); // the room beside it stays empty, the button keeps its own size
     connect(stop_, &QPushButton::clicked, this, &BusyIndicator::stopRequested);
     hide();
 }
