@@ -91,14 +91,17 @@ private slots:
         QVERIFY(h.alerts.asked.isEmpty());
     }
 
-    void missingFolderIsCreatedWithParentsOnFirstUndo()
+    void missingFolderIsCreatedWithParentsOnFirstUse()
     {
         AppHarness h;
         h.start();
         QVERIFY(!QFileInfo::exists(h.homeFile(QStringLiteral(".local"))));
 
-        // The Edit menu's Undo is the window asking for its undo manager.
+        // The Edit menu's Undo steps through the field edits and leaves the store alone.
         windowAction(h, "actionUndo")->trigger();
+        QVERIFY(!QFileInfo::exists(dataFolder(h)));
+        // The window asking for its undo manager opens the store.
+        h.controller->windowWillReturnUndoManager(h.window.get());
         QVERIFY(h.alerts.errors.isEmpty());
         QVERIFY(QFileInfo(dataFolder(h)).isDir());
         QFile store(storeFile(h));

@@ -74,12 +74,15 @@ private slots:
         QByteArray expected = h.moduleBytes();
         for (int cell : cells)
             expected[cell] = 0;
-        // An unsaved edit: the reset sends the image, not the window.
+        // An unsaved edit: the reset asks before it drops it (answered Discard), then sends the
+        // image, not the window.
         h.controller->txtBCAP1.setStringValue(QStringLiteral("55"));
+        h.alerts.answers = {0, 1};
 
         (h.controller.get()->*action)(nullptr);
-        QCOMPARE(h.alerts.asked.size(), 1);
-        const AlertRequest &asked = h.alerts.asked[0];
+        QCOMPARE(h.alerts.asked.size(), 2);
+        QCOMPARE(h.alerts.asked[0].message, QStringLiteral("Discard the changes not yet written to the module?"));
+        const AlertRequest &asked = h.alerts.asked[1];
         QCOMPARE(asked.title, QStringLiteral("Halvorix - Reset Confirmation"));
         QCOMPARE(asked.message, QStringLiteral("This will reset the counter and can not be undone, continue?"));
         QCOMPARE(asked.defaultButton, QStringLiteral("Yes"));

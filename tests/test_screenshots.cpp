@@ -21,10 +21,28 @@ private slots:
         QLabel *programmer = h.window->ui.lblProgrammer;
         QVERIFY2(programmer->text().contains(HALVORIX_SIM_PATH), qPrintable(programmer->text()));
         programmer->setText(programmer->text().replace(HALVORIX_SIM_PATH, QStringLiteral("/usr/bin/pk2cmd")));
+        QLabel *check = h.window->ui.lblProgrammerCheck;
+        check->setText(check->text().replace(HALVORIX_SIM_PATH, QStringLiteral("/usr/bin/pk2cmd")));
         h.window->resize(1000, 760);
         QVERIFY(h.window->grab().save(dir + "/start-page.png"));
         QVERIFY(h.connectModule());
         QVERIFY(h.window->grab().save(dir + "/device-page.png"));
+
+        // An update waiting for its read-back: the status bar's busy indicator.
+        ZKTenabled = false;
+        h.controller->txtBCAP1.setStringValue(QStringLiteral("35"));
+        h.controller->doSave(h.controller->btnSave.widget());
+        QVERIFY(h.waitForRun());
+        QVERIFY(h.window->grab().save(dir + "/busy-indicator.png"));
+        QVERIFY(h.waitForRun());
+
+        // A read that failed: the programmer's words and the hint of what to check.
+        AppHarness::setFault(QStringLiteral("vdd-error"));
+        QVERIFY(h.connectModule());
+        AppHarness::setFault({});
+        QVERIFY(!h.window->ui.lblHint->text().isEmpty());
+        QVERIFY(h.window->grab().save(dir + "/hint.png"));
+        QVERIFY(h.connectModule());
         h.controller->doHistory(h.controller->btnHistory.widget());
         QVERIFY(h.window->grab().save(dir + "/history-page.png"));
     }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringConverter>
 #include <QStringList>
+#include <optional>
 
 class TaskController
 {
@@ -37,6 +38,13 @@ public:
     // kOutputLimitBytes were delivered, and the run is to be judged as unreadable output.
     // Read it in processFinished.
     bool outputOverflowed() const { return overflowed_; }
+    // The exit code of a child that ended by itself; none when it never started, was killed or crashed.
+    std::optional<int> exitCode() const
+    {
+        if (!task_ || failedToStart_ || task_->exitStatus() != QProcess::NormalExit || task_->state() != QProcess::NotRunning)
+            return std::nullopt;
+        return task_->exitCode();
+    }
     // The child's process id while it runs, 0 otherwise.
     qint64 processId() const { return task_ ? task_->processId() : 0; }
 

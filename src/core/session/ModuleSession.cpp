@@ -203,6 +203,8 @@ void ModuleSession::judgeFinishedRun()
     run.outputOverflowed = task_ && task_->outputOverflowed();
     end.verdict = programmer::judgeRun(run);
     end.timedOut = std::exchange(timedOut_, false);
+    if (task_)
+        end.exitCode = task_->exitCode();
 
     if (end.verdict.kind == RunVerdict::Dump)
         takeDump(end);

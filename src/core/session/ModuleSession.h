@@ -40,6 +40,7 @@ struct RunEnd {
     bool readBackGaveUp = false; // a read-back found no dump for too long: the wait is over
     bool anotherModule = false;  // an accepted dump of a module with another serial than the last
     bool timedOut = false;       // the programmer did not answer in time and was stopped
+    std::optional<int> exitCode; // the programmer's exit status; none when it was stopped or never ran
 };
 
 // The files a write goes through.
@@ -134,6 +135,8 @@ public:
     // How long read-backs that find no dump are tried again before the wait is given up.
     void setReadBackLimitMs(int ms) { readBackLimitMs_ = ms; }
     // How long a read and a write may run before they are stopped as not answering.
+    int readLimitMs() const { return readLimitMs_; }
+    int writeLimitMs() const { return writeLimitMs_; }
     void setRunTimeLimits(int readMs, int writeMs)
     {
         readLimitMs_ = readMs;

@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     HalvorixAppDelegate controller(&window);
     const QString programmer = HalvorixAppDelegate::programmerPath();
     if (QFileInfo(programmer).fileName().endsWith(QLatin1String("pk2cmd-sim"))) {
-        window.setWindowTitle(QStringLiteral("Halvorix (simulated module)"));
+        window.setWindowTitle(QStringLiteral("Halvorix (simulated module)[*]"));
         std::fprintf(stderr, "halvorix: no programmer in use, running on the simulated module (%s)\n",
                      qPrintable(programmer));
     }

@@ -9,12 +9,14 @@
 #include "history/HistoryFile.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgrammerLog.h"
 #include "ui/RowsModel.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QTabBar>
+#include <QUndoStack>
 
 HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     : QObject(parent),
@@ -53,7 +55,10 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     bindActions();
     bindSession();
     safeguards_ = new Safeguards(*this);
+    installEditTracking();
     installDesktopActions();
+    installRunFeedback();
+    installKeyboard();
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();
@@ -117,7 +122,7 @@ void HalvorixAppDelegate::bindActions()
     clicks(ui.actionDisconnect, ui.btnDisconnect);
     connect(ui.actionRead67, &QAction::triggered, this, [this] { after67(nullptr); });
     connect(ui.actionReadToHex, &QAction::triggered, this, [this] { sleuth2(nullptr); });
-    connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { sleuth3(nullptr); });
+    connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { programFromHexAfterAsking(); });
     connect(ui.actionSaveStore, &QAction::triggered, this, [this] { saveAction(nullptr); });
     connect(ui.actionReleaseNotes, &QAction::triggered, this, [this] { displayReleaseNotes(nullptr); });
     connect(ui.actionAbout, &QAction::triggered, this, [this] { showAbout(nullptr); });
@@ -130,6 +135,8 @@ void HalvorixAppDelegate::logIT(const QString &text)
         systemLog(text);
     if (debug >= 2)
         txtLog.appendString(text);
+    if (debug >= 1 && log_)
+        log_->append(text);
 }
 
 void HalvorixAppDelegate::awakeFromNib()
@@ -184,7 +191,10 @@ void HalvorixAppDelegate::awakeFromNib()
         requestQuit();
         return;
     }
+    readRunTimeLimits();
+    checkProgrammerOnStart();
     tabMain.selectTabViewItemAtIndex(1);
+    sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void HalvorixAppDelegate::applicationDidFinishLaunching() {}
@@ -199,6 +209,8 @@ bool HalvorixAppDelegate::windowShouldClose()
 
 bool HalvorixAppDelegate::requestQuit()
 {
+    if (!mayDiscardEdits())
+        return false;
     if (applicationShouldTerminate() == TerminateReply::Cancel)
         return false;
     quitApplication();

@@ -35,6 +35,9 @@ void HalvorixAppDelegate::sleuth(QObject *)
     if (debug > 2)
         logIT(findRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
                             : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
+    // A new read replaces the fields; pressed during a run, the read toggle only stops it.
+    if (!findRunning() && !mayDiscardEdits())
+        return;
     session_.read();
 }
 
@@ -57,6 +60,18 @@ void HalvorixAppDelegate::sleuth3(QObject *)
     session_.runCommand(Command::ProgramHexFile);
 }
 
+void HalvorixAppDelegate::programFromHexAfterAsking()
+{
+    // It writes whatever the hex file holds to the module; pressed during a run it only stops it.
+    if (!findRunning()
+        && showAlert(QStringLiteral("Halvorix"),
+                     tr("Program the module from the hex file %1? This overwrites the module's settings.")
+                         .arg(session_.files().hexFile),
+                     tr("Cancel"), tr("Program")) == 1)
+        return;
+    sleuth3(nullptr);
+}
+
 void HalvorixAppDelegate::doConnect(QObject *)
 {
     logIT(QStringLiteral("Loading(0.2): Trying Connect\n"));
@@ -66,6 +81,12 @@ void HalvorixAppDelegate::doConnect(QObject *)
 
 void HalvorixAppDelegate::doDisconnect(QObject *)
 {
+    if (mayDiscardEdits())
+        disconnectModule();
+}
+
+void HalvorixAppDelegate::disconnectModule()
+{
     tabMain.selectTabViewItemAtIndex(1);
     boxInfo.setHidden(true);
     boxTimer.setHidden(true);
@@ -74,6 +95,7 @@ void HalvorixAppDelegate::doDisconnect(QObject *)
     txtAmpName.setStringValue(QString());
     txtMessage.setStringValue(QStringLiteral("Disconnected"));
     session_.stopWaiting(); // nothing is read back onto the start page
+    markUnsentEdits();
 }
 
 void HalvorixAppDelegate::scrollToVisible(QObject *)
@@ -84,6 +106,8 @@ void HalvorixAppDelegate::scrollToVisible(QObject *)
 void HalvorixAppDelegate::showRunEnd(const RunEnd &end)
 {
     const auto announce = qScopeGuard([this] { emit runFinished(); });
+    logRunEnd(end);
+    showHint(end);
     const QString &says = end.verdict.programmerLine;
     switch (end.verdict.kind) {
     case RunVerdict::CouldNotStart:
@@ -122,7 +146,7 @@ void HalvorixAppDelegate::showRunEnd(const RunEnd &end)
         break;
     }
     if (end.dump != RunEnd::Accepted) {
-        doDisconnect(btnDisconnect.widget());
+        disconnectModule();
         txtStatus.setStringValue(QStringLiteral("Disconnected"));
         txtMessage.setStringValue(QStringLiteral("No actual data received, make sure you connect the halvorix module"));
         return;
@@ -145,4 +169,6 @@ void HalvorixAppDelegate::showConnected(bool anotherModule)
     boxTimer.setHidden(false);
     boxFault.setHidden(false);
     enableActions(true);
+    markUnsentEdits();
+    focusFirstField();
 }

@@ -1,4 +1,4 @@
-// The program's place on the desktop: the Edit menu's undo and redo, the desktop's standard
+// The program's place on the desktop: the Edit menu's undo and redo of the field edits, the desktop's standard
 // shortcuts, the release notes window and the About box.
 #include "controller/HalvorixAppDelegate.h"
 
@@ -6,6 +6,8 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QShortcut>
 #include <QFile>
 #include <QKeySequence>
 #include <QMenu>
@@ -34,29 +36,18 @@ bool HalvorixAppDelegate::installDesktopActions()
             action->setShortcuts(key);
     }
 
-    // Undo and redo ask the window's delegate for the undo manager only when first used, so a
-    // run that never uses them never opens the application-data store.
+    // Undo and redo step through the edits of the settings fields since the module was read.
     auto *edit = new QMenu(tr("&Edit"), ui.menubar);
     edit->setObjectName(QStringLiteral("menuEdit"));
     ui.menubar->insertMenu(ui.menuModule->menuAction(), edit);
-    const auto addStep = [this, edit](const char *name, const QString &text, QKeySequence::StandardKey key,
-                                      void (QUndoStack::*step)(), void (QUndoStack::*available)(bool)) {
-        QAction *action = edit->addAction(text);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcuts(key);
-        connect(action, &QAction::triggered, this, [this, action, step, available] {
-            QUndoStack *stack = windowWillReturnUndoManager(window_);
-            if (!stack)
-                return;
-            if (!action->property("followsStack").toBool()) {
-                action->setProperty("followsStack", true);
-                connect(stack, available, action, &QAction::setEnabled);
-            }
-            (stack->*step)();
-        });
-    };
-    addStep("actionUndo", tr("&Undo"), QKeySequence::Undo, &QUndoStack::undo, &QUndoStack::canUndoChanged);
-    addStep("actionRedo", tr("&Redo"), QKeySequence::Redo, &QUndoStack::redo, &QUndoStack::canRedoChanged);
+    QAction *undo = edits_->createUndoAction(edit, tr("&Undo"));
+    undo->setObjectName(QStringLiteral("actionUndo"));
+    undo->setShortcuts(QKeySequence::Undo);
+    QAction *redo = edits_->createRedoAction(edit, tr("&Redo"));
+    redo->setObjectName(QStringLiteral("actionRedo"));
+    redo->setShortcuts(QKeySequence::Redo);
+    edit->addAction(undo);
+    edit->addAction(redo);
     return true;
 }
 
@@ -72,6 +63,20 @@ void HalvorixAppDelegate::displayReleaseNotes(QObject *)
         view->setAccessibleName(tr("Release notes"));
         view->setOpenExternalLinks(true);
         layout->addWidget(view);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, releaseNotesWindow_);
+        buttons->setObjectName(QStringLiteral("relNotesButtons"));
+        connect(buttons, &QDialogButtonBox::rejected, releaseNotesWindow_, &QWidget::close);
+        layout->addWidget(buttons);
+        // Esc and the desktop's close key (Ctrl+W) close it, as they close a dialog.
+        QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+        for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}) {
+            if (!closeKeys.contains(key))
+                closeKeys.append(key);
+        }
+        for (const QKeySequence &key : std::as_const(closeKeys)) {
+            auto *shortcut = new QShortcut(key, releaseNotesWindow_);
+            connect(shortcut, &QShortcut::activated, releaseNotesWindow_, &QWidget::close);
+        }
         releaseNotesWindow_->resize(620, 680);
     }
     // A missing resource leaves the view as it was; the window is shown anyway.

@@ -2,6 +2,8 @@
 // The window's controller: it holds every control of the window as a named outlet and carries
 // every user action. Each action reads the controls, asks the module session to do the work,
 // and shows the outcome; the session holds the module's state.
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <array>
@@ -18,6 +20,9 @@ class DataStore;
 class QTextBrowser;
 class QWidget;
 class Safeguards;
+class QLineEdit;
+class BusyIndicator;
+class ProgrammerLog;
 
 #include "session/ModuleSession.h"
 
@@ -62,6 +67,8 @@ public:
     void after67(QObject *sender);
     void sleuth2(QObject *sender);
     void sleuth3(QObject *sender);
+    // The menu's Program from Hex File: asks first, since it writes the module.
+    void programFromHexAfterAsking();
     void scrollToVisible(QObject *ignored);
     void startCountdown(QObject *ignored);
     void advanceTimer(QTimer *timer);
@@ -149,6 +156,23 @@ public:
     QString filterID;      // the device-ID filter's last choice
     bool filtering = false;
 
+    // --- what the window says while the programmer works (RunFeedback.cpp)
+    BusyIndicator *busyIndicator() const { return busy_; }
+    ProgrammerLog *programmerLog() const { return log_; }
+    // The indicator's Stop: stops the run in progress, or ends the wait for a read-back.
+    void stopFromIndicator(QObject *sender);
+    // Reads the run time limits (QSettings) into the session.
+    void readRunTimeLimits();
+
+    // --- edits not yet sent to the module (UnsentEdits.cpp)
+    bool hasUnsentEdits() const;
+    // Asks before unsent edits are dropped; true when there are none or they may go (they are
+    // then put back to the module's values).
+    bool mayDiscardEdits();
+    QUndoStack *editStack() const { return edits_.get(); }
+    // The settings fields that are compared with the module's image, in tab order.
+    std::array<TextField *, 12> settingsFields();
+
 signals:
     // Emitted after each run's end has been shown, so tests and benchmarks can wait for it.
     void runFinished();
@@ -180,4 +204,28 @@ private:
     bool storeFolderFailed_ = false;
     QWidget *releaseNotesWindow_ = nullptr;
     bool installDesktopActions(); // Edit menu undo/redo and standard shortcuts, run as the controller is built
+
+    void installRunFeedback();
+    void showBusy();
+    void showHint(const RunEnd &end);
+    void logRunEnd(const RunEnd &end);
+    // Back to the start page without asking (the module gave no data).
+    void disconnectModule();
+    void checkProgrammerOnStart();
+    void installEditTracking();
+    void markUnsentEdits();
+    void forgetEdits();
+    void installKeyboard(); // tab order, page keys, focus after a read, minimum size
+    void focusFirstField();
+    // Draws the window's new state now: the pauses of the save and of the history page block
+    // the event loop, and input during them is left queued.
+    void paintNow();
+
+    BusyIndicator *busy_ = nullptr;
+    ProgrammerLog *log_ = nullptr;
+    QTimer *busyTick_ = nullptr;
+    QElapsedTimer stepSince_; // the busy step's start
+    QElapsedTimer runSince_;  // the programmer run's start, for its duration in the log
+    std::unique_ptr<QUndoStack> edits_;
+    QHash<QLineEdit *, QString> fieldText_; // each settings field's last text, the undo step's "before"
 };

@@ -45,6 +45,7 @@ void HalvorixAppDelegate::doHistory(QObject *)
     enableActions(false);
     session_.restartCount();
     filtering = true;
+    paintNow();
     std::this_thread::sleep_for(kHistoryOpenPause);
     doRefresh2(btnRefresh2.widget());
     tabMain.selectTabViewItemAtIndex(kHistoryPage);

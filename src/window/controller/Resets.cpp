@@ -37,7 +37,7 @@ void HalvorixAppDelegate::resetCounter(int counter)
     const auto reset = std::find_if(kCounterResets.begin(), kCounterResets.end(), [counter](const CounterReset &r) {
         return int(r.counter) == counter;
     });
-    if (reset == kCounterResets.end())
+    if (reset == kCounterResets.end() || !mayDiscardEdits())
         return;
     const int answer = showAlert(QStringLiteral("Halvorix - Reset Confirmation"),
                                  QStringLiteral("This will reset the counter and can not be undone, continue?"),

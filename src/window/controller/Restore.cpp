@@ -40,6 +40,9 @@ void HalvorixAppDelegate::doRestore(QObject *)
         showAlert(title, QStringLiteral("Record not found, please try again."));
         return;
     }
+    // The record's settings replace the fields.
+    if (!mayDiscardEdits())
+        return;
     const QStringList &fields = *found;
     if (!safeguards().confirmRecordRestore(fields))
         return; // cancelled: nothing is sent, nothing written

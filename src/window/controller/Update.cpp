@@ -119,6 +119,7 @@ bool HalvorixAppDelegate::beginUpdate()
     logIT(QStringLiteral("Save(1): Trying to save ... \n"));
     txtMessage.setStringValue(QStringLiteral("Updating Device"));
     session_.restartCount();
+    paintNow();
     QThread::msleep(kUpdatePauseMs);
     return true;
 }

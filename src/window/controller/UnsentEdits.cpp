@@ -1,0 +1,141 @@
+// Edits not yet sent to the module: each settings field that differs from the session's image
+// is marked, the window title says so, Edit > Undo and Redo step through the edits since the
+// last read, and the actions that would drop them ask first.
+#include "controller/HalvorixAppDelegate.h"
+
+#include "eeprom/FieldMap.h"
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+
+#include <QLineEdit>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+using eeprom::Field;
+
+namespace {
+
+// One field's typing, from the text before it to the text after it. Consecutive edits of the
+// same field merge, so Undo steps from field to field.
+class FieldEdit : public QUndoCommand
+{
+public:
+    FieldEdit(QLineEdit *edit, QString before, QString after)
+        : QUndoCommand(HalvorixAppDelegate::tr("Typing in %1").arg(edit->accessibleName())), edit_(edit),
+          before_(std::move(before)), after_(std::move(after))
+    {
+    }
+    int id() const override { return 1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const FieldEdit *>(other);
+        if (next->edit_ != edit_)
+            return false;
+        after_ = next->after_;
+        return true;
+    }
+    void undo() override { show(before_); }
+    void redo() override
+    {
+        if (std::exchange(typed_, false))
+            return; // pushed after the typing: the field already shows it
+        show(after_);
+    }
+
+private:
+    void show(const QString &text)
+    {
+        edit_->setText(text);
+        if (edit_->focusPolicy() != Qt::NoFocus)
+            edit_->setFocus(Qt::OtherFocusReason);
+    }
+    QLineEdit *edit_;
+    QString before_;
+    QString after_;
+    bool typed_ = true;
+};
+
+// The image field each settings field shows, in the order of settingsFields().
+constexpr std::array<Field, 12> kShownFields{Field::BCAP1, Field::BCAP2, Field::BCAP3, Field::BCAP4,
+                                             Field::BCI1,  Field::BCI2,  Field::BCI3,  Field::BCI4,
+                                             Field::FCMin, Field::FCMax, Field::FT,    Field::AT};
+
+} // namespace
+
+std::array<TextField *, 12> HalvorixAppDelegate::settingsFields()
+{
+    return {&txtBCAP1, &txtBCAP2, &txtBCAP3, &txtBCAP4, &txtBCI1, &txtBCI2,
+            &txtBCI3,  &txtBCI4,  &txtFC1,   &txtFC2,   &txtFT,   &txtAT};
+}
+
+void HalvorixAppDelegate::installEditTracking()
+{
+    edits_ = std::make_unique<QUndoStack>();
+    for (TextField *field : settingsFields()) {
+        QLineEdit *edit = field->lineEdit();
+        fieldText_.insert(edit, edit->text());
+        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &now) {
+            edits_->push(new FieldEdit(edit, fieldText_.value(edit), now));
+            fieldText_.insert(edit, now);
+        });
+        connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &now) {
+            if (!edit->isModified())
+                fieldText_.insert(edit, now); // set by the program (a read, undo or redo)
+            markUnsentEdits();
+        });
+    }
+    // A new read starts a new history of edits; a write changes what the fields are compared with.
+    connect(&session_, &ModuleSession::imageRead, this, &HalvorixAppDelegate::forgetEdits);
+    connect(&session_, &ModuleSession::stateChanged, this, &HalvorixAppDelegate::markUnsentEdits);
+}
+
+bool HalvorixAppDelegate::hasUnsentEdits() const
+{
+    return window_->isWindowModified();
+}
+
+void HalvorixAppDelegate::markUnsentEdits()
+{
+    // Only a module shown on the device page has edits to lose.
+    const bool shown = session_.lastRead().has_value() && !boxInfo.isHidden();
+    const EepromImage &image = session_.image();
+    bool any = false;
+    const std::array<TextField *, 12> fields = settingsFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        QLineEdit *edit = fields[i]->lineEdit();
+        const bool unsent = shown && fields[i]->intValue() != eeprom::shownValue(image, kShownFields[i]);
+        any = any || unsent;
+        if (edit->property("unsent").toBool() == unsent)
+            continue;
+        edit->setProperty("unsent", unsent);
+        QFont font = edit->font();
+        font.setBold(unsent);
+        edit->setFont(font);
+        edit->setToolTip(unsent ? tr("Changed, not yet saved to the module") : QString());
+    }
+    window_->setWindowModified(any);
+}
+
+void HalvorixAppDelegate::forgetEdits()
+{
+    edits_->clear();
+}
+
+bool HalvorixAppDelegate::mayDiscardEdits()
+{
+    markUnsentEdits();
+    if (!hasUnsentEdits())
+        return true;
+    AlertRequest question;
+    question.title = QStringLiteral("Halvorix");
+    question.message = tr("Discard the changes not yet written to the module?");
+    question.informativeText = tr("The fields in bold have been changed since the module was read.");
+    question.defaultButton = tr("Keep Editing");
+    question.alternateButton = tr("Discard");
+    if (alerts().runAlert(question) == 1)
+        return false;
+    loadFields(2); // back to the module's values
+    forgetEdits();
+    markUnsentEdits();
+    return true;
+}

@@ -1,0 +1,58 @@
+#include "ui/BusyIndicator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+BusyIndicator::BusyIndicator(QWidget *parent)
+    : QWidget(parent), step_(new QLabel(this)), elapsed_(new QLabel(this)), bar_(new QProgressBar(this)),
+      stop_(new QPushButton(tr("Stop"), this))
+{
+    setObjectName(QStringLiteral("busyIndicator"));
+    step_->setObjectName(QStringLiteral("lblBusyStep"));
+    step_->setAccessibleName(tr("Programmer step"));
+    elapsed_->setObjectName(QStringLiteral("lblBusyElapsed"));
+    elapsed_->setAccessibleName(tr("Seconds elapsed"));
+    bar_->setObjectName(QStringLiteral("barBusy"));
+    bar_->setAccessibleName(tr("Programmer busy"));
+    bar_->setRange(0, 0); // indeterminate: the programmer does not say how far it is
+    bar_->setTextVisible(false);
+    bar_->setMaximumWidth(120);
+    stop_->setObjectName(QStringLiteral("btnStop"));
+    stop_->setAccessibleName(tr("Stop the programmer"));
+    stop_->setToolTip(tr("Stop the run in progress, or the wait for the read-back"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(step_);
+    layout->addWidget(elapsed_);
+    layout->addWidget(bar_);
+    layout->addWidget(stop_);
+    layout->addStretch(1); // the room beside it stays empty, the button keeps its own size
+    connect(stop_, &QPushButton::clicked, this, &BusyIndicator::stopRequested);
+    hide();
+}
+
+void BusyIndicator::showStep(const QString &step, int elapsedSeconds)
+{
+    elapsed_->setText(tr("%1 s").arg(elapsedSeconds));
+    if (step_->text() != step) {
+        step_->setText(step);
+        emit stepChanged(step);
+    }
+    show();
+}
+
+void BusyIndicator::showIdle()
+{
+    hide();
+    if (!step_->text().isEmpty()) {
+        step_->clear();
+        emit stepChanged(QString());
+    }
+}
+
+QString BusyIndicator::step() const
+{
+    return step_->text();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The status bar's busy indicator: the step of the programmer run or wait in progress, the
+// seconds it has taken so far, an indeterminate progress bar and a Stop button.
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class BusyIndicator : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BusyIndicator(QWidget *parent = nullptr);
+
+    // Shows the indicator with this step; elapsedSeconds is how long the step has taken.
+    void showStep(const QString &step, int elapsedSeconds);
+    // Hides it: nothing is in progress.
+    void showIdle();
+    QString step() const;
+
+    QLabel *stepLabel() const { return step_; }
+    QLabel *elapsedLabel() const { return elapsed_; }
+    QPushButton *stopButton() const { return stop_; }
+
+signals:
+    void stopRequested();
+    // The step text changed (also to empty when the indicator is hidden).
+    void stepChanged(const QString &step);
+
+private:
+    QLabel *step_;
+    QLabel *elapsed_;
+    QProgressBar *bar_;
+    QPushButton *stop_;
+};

@@ -1,0 +1,231 @@
+// Keyboard, focus and layout of the window: the focus after a read, the tab order over the
+// device page, the history page's keys back, the release notes' ways to close, labels in the
+// alerts' words with a unit beside each number, the window at its smallest and at a large size,
+// and the programmer's raw commands under Advanced with a question before programming.
+#include "base/BuildOptions.h"
+#include "support/AppHarness.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace {
+
+// The label whose buddy is the widget.
+QLabel *labelFor(QWidget *window, QWidget *field)
+{
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy() == field)
+            return label;
+    return nullptr;
+}
+
+bool takesTab(const QWidget *w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace
+
+class KeyboardLayoutTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tabOrderReachesEveryControlAndWraps()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.connectModule());
+        // After a read the first field that takes typing has the focus.
+        QWidget *first = QApplication::focusWidget();
+        QCOMPARE(first, c.txtNotes.widget());
+
+        QList<QWidget *> expected;
+        for (QWidget *w : h.window->ui.pageDevice->findChildren<QWidget *>())
+            if (takesTab(w))
+                expected.append(w);
+        QVERIFY(expected.contains(c.btnEditAmpName.widget()));
+
+        QList<QWidget *> reached{first};
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == first)
+                break;
+            reached.append(QApplication::focusWidget());
+        }
+        QCOMPARE(QApplication::focusWidget(), first); // wrapped
+        for (QWidget *w : expected)
+            QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
+        // In reading order: the bias rows before the fault settings before the buttons.
+        QVERIFY(reached.indexOf(c.txtBCAP1.widget()) < reached.indexOf(c.txtBCI1.widget()));
+        QVERIFY(reached.indexOf(c.txtBCI1.widget()) < reached.indexOf(c.txtAT.widget()));
+        QVERIFY(reached.indexOf(c.btnRefresh.widget()) < reached.indexOf(c.btnSave.widget()));
+    }
+
+    void historyPageGoesBackOnEscAndAltLeft_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Alt+Left") << QKeySequence(Qt::ALT | Qt::Key_Left);
+    }
+    void historyPageGoesBackOnEscAndAltLeft()
+    {
+        QFETCH(QKeySequence, key);
+        AppHarness h;
+        h.start();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(h.connectModule());
+        h.window->ui.btnHistory->click();
+        QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
+        h.window->ui.tableView->setFocus();
+        QTest::keySequence(h.window->ui.tableView, key);
+        QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
+        // On the device page the keys do nothing.
+        QTest::keySequence(h.controller->txtNotes.widget(), key);
+        QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
+    }
+
+    void releaseNotesClose_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Close button") << "button";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Ctrl+W") << "Ctrl+W";
+    }
+    void releaseNotesClose()
+    {
+        QFETCH(QString, how);
+        AppHarness h;
+        h.start();
+        h.window->findChild<QAction *>(QStringLiteral("actionReleaseNotes"))->trigger();
+        QWidget *notes = h.window->findChild<QWidget *>(QStringLiteral("relNotesWin"));
+        QVERIFY(notes && notes->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(notes));
+        auto *view = notes->findChild<QTextBrowser *>();
+        if (how == QStringLiteral("button"))
+            notes->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+        else
+            QTest::keySequence(view, QKeySequence(how == QStringLiteral("Esc") ? QStringLiteral("Esc") : how));
+        QVERIFY(!notes->isVisible());
+    }
+
+    void labelsUseTheAlertsWords_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("bias with audio") << "txtBCAP1" << "500";
+        QTest::newRow("idle bias") << "txtBCI1" << "500";
+        QTest::newRow("audio threshold") << "txtAT" << "500";
+        QTest::newRow("fault current max") << "txtFC2" << "500";
+        QTest::newRow("fault current min") << "txtFC1" << "1";
+        QTest::newRow("fault time") << "txtFT" << "50";
+    }
+    void labelsUseTheAlertsWords()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        AppHarness h;
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.connectModule());
+        auto *edit = h.window->findChild<QLineEdit *>(field);
+        edit->setText(value);
+        c.doSave(c.btnSave.widget());
+        QCOMPARE(h.alerts.asked.size(), 1);
+        QLabel *label = labelFor(h.window.get(), edit);
+        QVERIFY(label);
+        QVERIFY2(h.alerts.asked.first().message.contains(label->text()),
+                 qPrintable(label->text() + " / " + h.alerts.asked.first().message));
+
+        // The unit stands in the cell right of the field.
+        auto *grid = qobject_cast<QGridLayout *>(edit->parentWidget()->layout());
+        QVERIFY(grid);
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
+        QLayoutItem *right = grid->itemAtPosition(row, column + 1);
+        QVERIFY(right && right->widget());
+        auto *unit = qobject_cast<QLabel *>(right->widget());
+        QVERIFY(unit);
+        QVERIFY2(QStringList({"mA", "s"}).contains(unit->text()), qPrintable(unit->text()));
+    }
+
+    void smallestWindowNeitherOverlapsNorClips()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        h.window->resize(100, 100);
+        QCoreApplication::processEvents();
+        QVERIFY(h.window->width() > 100 && h.window->height() > 100);
+        for (QGridLayout *grid : h.window->ui.pageDevice->findChildren<QGridLayout *>()) {
+            QList<QWidget *> shown;
+            for (int i = 0; i < grid->count(); ++i)
+                if (QWidget *w = grid->itemAt(i)->widget(); w && w->isVisible())
+                    shown.append(w);
+            for (QWidget *w : shown) {
+                if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap())
+                    QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(w->objectName()));
+                for (QWidget *other : shown)
+                    QVERIFY2(w == other || !w->geometry().intersects(other->geometry()),
+                             qPrintable(w->objectName() + " overlaps " + other->objectName()));
+            }
+        }
+    }
+
+    void largerWindowGrowsTheListNotTheButtons()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        h.window->ui.btnHistory->click();
+        h.window->resize(100, 100);
+        QCoreApplication::processEvents();
+        const QSize smallest = h.window->size();
+        const QSize list = h.window->ui.tableView->size();
+        const QSize back = h.window->ui.btnBack->size();
+        h.window->resize(smallest + QSize(600, 400));
+        QCoreApplication::processEvents();
+        QVERIFY(h.window->ui.tableView->width() >= list.width() + 500);
+        QVERIFY(h.window->ui.tableView->height() >= list.height() + 300);
+        QCOMPARE(h.window->ui.btnBack->size(), back);
+        h.window->ui.btnBack->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(h.window->ui.btnSave->width(), h.window->ui.btnSave->sizeHint().width());
+    }
+
+    void programmingFromTheHexFileAsksFirst()
+    {
+        AppHarness h;
+        h.start();
+        QAction *program = h.window->findChild<QAction *>(QStringLiteral("actionProgramFromHex"));
+        auto *advanced = h.window->findChild<QMenu *>(QStringLiteral("menuAdvanced"));
+        QVERIFY(advanced && advanced->actions().contains(program));
+        QVERIFY(h.window->ui.menuProgrammer->actions().contains(advanced->menuAction()));
+        for (const char *name : {"actionRead67", "actionReadToHex"})
+            QVERIFY(advanced->actions().contains(h.window->findChild<QAction *>(QLatin1String(name))));
+
+        program->trigger(); // answered with the default: Cancel
+        QCOMPARE(h.alerts.asked.size(), 1);
+        QVERIFY(h.alerts.asked.first().message.contains(QStringLiteral("Program the module from the hex file")));
+        QCOMPARE(h.alerts.asked.first().defaultButton, QStringLiteral("Cancel"));
+        QVERIFY(!h.controller->findRunning());
+        QVERIFY(h.programmerCalls().isEmpty());
+
+        h.alerts.answers = {0};
+        program->trigger();
+        QVERIFY(h.waitForRun());
+        QCOMPARE(h.programmerCalls().size(), 1);
+        QVERIFY(h.programmerCalls().first().contains(QStringLiteral("-ME")));
+    }
+};
+
+QTEST_MAIN(KeyboardLayoutTest)
+#include "test_keyboard_layout.moc"

@@ -1,0 +1,313 @@
+// What the window says while the programmer works and after it failed, against the simulator:
+// the busy indicator's steps through a read and an update, Stop on a hanging run and on the
+// wait for a read-back, the time limits from the settings, the hint for each fault, the
+// start page's programmer check, the Programmer Output pane, and the paint before the pauses.
+#include "base/BuildOptions.h"
+#include "support/AppHarness.h"
+#include "ui/BusyIndicator.h"
+#include "ui/ProgrammerLog.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+
+const QString kMissing = QStringLiteral("missing");
+
+// The indicator's steps as they were shown, the waiting seconds left out and repeats folded.
+struct StepLog {
+    QStringList steps;
+    explicit StepLog(BusyIndicator *busy)
+    {
+        QObject::connect(busy, &BusyIndicator::stepChanged, [this](QString step) {
+            step.remove(QRegularExpression(QStringLiteral(" \\(\\d+ s\\)$")));
+            if (steps.isEmpty() || steps.last() != step)
+                steps.append(step);
+        });
+    }
+};
+
+void writeSettings(const AppHarness &h, const QString &key, double seconds)
+{
+    QDir().mkpath(h.homeFile(QStringLiteral(".config/Halvorix")));
+    QSettings settings(h.homeFile(QStringLiteral(".config/Halvorix/Halvorix.conf")), QSettings::IniFormat);
+    settings.setValue(key, seconds);
+}
+
+QString hintText(const AppHarness &h) { return h.window->ui.lblHint->text(); }
+
+// Records what a widget showed each time it was painted.
+struct PaintLog : QObject {
+    QStringList texts;
+    QList<bool> enabled;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            texts.append(widget->property("text").toString());
+            enabled.append(widget->isEnabled());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class RunFeedbackTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stepsThroughAReadAndAnUpdate()
+    {
+        AppHarness h;
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        BusyIndicator *busy = c.busyIndicator();
+        StepLog read(busy);
+        QVERIFY(busy->isHidden());
+        QVERIFY(h.connectModule());
+        QCOMPARE(read.steps, (QStringList{"Reading the module", ""}));
+        QVERIFY(busy->isHidden());
+
+        StepLog update(busy);
+        QStringList waits;
+        QObject::connect(busy, &BusyIndicator::stepChanged, [&](const QString &step) {
+            if (step.startsWith(QStringLiteral("Waiting")))
+                waits.append(step);
+        });
+        c.txtBCAP1.setStringValue(QStringLiteral("40"));
+        c.doSave(c.btnSave.widget());
+        QVERIFY(h.waitForRun());                  // the write
+        QVERIFY(!busy->isHidden());
+        QVERIFY(busy->stopButton()->isVisible());
+        QVERIFY(h.waitForRun());                  // the read-back
+        QCOMPARE(update.steps, (QStringList{"Writing the module", "Waiting to read back", "Reading back", ""}));
+        QVERIFY(!waits.isEmpty());
+        QVERIFY2(QRegularExpression(QStringLiteral("^Waiting to read back \\([1-3] s\\)$")).match(waits.first()).hasMatch(),
+                 qPrintable(waits.first()));
+        QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Connected"));
+    }
+
+    void stopEndsAHangingRead()
+    {
+        AppHarness h;
+        h.start();
+        HalvorixAppDelegate &c = *h.controller;
+        AppHarness::setFault(QStringLiteral("hang"));
+        h.window->ui.sleuthButton->click();
+        QVERIFY(AppHarness::waitUntil([&] { return c.busyIndicator()->step() == QStringLiteral("Reading the module"); }));
+        // Connect says that pressing it again stops the read.
+        QCOMPARE(h.window->ui.sleuthButton->text(), QStringLiteral("Stop"));
+        QVERIFY(!AppHarness::waitUntil([&] { return h.runsFinished > 0; }, 1000));
+        c.busyIndicator()->stopButton()->click();
+        QVERIFY(AppHarness::waitUntil([&] { return h.runsFinished == 1; }, 5000));
+        QVERIFY(!c.findRunning());
+        QCOMPARE(c.session().state(), RunState::Idle);
+        QVERIFY(c.busyIndicator()->isHidden());
+        QCOMPARE(h.window->ui.sleuthButton->text(), QStringLiteral("Connect"));
+        QVERIFY(!hintText(h).isEmpty());
+    }
+
+    void stopEndsTheWaitForTheReadBack()
+    {
+        AppHarness h;
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.connectModule());
+        c.txtBCAP1.setStringValue(QStringLiteral("40"));
+        c.doSave(c.btnSave.widget());
+        QVERIFY(h.waitForRun());
+        QCOMPARE(c.session().state(), RunState::WaitingToReadBack);
+        const int calls = int(h.programmerCalls().size());
+        c.busyIndicator()->stopButton()->click();
+        QCOMPARE(c.session().state(), RunState::Idle);
+        QVERIFY(c.busyIndicator()->isHidden());
+        QVERIFY(c.btnSave.isEnabled());
+        // No read-back follows.
+        QVERIFY(!AppHarness::waitUntil([&] { return h.programmerCalls().size() > calls; }, 5000));
+    }
+
+    void timeLimitsComeFromTheSettingsAndEndASilentRun_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read") << false;
+        QTest::newRow("write") << true;
+    }
+    void timeLimitsComeFromTheSettingsAndEndASilentRun()
+    {
+        QFETCH(bool, write);
+        AppHarness h;
+        writeSettings(h, write ? QStringLiteral("programmer/writeTimeLimitSeconds")
+                               : QStringLiteral("programmer/readTimeLimitSeconds"), 1.5);
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        QCOMPARE(c.session().readLimitMs(), write ? ModuleSession::kReadLimitMs : 1500);
+        QCOMPARE(c.session().writeLimitMs(), write ? 1500 : ModuleSession::kWriteLimitMs);
+        if (write)
+            QVERIFY(h.connectModule());
+        const QString messageBefore = c.txtMessage.stringValue();
+        AppHarness::setFault(QStringLiteral("hang"));
+        if (write)
+            c.doSave(c.btnSave.widget());
+        else
+            h.window->ui.sleuthButton->click();
+        QVERIFY(h.waitForRun(10000)); // ended by the limit: nobody pressed anything
+        QVERIFY(!c.findRunning());
+        QVERIFY2(hintText(h).contains(QStringLiteral("did not answer")), qPrintable(hintText(h)));
+        QVERIFY(c.programmerLog()->text().contains(QStringLiteral("no answer within the time limit")));
+        // The status texts stay those of a run that was stopped.
+        if (write)
+            QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Update failed: the programmer gave no result"));
+        else
+            QVERIFY(c.txtMessage.stringValue() != messageBefore);
+    }
+
+    void everyFaultHasAHint_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("healthy read") << "" << false << QStringList();
+        QTest::newRow("healthy update") << "" << true << QStringList();
+        QTest::newRow("no programmer") << "no-programmer" << false
+                                       << QStringList{"USB cable", "PICkit 2", "permission", "udev rule", "04d8"};
+        QTest::newRow("vdd error") << "vdd-error" << false << QStringList{"amplifier is switched on", "cable is seated"};
+        QTest::newRow("read error") << "read-error" << false << QStringList{"did not answer the read", "cable"};
+        QTest::newRow("short output") << "short" << false << QStringList{"stopped short"};
+        QTest::newRow("garbage") << "garbage" << false << QStringList{"could not be read"};
+        QTest::newRow("unplugged module") << "unplugged" << false << QStringList{"gave no data", "cable is on the module"};
+        QTest::newRow("verify failure") << "verify-failure" << true << QStringList{"did not keep what was written"};
+        QTest::newRow("vdd error on update") << "vdd-error" << true << QStringList{"amplifier is switched on"};
+        QTest::newRow("no programmer installed") << kMissing << false
+                                                 << QStringList{"/nonexistent/pk2cmd", "HALVORIX_PK2CMD", "install"};
+    }
+    void everyFaultHasAHint()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, update);
+        QFETCH(QStringList, says);
+        AppHarness h;
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        if (update)
+            QVERIFY(h.connectModule());
+        if (fault == kMissing)
+            qputenv("HALVORIX_PK2CMD", "/nonexistent/pk2cmd");
+        else
+            AppHarness::setFault(fault);
+        if (update)
+            c.doSave(c.btnSave.widget());
+        else
+            h.window->ui.sleuthButton->click();
+        const bool ended = h.waitForRun();
+        qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+        AppHarness::setFault({});
+        QVERIFY(ended);
+        if (update && says.isEmpty())
+            QVERIFY(h.waitForRun()); // the read-back
+        const QString hint = hintText(h);
+        if (says.isEmpty())
+            QVERIFY2(hint.isEmpty(), qPrintable(hint));
+        for (const QString &part : says)
+            QVERIFY2(hint.contains(part), qPrintable(hint));
+        // The hint is a line of its own: the message keeps the programmer's words alone.
+        QVERIFY(hint.isEmpty() || !c.txtMessage.stringValue().contains(hint));
+    }
+
+    void startPageChecksTheProgrammer_data()
+    {
+        QTest::addColumn<QByteArray>("programmer");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("simulator") << QByteArray(HALVORIX_SIM_PATH) << QStringList{"Programmer found", HALVORIX_SIM_PATH};
+        QTest::newRow("missing") << QByteArray("/nonexistent/pk2cmd")
+                                 << QStringList{"No programmer at /nonexistent/pk2cmd", "HALVORIX_PK2CMD"};
+        QTest::newRow("not a program") << QByteArray("/etc")
+                                        << QStringList{"/etc cannot be run", "HALVORIX_PK2CMD"};
+    }
+    void startPageChecksTheProgrammer()
+    {
+        QFETCH(QByteArray, programmer);
+        QFETCH(QStringList, says);
+        AppHarness h;
+        qputenv("HALVORIX_PK2CMD", programmer);
+        h.start();
+        qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+        const QString text = h.window->ui.lblProgrammerCheck->text();
+        for (const QString &part : says)
+            QVERIFY2(text.contains(part), qPrintable(text));
+    }
+
+    void connectHasTheFocusAndEnterPressesIt()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QCOMPARE(QApplication::focusWidget(), h.window->ui.sleuthButton);
+        QTest::keyClick(h.window->ui.sleuthButton, Qt::Key_Return);
+        QVERIFY(h.waitForRun());
+        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
+    }
+
+    void programmerOutputPaneLogsEachRun()
+    {
+        AppHarness h;
+        debug = 1;
+        h.start();
+        HalvorixAppDelegate &c = *h.controller;
+        QAction *show = h.window->findChild<QAction *>(QStringLiteral("actionProgrammerOutput"));
+        QVERIFY(show);
+        QVERIFY(c.programmerLog()->isHidden());
+        show->trigger();
+        QVERIFY(c.programmerLog()->isVisible());
+        QVERIFY(h.connectModule());
+        const QString text = c.programmerLog()->text();
+        QVERIFY2(text.contains(QStringLiteral("$ %1 /PPIC16F883 -GE0-7F\n").arg(HALVORIX_SIM_PATH)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Read successfully.")));
+        QVERIFY(QRegularExpression(QStringLiteral("\\[exit status 0, \\d+\\.\\d s\\]")).match(text).hasMatch());
+        QVERIFY(text.contains(QStringLiteral("Loading(0.2): Trying Connect"))); // the log at level 1
+
+        AppHarness::setFault(QStringLiteral("no-programmer"));
+        QVERIFY(h.connectModule());
+        AppHarness::setFault({});
+        QVERIFY(c.programmerLog()->text().contains(QStringLiteral("No PICkit 2 found.")));
+
+        c.programmerLog()->findChild<QPushButton *>(QStringLiteral("btnClearLog"))->click();
+        QVERIFY(c.programmerLog()->text().isEmpty());
+    }
+
+    void windowPaintsBeforeThePauses()
+    {
+        AppHarness h;
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.connectModule());
+        QCoreApplication::processEvents();
+
+        // No event loop runs inside doSave: any paint of the message there is the window's own.
+        PaintLog message;
+        h.window->ui.txtMessage->installEventFilter(&message);
+        c.doSave(c.btnSave.widget());
+        h.window->ui.txtMessage->removeEventFilter(&message);
+        QVERIFY2(message.texts.contains(QStringLiteral("Updating Device")), qPrintable(message.texts.join(u'|')));
+        QVERIFY(h.waitForRun());
+        QVERIFY(h.waitForRun());
+
+        PaintLog history;
+        h.window->ui.btnHistory->installEventFilter(&history);
+        c.doHistory(c.btnHistory.widget());
+        h.window->ui.btnHistory->removeEventFilter(&history);
+        QVERIFY(history.enabled.contains(false)); // drawn disabled during the pause
+    }
+};
+
+QTEST_MAIN(RunFeedbackTest)
+#include "test_run_feedback.moc"

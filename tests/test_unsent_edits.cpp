@@ -1,0 +1,193 @@
+// Edits not yet written to the module, in the window against the simulator: the marks and the
+// window title, the question each discarding action asks (and none without edits), and Undo
+// and Redo across fields.
+#include "base/BuildOptions.h"
+#include "support/AppHarness.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+
+const QString kDiscard = QStringLiteral("Discard the changes not yet written to the module?");
+
+enum class Action { Quit, CloseWindow, ReadAgain, Disconnect, ResetCounter, Restore };
+
+const QByteArray kRecord =
+    "2020-02-03 04:05:06 +0000|12345|3|Bench amp|old|40|40|40|40|20|20|20|20|12|150|3|60|0|0|0|0|0|0|0\n";
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+bool asked(const AppHarness &h, const QString &message) { return h.alerts.messages().contains(message); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class UnsentEditsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void changedFieldsAreMarkedAgainstTheModule()
+    {
+        AppHarness h;
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.connectModule());
+        QVERIFY(!h.window->isWindowModified());
+        QVERIFY(h.window->windowTitle().contains(QStringLiteral("[*]")));
+        QLineEdit *bias = c.txtBCAP1.lineEdit();
+        QVERIFY(!bias->font().bold());
+
+        type(bias, QStringLiteral("40"));
+        QVERIFY(h.window->isWindowModified());
+        QVERIFY(bias->font().bold());
+        QVERIFY(bias->property("unsent").toBool());
+        QVERIFY(!c.txtAT.lineEdit()->font().bold());
+        // Typed back to the module's value, it is no change.
+        type(bias, QStringLiteral("30"));
+        QVERIFY(!bias->font().bold());
+        QVERIFY(!h.window->isWindowModified());
+
+        // Once sent, the fields match what the module was given.
+        type(bias, QStringLiteral("40"));
+        c.doSave(c.btnSave.widget());
+        QVERIFY(!h.window->isWindowModified());
+        QVERIFY(!bias->font().bold());
+        QVERIFY(h.waitForRun());
+        QVERIFY(h.waitForRun());
+        QVERIFY(!h.window->isWindowModified());
+    }
+
+    void discardingActionsAskFirst_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("answer"); // 1 keep editing, 0 discard
+        const std::pair<Action, const char *> actions[] = {
+            {Action::Quit, "quit"},           {Action::CloseWindow, "close window"},
+            {Action::ReadAgain, "read again"}, {Action::Disconnect, "disconnect"},
+            {Action::ResetCounter, "reset"},  {Action::Restore, "restore"},
+        };
+        for (const auto &[action, name] : actions) {
+            QTest::addRow("%s, edited, keep editing", name) << action << true << 1;
+            QTest::addRow("%s, edited, discard", name) << action << true << 0;
+            QTest::addRow("%s, nothing edited", name) << action << false << 0;
+        }
+    }
+    void discardingActionsAskFirst()
+    {
+        QFETCH(Action, action);
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        AppHarness h;
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.connectModule());
+        if (action == Action::Restore) {
+            h.writeHomeFile(QStringLiteral("halvorix.txt"), kRecord + h.readHomeFile(QStringLiteral("halvorix.txt")));
+            c.loadFromRecord(0);
+            c.tableView.selectRow(0);
+        }
+        if (edited)
+            type(c.txtAT.lineEdit(), QStringLiteral("70"));
+        const int calls = int(h.programmerCalls().size());
+        // The discard question first, when there is one; then a reset's own confirmation is
+        // answered No, and a restore's question what it would change is answered Write.
+        h.alerts.answers.clear();
+        if (edited)
+            h.alerts.answers.append(answer);
+        h.alerts.answers.append(action == Action::Restore ? 1 : 0);
+
+        switch (action) {
+        case Action::Quit: h.window->findChild<QAction *>(QStringLiteral("actionQuit"))->trigger(); break;
+        case Action::CloseWindow: h.window->close(); break;
+        case Action::ReadAgain: h.window->ui.btnRefresh->click(); break;
+        case Action::Disconnect: h.window->ui.btnDisconnect->click(); break;
+        case Action::ResetCounter: h.window->ui.btnResetTSH->click(); break;
+        case Action::Restore: c.doRestore(c.btnRestore.widget()); break;
+        }
+
+        QCOMPARE(asked(h, kDiscard), edited);
+        if (edited)
+            QCOMPARE(h.alerts.asked.first().defaultButton, QStringLiteral("Keep Editing"));
+        const bool goesOn = !edited || answer == 0;
+        if (edited && !goesOn) {
+            // Nothing happened: the edit is still there, on the device page, and nothing ran.
+            QCOMPARE(c.txtAT.stringValue(), QStringLiteral("70"));
+            QVERIFY(h.window->isWindowModified());
+            QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
+            QCOMPARE(h.quitRequests, 0);
+            QCOMPARE(int(h.programmerCalls().size()), calls);
+            QVERIFY(!c.findRunning());
+            return;
+        }
+        switch (action) {
+        case Action::Quit:
+        case Action::CloseWindow: QCOMPARE(h.quitRequests, 1); break;
+        case Action::ReadAgain: QVERIFY(h.waitForRun()); break;
+        case Action::Disconnect: QCOMPARE(h.window->ui.tabMain->currentIndex(), 1); break;
+        case Action::ResetCounter:
+            QVERIFY(asked(h, QStringLiteral("This will reset the counter and can not be undone, continue?")));
+            break;
+        case Action::Restore: QVERIFY(h.waitForRun()); break; // the restored record's write
+        }
+        QVERIFY(!h.window->isWindowModified() || action == Action::Restore);
+        if (action != Action::Restore)
+            QCOMPARE(c.txtAT.stringValue(), QString::number(50)); // the module's value again
+    }
+
+    void undoAndRedoStepAcrossFields()
+    {
+        AppHarness h;
+        h.start();
+        ZKTenabled = false;
+        HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.connectModule());
+        QAction *undo = h.window->findChild<QAction *>(QStringLiteral("actionUndo"));
+        QAction *redo = h.window->findChild<QAction *>(QStringLiteral("actionRedo"));
+        QVERIFY(undo && redo);
+        QVERIFY(!undo->isEnabled());
+
+        type(c.txtBCAP1.lineEdit(), QStringLiteral("40"));
+        type(c.txtAT.lineEdit(), QStringLiteral("70"));
+        type(c.txtBCI1.lineEdit(), QStringLiteral("20"));
+        QVERIFY(undo->isEnabled());
+
+        undo->trigger();
+        QCOMPARE(c.txtBCI1.stringValue(), QStringLiteral("25"));
+        QCOMPARE(c.txtAT.stringValue(), QStringLiteral("70"));
+        undo->trigger();
+        QCOMPARE(c.txtAT.stringValue(), QStringLiteral("50"));
+        QCOMPARE(c.txtBCAP1.stringValue(), QStringLiteral("40"));
+        undo->trigger();
+        QCOMPARE(c.txtBCAP1.stringValue(), QStringLiteral("30"));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!h.window->isWindowModified());
+
+        redo->trigger();
+        QCOMPARE(c.txtBCAP1.stringValue(), QStringLiteral("40"));
+        QVERIFY(c.txtBCAP1.lineEdit()->font().bold());
+        QVERIFY(h.window->isWindowModified());
+        redo->trigger();
+        QCOMPARE(c.txtAT.stringValue(), QStringLiteral("70"));
+
+        // A new read of the module starts a new history of edits.
+        h.alerts.answers = {0};
+        QVERIFY(h.connectModule()); // through the question: the edits are discarded
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        QCOMPARE(c.txtAT.stringValue(), QStringLiteral("50"));
+    }
+};
+
+QTEST_MAIN(UnsentEditsTest)
+#include "test_unsent_edits.moc"
