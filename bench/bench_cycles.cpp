@@ -94,6 +94,7 @@ void prepareForSave(HalvorixAppDelegate &c)
 // from the write's end to the read-back's start) noted apart.
 struct UpdateTimes {
     double total = 0, pause = 0, refreshWait = 0;
+    double toWrite = 0, write = 0, readBack = 0, painting = 0; // the rest, in its phases
 };
 
 std::optional<UpdateTimes> saveUntilReadBackPainted(BenchApp &app)
@@ -109,15 +110,24 @@ std::optional<UpdateTimes> saveUntilReadBackPainted(BenchApp &app)
     c.doSave(c.btnSave.widget());
     if (c.runsStarted != before + 1)
         return std::nullopt; // refused: see app.alerts
+    const auto seconds = [](BenchClock::time_point from, BenchClock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
     UpdateTimes times;
     times.pause = pausedSeconds();
+    times.toWrite = seconds(start, c.runStarted) - times.pause;
+    const BenchClock::time_point writeStarted = c.runStarted;
     if (!app.waitForRun()) // the write
         return std::nullopt;
     const BenchClock::time_point written = app.lastRunFinished;
+    times.write = seconds(writeStarted, written);
     if (!app.waitForRun(10000) || c.runsStarted != before + 2 || c.txtMessage.stringValue() != QStringLiteral("Connected"))
         return std::nullopt; // the read-back
-    times.refreshWait = std::chrono::duration<double>(c.runStarted - written).count();
-    times.total = std::chrono::duration<double>(app.paintedAfter(app.lastRunFinished) - start).count();
+    times.refreshWait = seconds(written, c.runStarted);
+    times.readBack = seconds(c.runStarted, app.lastRunFinished);
+    const BenchClock::time_point painted = app.paintedAfter(app.lastRunFinished);
+    times.painting = seconds(app.lastRunFinished, painted);
+    times.total = seconds(start, painted);
     return times;
 }
 
@@ -151,17 +161,23 @@ void BM_UpdateCycle(benchmark::State &state)
     const PairedMedians m = runPaired(state, save, runsAlone);
     if (!m.ok)
         return;
-    std::vector<double> totals, pauses, waits;
+    std::vector<double> totals, pauses, waits, toWrite, write, readBack, painting;
     for (const UpdateTimes &u : updates) {
         totals.push_back(u.total);
         pauses.push_back(u.pause);
         waits.push_back(u.refreshWait);
+        toWrite.push_back(u.toWrite);
+        write.push_back(u.write);
+        readBack.push_back(u.readBack);
+        painting.push_back(u.painting);
     }
     const QString group = QStringLiteral("2. Update cycle");
     addFigure({group, QStringLiteral("Save to the read-back painted, less pause and refresh wait / simulator write+read"),
                m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.2,
-               QStringLiteral("absolute median %1 ms, of which the pause %2 ms and the refresh wait %3 ms")
-                   .arg(ms(median(totals)), ms(median(pauses)), ms(median(waits)))});
+               QStringLiteral("absolute median %1 ms, of which the pause %2 and the refresh wait %3; the rest, ms: "
+                              "Save to the write's start %4, the write %5, the read-back %6, painting %7")
+                   .arg(ms(median(totals)), ms(median(pauses)), ms(median(waits)), ms(median(toWrite)),
+                        ms(median(write)), ms(median(readBack)), ms(median(painting)))});
     addFigure({group, QStringLiteral("refresh wait: the write's end to the read-back's start (deliberate)"),
                median(waits) * 1e3, {}, QStringLiteral("ms"), {},
                QStringLiteral("the fourth counted one-second tick after the write starts the read-back")});
