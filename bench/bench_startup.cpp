@@ -22,9 +22,11 @@ struct ChildRun {
 // Runs the program through the small measuring process, which reports the child's own figures.
 std::optional<ChildRun> runUntilPainted(const char *program, const QProcessEnvironment &environment)
 {
+    // "program --option": the program's path, then one option.
+    QStringList words = QString::fromLocal8Bit(program).split(u' ');
     QProcess measure;
     measure.setProcessEnvironment(environment);
-    measure.start(QStringLiteral(HALVORIX_SPAWN_MEASURE_PATH), {QString::fromLocal8Bit(program)});
+    measure.start(QStringLiteral(HALVORIX_SPAWN_MEASURE_PATH), words);
     if (!measure.waitForFinished(30000) || measure.exitStatus() != QProcess::NormalExit || measure.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> words = measure.readAllStandardOutput().simplified().split(' ');
@@ -87,7 +89,9 @@ QString xDisplay()
     return named.isEmpty() ? qEnvironmentVariable("DISPLAY") : named;
 }
 
-void BM_StartUp(benchmark::State &state, bool onX)
+// Against the bare window, and against the bare window showing one line of text: a bare window
+// draws no text, so it never loads the system's font list, which any window with text does.
+void BM_StartUp(benchmark::State &state, bool onX, bool withText)
 {
     const QString display = onX ? xDisplay() : QString();
     if (onX && display.isEmpty()) {
@@ -97,18 +101,22 @@ void BM_StartUp(benchmark::State &state, bool onX)
     const QProcessEnvironment environment =
         paintedEnvironment(onX ? QStringLiteral("xcb") : QStringLiteral("offscreen"), display);
     const std::optional<PairedRuns> runs =
-        runPairedChildren(state, HALVORIX_APP_PATH, environment, HALVORIX_BASELINE_PATH, environment);
+        runPairedChildren(state, HALVORIX_APP_PATH, environment,
+                          withText ? HALVORIX_BASELINE_PATH " --text" : HALVORIX_BASELINE_PATH, environment);
     if (!runs)
         return;
     const QString group = QStringLiteral("3. Start-up, %1").arg(onX ? QStringLiteral("on an X display (%1)").arg(display)
                                                                      : QStringLiteral("offscreen"));
-    addFigure({group, QStringLiteral("start to first painted frame / bare QMainWindow"), median(runs->time) * 1e3,
-               median(runs->otherTime) * 1e3, QStringLiteral("ms"), 1.3, {}});
-    addFigure({group, QStringLiteral("peak RSS, painted / bare QMainWindow"), median(runs->rss), median(runs->otherRss),
-               QStringLiteral("MB"), 1.3, {}});
+    const QString against = withText ? QStringLiteral("bare QMainWindow with one label") : QStringLiteral("bare QMainWindow");
+    addFigure({group, QStringLiteral("start to first painted frame / %1").arg(against), median(runs->time) * 1e3,
+               median(runs->otherTime) * 1e3, QStringLiteral("ms"), withText ? std::optional<double>() : 1.3, {}});
+    addFigure({group, QStringLiteral("peak RSS, painted / %1").arg(against), median(runs->rss), median(runs->otherRss),
+               QStringLiteral("MB"), withText ? std::optional<double>() : 1.3, {}});
 }
-BENCHMARK_CAPTURE(BM_StartUp, offscreen, false)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartUp, x_display, true)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, offscreen, false, false)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, offscreen_text, false, true)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, x_display, true, false)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, x_display_text, true, true)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A home folder holding a history of `mb` megabytes (0: one record) as ~/halvorix.txt.
 QString homeWithHistory(int mb)
