@@ -23,10 +23,10 @@ struct ChildRun {
 std::optional<ChildRun> runUntilPainted(const char *program, const QProcessEnvironment &environment)
 {
     // "program --option": the program's path, then one option.
-    QStringList words = QString::fromLocal8Bit(program).split(u' ');
+    QStringList command = QString::fromLocal8Bit(program).split(u' ');
     QProcess measure;
     measure.setProcessEnvironment(environment);
-    measure.start(QStringLiteral(HALVORIX_SPAWN_MEASURE_PATH), words);
+    measure.start(QStringLiteral(HALVORIX_SPAWN_MEASURE_PATH), command);
     if (!measure.waitForFinished(30000) || measure.exitStatus() != QProcess::NormalExit || measure.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> words = measure.readAllStandardOutput().simplified().split(' ');
