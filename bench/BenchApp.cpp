@@ -72,6 +72,24 @@ StampingController::StampingController(MainWindow *window) : HalvorixAppDelegate
     connect(&session(), &ModuleSession::runOver, this, [this] { judgingStarted = BenchClock::now(); });
 }
 
+BenchClock::time_point BenchApplication::lastFrameEnd;
+
+bool BenchApplication::notify(QObject *receiver, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool result = QApplication::notify(receiver, event);
+    if (type == QEvent::Paint || type == QEvent::UpdateRequest)
+        lastFrameEnd = BenchClock::now();
+    return result;
+}
+
+BenchClock::time_point BenchApp::paintedAfter(BenchClock::time_point judged)
+{
+    // Frames before the judgement (while the run went on) are earlier than it and do not count.
+    settleWindow(); // its quiet wait comes after the last frame and is not counted
+    return std::max(judged, BenchApplication::lastFrameEnd);
+}
+
 void settleWindow()
 {
     // Repaints are requested through a timer of a few milliseconds, so one pass of the event loop
@@ -135,6 +153,7 @@ std::optional<double> BenchApp::connect()
     controller->txtMessage.setStringValue(QString());
     settleWindow();
     const BenchClock::time_point start = BenchClock::now();
+    BenchApplication::lastFrameEnd = start;
     controller->doConnect(controller->sleuthButton.widget());
     if (!waitForRun() || controller->txtMessage.stringValue() != QStringLiteral("Connected"))
         return std::nullopt;
@@ -142,9 +161,11 @@ std::optional<double> BenchApp::connect()
         return std::chrono::duration<double>(to - from).count();
     };
     const StampingController &c = *controller;
+    const BenchClock::time_point painted = paintedAfter(lastRunFinished);
     connectPhases.push_back({seconds(start, c.runStarted), seconds(c.runStarted, c.lastOutput),
-                             seconds(c.lastOutput, c.judgingStarted), seconds(c.judgingStarted, lastRunFinished)});
-    return seconds(start, lastRunFinished);
+                             seconds(c.lastOutput, c.judgingStarted), seconds(c.judgingStarted, lastRunFinished),
+                             seconds(lastRunFinished, painted)});
+    return seconds(start, painted);
 }
 
 namespace {

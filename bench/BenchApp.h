@@ -7,8 +7,20 @@
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <memory>
+
+// The application object of the benchmark: notes when the last frame was painted, that is when
+// the delivery of a paint event or of a window's update request (which paints the dirty widgets
+// and hands the frame to the display) has returned.
+class BenchApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override;
+    static BenchClock::time_point lastFrameEnd;
+};
 
 // Sets HOME, the simulator's state and the programmer path to a scratch folder that lives until
 // the process ends. Call before the application object is made.
@@ -38,6 +50,7 @@ struct ConnectPhases {
     double toOutput = 0;      // launch until its (last) output is read
     double toExitSeen = 0;    // that output until the child's end is reported
     double judging = 0;       // processFinished: decoding, record, showing the fields
+    double painting = 0;      // the read judged until its result has been painted
 };
 
 class BenchApp
@@ -46,9 +59,12 @@ public:
     BenchApp();  // builds the window and runs the start-up sequence
     ~BenchApp();
 
-    // Clicks Connect's action and returns the seconds until the read was judged, or nothing
-    // when the window does not show "Connected".
+    // Clicks Connect's action and returns the seconds until the window has painted the read's
+    // result, or nothing when the window does not show "Connected".
     std::optional<double> connect();
+    // After a run has been judged: lets the window paint what it shows and returns when the
+    // last of those frames was done (the run's judged time when nothing painted).
+    BenchClock::time_point paintedAfter(BenchClock::time_point judged);
     // Runs the event loop until the current programmer run has been judged.
     bool waitForRun(int timeoutMs = 15000);
 

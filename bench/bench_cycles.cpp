@@ -1,10 +1,13 @@
-// The read and update cycles in the real window, each beside the part of it that is not the
-// program's own cost: the simulator's read run alone, and writing the hex file once.
+// The read and update cycles in the real window, measured until the window has painted their
+// result, each beside the part of it that is not the program's own cost: the simulator's runs
+// alone (and, as the floor of starting any child, /bin/true). Then Connect with big histories
+// and a programmer that prints without end.
 #include "BenchApp.h"
+#include "BenchHistoryFiles.h"
 #include "PauseMeter.h"
 
 #include "base/BuildOptions.h"
-#include "history/TextFile.h"
+#include "programmer/ProgrammerCommands.h"
 
 #include <QProcess>
 
@@ -12,16 +15,20 @@ namespace {
 
 const QStringList kReadArguments{QStringLiteral("/PPIC16F883"), QStringLiteral("-GE0-7F")};
 
-std::optional<double> simulatorReadAlone()
+std::optional<double> runAlone(const QString &program, const QStringList &arguments, bool wantOutput)
 {
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
     const BenchClock::time_point start = BenchClock::now();
-    sim.start(QStringLiteral(HALVORIX_SIM_PATH), kReadArguments, QIODevice::ReadOnly);
-    if (!sim.waitForFinished(15000) || sim.readAll().isEmpty())
+    child.start(program, arguments, QIODevice::ReadOnly);
+    if (!child.waitForFinished(15000) || (wantOutput && child.readAll().isEmpty()))
         return std::nullopt;
     return secondsSince(start);
 }
+
+std::optional<double> simulatorReadAlone() { return runAlone(QStringLiteral(HALVORIX_SIM_PATH), kReadArguments, true); }
+
+QString ms(double seconds) { return QString::number(seconds * 1e3, 'f', 2); }
 
 void BM_ReadCycle(benchmark::State &state)
 {
@@ -31,22 +38,45 @@ void BM_ReadCycle(benchmark::State &state)
         return;
     }
     app.connectPhases.clear();
-    // The baseline starts on the same settled window, so neither side pays for the other's repaints.
-    const auto readAlone = [] { settleWindow(); return simulatorReadAlone(); };
-    const PairedMedians m = runPaired(state, [&] { return app.connect(); }, readAlone);
-    if (!m.ok)
-        return;
+    // Every side starts on a settled window, so none pays for another's repaints.
+    const std::function<std::optional<double>()> sides[] = {
+        [&] { return app.connect(); },
+        [] { settleWindow(); return simulatorReadAlone(); },
+        [] { settleWindow(); return runAlone(QStringLiteral("/bin/true"), {}, false); },
+    };
+    std::vector<double> times[3];
+    int rep = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const int side = (rep + i) % 3;
+            const std::optional<double> t = sides[side]();
+            if (!t) {
+                state.SkipWithError("a read failed");
+                return;
+            }
+            times[side].push_back(*t);
+        }
+        state.SetIterationTime(times[0].back());
+        ++rep;
+    }
+    const double painted = median(times[0]), sim = median(times[1]), floor = median(times[2]);
+    state.counters["ratio"] = painted / sim;
     const auto phase = [&](double ConnectPhases::*part) {
         std::vector<double> values;
         for (const ConnectPhases &phases : app.connectPhases)
             values.push_back(phases.*part);
-        return QString::number(median(values) * 1e3, 'f', 2);
+        return ms(median(values));
     };
-    addFigure({QStringLiteral("1. Read cycle"), QStringLiteral("doConnect to \"Connected\" / simulator read alone"),
-               m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.05,
-               QStringLiteral("medians, ms: to the run's start %1, to its output %2, to its end seen %3, judging %4")
+    const QString group = QStringLiteral("1. Read cycle");
+    addFigure({group, QStringLiteral("Connect to the read painted / simulator read alone"), painted * 1e3, sim * 1e3,
+               QStringLiteral("ms"), 1.2,
+               QStringLiteral("medians, ms: to the run's start %1, to its output %2, to its end seen %3, judging %4, "
+                              "painting %5")
                    .arg(phase(&ConnectPhases::toRunStart), phase(&ConnectPhases::toOutput),
-                        phase(&ConnectPhases::toExitSeen), phase(&ConnectPhases::judging))});
+                        phase(&ConnectPhases::toExitSeen), phase(&ConnectPhases::judging),
+                        phase(&ConnectPhases::painting))});
+    addFigure({group, QStringLiteral("simulator read alone / /bin/true (the floor of starting any child)"), sim * 1e3,
+               floor * 1e3, QStringLiteral("ms"), {}, {}});
 }
 BENCHMARK(BM_ReadCycle)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -59,50 +89,177 @@ void prepareForSave(HalvorixAppDelegate &c)
         type->selectItemAtIndex(1);
 }
 
+// One update as a person waits for it: Save until the read-back that follows the write has been
+// painted, with its deliberate waits (the pause after "Updating Device" and the refresh wait
+// from the write's end to the read-back's start) noted apart.
+struct UpdateTimes {
+    double total = 0, pause = 0, refreshWait = 0;
+    double toWrite = 0, write = 0, readBack = 0, painting = 0; // the rest, in its phases
+};
+
+std::optional<UpdateTimes> saveUntilReadBackPainted(BenchApp &app)
+{
+    StampingController &c = *app.controller;
+    prepareForSave(c);
+    c.txtMessage.setStringValue(QString());
+    settleWindow();
+    const int before = c.runsStarted;
+    resetPauseMeter();
+    const BenchClock::time_point start = BenchClock::now();
+    BenchApplication::lastFrameEnd = start;
+    c.doSave(c.btnSave.widget());
+    if (c.runsStarted != before + 1)
+        return std::nullopt; // refused: see app.alerts
+    const auto seconds = [](BenchClock::time_point from, BenchClock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    UpdateTimes times;
+    times.pause = pausedSeconds();
+    times.toWrite = seconds(start, c.runStarted) - times.pause;
+    const BenchClock::time_point writeStarted = c.runStarted;
+    if (!app.waitForRun()) // the write
+        return std::nullopt;
+    const BenchClock::time_point written = app.lastRunFinished;
+    times.write = seconds(writeStarted, written);
+    if (!app.waitForRun(10000) || c.runsStarted != before + 2 || c.txtMessage.stringValue() != QStringLiteral("Connected"))
+        return std::nullopt; // the read-back
+    times.refreshWait = seconds(written, c.runStarted);
+    times.readBack = seconds(c.runStarted, app.lastRunFinished);
+    const BenchClock::time_point painted = app.paintedAfter(app.lastRunFinished);
+    times.painting = seconds(app.lastRunFinished, painted);
+    times.total = seconds(start, painted);
+    return times;
+}
+
+std::optional<double> simulatorWriteAndReadAlone(const QString &hexFile)
+{
+    const std::optional<double> write = runAlone(
+        QStringLiteral(HALVORIX_SIM_PATH), programmer::argumentsFor(programmer::Command::ProgramHexFile, hexFile), true);
+    const std::optional<double> read = simulatorReadAlone();
+    if (!write || !read)
+        return std::nullopt;
+    return *write + *read;
+}
+
 void BM_UpdateCycle(benchmark::State &state)
 {
     BenchApp &app = sharedApp();
-    StampingController &c = *app.controller;
     if (!app.connect()) {
         state.SkipWithError("the window did not connect");
         return;
     }
-    std::vector<double> pauses;
+    std::vector<UpdateTimes> updates;
     const auto save = [&]() -> std::optional<double> {
-        prepareForSave(c);
-        c.txtMessage.setStringValue(QString());
-        const int before = c.runsStarted;
-        resetPauseMeter();
-        const BenchClock::time_point start = BenchClock::now();
-        c.doSave(c.btnSave.widget());
-        if (c.runsStarted == before)
-            return std::nullopt; // refused: see app.alerts
-        // The pause comes before the run starts; only its measured length is taken off.
-        const double paused = pausedSeconds();
-        const double elapsed = std::chrono::duration<double>(c.runStarted - start).count() - paused;
-        pauses.push_back(paused);
-        if (!app.waitForRun())
+        const std::optional<UpdateTimes> times = saveUntilReadBackPainted(app);
+        if (!times)
             return std::nullopt;
-        return elapsed;
+        updates.push_back(*times);
+        return times->total - times->pause - times->refreshWait;
     };
-    const auto writeHexOnce = [&]() -> std::optional<double> {
-        const QByteArray hex = c.load2string(1).toUtf8();
-        const QString path = c.session().files().hexFile;
-        const BenchClock::time_point start = BenchClock::now();
-        if (!writeFileAtomically(path, hex))
-            return std::nullopt;
-        return secondsSince(start);
-    };
-    const PairedMedians m = runPaired(state, save, writeHexOnce);
-    c.session().stopWaiting(); // keep the refresh timer from reading again
+    const QString hexFile = app.controller->session().files().hexFile;
+    const auto runsAlone = [&] { settleWindow(); return simulatorWriteAndReadAlone(hexFile); };
+    const PairedMedians m = runPaired(state, save, runsAlone);
     if (!m.ok)
         return;
-    addFigure({QStringLiteral("2. Update cycle"), QStringLiteral("doSave to programming run / writing the hex file once"),
-               m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), {},
-               QStringLiteral("absolute median %1 ms; pause measured (median %2 ms) and subtracted")
-                   .arg(m.measured * 1e3, 0, 'f', 2)
-                   .arg(median(pauses) * 1e3, 0, 'f', 1)});
+    std::vector<double> totals, pauses, waits, toWrite, write, readBack, painting;
+    for (const UpdateTimes &u : updates) {
+        totals.push_back(u.total);
+        pauses.push_back(u.pause);
+        waits.push_back(u.refreshWait);
+        toWrite.push_back(u.toWrite);
+        write.push_back(u.write);
+        readBack.push_back(u.readBack);
+        painting.push_back(u.painting);
+    }
+    const QString group = QStringLiteral("2. Update cycle");
+    addFigure({group, QStringLiteral("Save to the read-back painted, less pause and refresh wait / simulator write+read"),
+               m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.2,
+               QStringLiteral("absolute median %1 ms, of which the pause %2 and the refresh wait %3; the rest, ms: "
+                              "Save to the write's start %4, the write %5, the read-back %6, painting %7")
+                   .arg(ms(median(totals)), ms(median(pauses)), ms(median(waits)), ms(median(toWrite)),
+                        ms(median(write)), ms(median(readBack)), ms(median(painting)))});
+    addFigure({group, QStringLiteral("refresh wait: the write's end to the read-back's start (deliberate)"),
+               median(waits) * 1e3, {}, QStringLiteral("ms"), {},
+               QStringLiteral("the fourth counted one-second tick after the write starts the read-back")});
 }
-BENCHMARK(BM_UpdateCycle)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateCycle)->Iterations(std::min(repetitions(), 9))->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Connect with a history of `mb` MB against one with a single record (both painted), and the
+// peak memory the big history adds to a connect.
+void BM_ConnectWithHistory(benchmark::State &state, int mb)
+{
+    BenchApp &app = sharedApp();
+    ModuleSession &session = app.controller->session();
+    const SessionFiles home = session.files();
+    const auto withHistory = [&](const QString &history) {
+        return [&app, &session, home, history]() -> std::optional<double> {
+            session.setFiles({home.hexFile, history});
+            const std::optional<double> t = app.connect();
+            session.setFiles(home);
+            return t;
+        };
+    };
+    const auto big = withHistory(bigHistory(mb)), small = withHistory(oneRecordHistory());
+    if (!big() || !small()) {
+        state.SkipWithError("the window did not connect");
+        return;
+    }
+    const PairedMedians m = runPaired(state, big, small);
+    if (!m.ok)
+        return;
+    double worst = 0;
+    for (int i = 0; i < 3; ++i)
+        if (const std::optional<double> grown = peakGrowthMb([&] { return big().has_value(); }))
+            worst = std::max(worst, *grown);
+    const QString group = QStringLiteral("6b. Connect with a big history");
+    addFigure({group, QStringLiteral("%1 MB history: Connect to painted / one-record history").arg(mb, 3),
+               m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.1, {}});
+    addFigure({group, QStringLiteral("%1 MB history: peak memory growth of a Connect / %2 MB allowed")
+                          .arg(mb, 3).arg(kHistoryMemoryAllowanceMb),
+               worst, kHistoryMemoryAllowanceMb, QStringLiteral("MB"), 1.0, {}});
+}
+
+// A programmer that prints without end: the read is refused once its output passes the
+// limit; the peak memory the program grows by meanwhile.
+void BM_EndlessOutput(benchmark::State &state)
+{
+    constexpr double kAllowedMb = 16;
+    BenchApp &app = sharedApp();
+    StampingController &c = *app.controller;
+    std::vector<double> growth;
+    for (auto _ : state) {
+        settleWindow();
+        qputenv("PK2CMD_SIM_FAULT", "endless");
+        bool refused = false;
+        const BenchClock::time_point start = BenchClock::now();
+        const std::optional<double> grown = peakGrowthMb([&] {
+            c.doConnect(c.sleuthButton.widget());
+            refused = app.waitForRun(25000) && c.txtMessage.stringValue().startsWith(QStringLiteral("Could not read"));
+            settleWindow();
+            return refused;
+        });
+        state.SetIterationTime(secondsSince(start));
+        qunsetenv("PK2CMD_SIM_FAULT");
+        if (!grown) {
+            state.SkipWithError("the endless read was not refused");
+            return;
+        }
+        growth.push_back(*grown);
+    }
+    state.counters["ratio"] = median(growth) / kAllowedMb;
+    addFigure({QStringLiteral("7. A programmer that prints without end"),
+               QStringLiteral("peak memory growth while read and refused / %1 MB allowed").arg(kAllowedMb),
+               *std::max_element(growth.begin(), growth.end()), kAllowedMb, QStringLiteral("MB"), 1.0,
+               QStringLiteral("the largest of %1 runs").arg(growth.size())});
+}
+BENCHMARK(BM_EndlessOutput)->Iterations(std::min(repetitions(), 5))->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const bool registered = [] {
+    for (const int mb : kHistorySizesMb)
+        benchmark::RegisterBenchmark(QStringLiteral("BM_ConnectWithHistory/%1MB").arg(mb).toStdString().c_str(),
+                                     BM_ConnectWithHistory, mb)
+            ->Iterations(std::min(repetitions(), 11))->UseManualTime()->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

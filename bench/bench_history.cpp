@@ -4,6 +4,7 @@
 // 500 MB history against writing a new file of that size, syncing it and renaming it over the
 // old one (what the atomic replace costs at the least).
 #include "BenchApp.h"
+#include "BenchHistoryFiles.h"
 
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
@@ -27,98 +28,7 @@ namespace {
 constexpr int kReadMb = 500;
 constexpr int kInsertMb[] = {100, 500};
 constexpr int kCallsPerTurn = 20;  // a read takes tens of microseconds: one turn times this many
-constexpr double kMemoryAllowanceMb = 8;
-
-// The first record of every generated history; the lookups search for its serial number.
-const QString kNewestSerial = QStringLiteral("10000");
-
-// A folder on disk for the big files: the temporary folder unless it is small or in memory,
-// else beside the benchmark program. Removed when the program ends.
-const QString &bigFileFolder()
-{
-    static QTemporaryDir dir([] {
-        const QString temp = QDir::tempPath();
-        const QStorageInfo storage(temp);
-        const bool fits = storage.bytesAvailable() > qint64(4) * 1024 * 1024 * 1024;
-        const bool inMemory = storage.fileSystemType() == "tmpfs" || storage.fileSystemType() == "ramfs";
-        const QString base = fits && !inMemory ? temp : QCoreApplication::applicationDirPath();
-        return base + QStringLiteral("/halvorix-bench-XXXXXX");
-    }());
-    if (!dir.isValid())
-        qFatal("cannot make a folder for the big history files");
-    static const QString path = dir.path();
-    return path;
-}
-
-QByteArray recordsBlock(int count)
-{
-    QByteArray block;
-    for (int n = 0; n < count; ++n)
-        block += QStringLiteral("2026-%1-%2 10:%3:00 +0000|%4|3|Amp %5|Notes for réglage %6|120|120|120|120|100|"
-                                "100|100|100|40|400|2|100|1234|666|1|0|2|0\n")
-                     .arg(n % 12 + 1, 2, 10, QLatin1Char('0'))
-                     .arg(n % 28 + 1, 2, 10, QLatin1Char('0'))
-                     .arg(n % 60, 2, 10, QLatin1Char('0'))
-                     .arg(10000 + n % 5000)
-                     .arg(n % 97)
-                     .arg(n)
-                     .toUtf8();
-    return block;
-}
-
-QString writeHistory(const QString &name, qint64 bytes, int records = 0)
-{
-    const QString path = bigFileFolder() + u'/' + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    if (records > 0) {
-        file.write(recordsBlock(records));
-    } else {
-        // Varied records; the block repeats below its first 60,000 lines.
-        const QByteArray block = recordsBlock(60'000);
-        while (file.size() < bytes)
-            file.write(block);
-    }
-    if (!file.flush())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-// The history of `mb` megabytes, made once.
-QString bigHistory(int mb)
-{
-    static std::map<int, QString> made;
-    if (auto found = made.find(mb); found != made.end())
-        return found->second;
-    return made[mb] = writeHistory(QStringLiteral("history-%1mb.txt").arg(mb), qint64(mb) * 1024 * 1024);
-}
-
-// The kilobytes of a /proc/self/status field ("VmRSS", "VmHWM"), or -1.
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// How much the peak memory of the process grows during one call, in MB (or nothing when the
-// system cannot reset its peak figure).
-std::optional<double> peakGrowthMb(const std::function<bool()> &call)
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        return std::nullopt;
-    clear.close();
-    const qint64 before = statusKb("VmRSS:");
-    if (!call())
-        return std::nullopt;
-    return double(statusKb("VmHWM:") - before) / 1024;
-}
+constexpr double kMemoryAllowanceMb = kHistoryMemoryAllowanceMb;
 
 struct ReadCall {
     const char *name;
@@ -167,6 +77,70 @@ void BM_HistoryRead(benchmark::State &state, int callIndex, bool againstListedRe
     }
     addFigure({group, QStringLiteral("%1: peak memory growth / %2 MB allowed").arg(QLatin1String(read.name)).arg(kMemoryAllowanceMb),
                worst, kMemoryAllowanceMb, QStringLiteral("MB"), 1.0, {}});
+}
+
+// Reads the file from its start until `lines` lines have been read (the least the listing's
+// 300 records take), or the whole file when `lines` is 0.
+std::optional<double> readLines(const QString &path, int lines)
+{
+    const BenchClock::time_point start = BenchClock::now();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray text;
+    if (lines == 0) {
+        text = file.readAll();
+    } else {
+        int seen = 0;
+        while (seen < lines) {
+            const QByteArray block = file.read(64 * 1024);
+            if (block.isEmpty())
+                break;
+            text += block;
+            seen += int(block.count('\n'));
+        }
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    return secondsSince(start);
+}
+
+// The listing of a big history against its floor (reading its first 300 lines) and against
+// reading the whole file, the three taken in turn in each repetition, in a rotating order.
+void BM_ListingFloors(benchmark::State &state, int mb)
+{
+    const QString path = bigHistory(mb);
+    const auto listing = [&]() -> std::optional<double> {
+        const BenchClock::time_point start = BenchClock::now();
+        const Listing listed = loadHistoryListing(path, kNewestSerial);
+        if (listed.entries.isEmpty())
+            return std::nullopt;
+        return secondsSince(start);
+    };
+    const std::function<std::optional<double>()> sides[] = {
+        listing, [&] { return readLines(path, kMaxListedRecords); }, [&] { return readLines(path, 0); }};
+    std::vector<double> times[3];
+    int rep = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const int side = (rep + i) % 3;
+            const std::optional<double> t = sides[side]();
+            if (!t) {
+                state.SkipWithError("a listing or a read failed");
+                return;
+            }
+            times[side].push_back(*t);
+        }
+        state.SetIterationTime(times[0].back());
+        ++rep;
+    }
+    const double listed = median(times[0]);
+    state.counters["ratio"] = listed / median(times[1]);
+    const QString group = QStringLiteral("4c. History listing against reading the file");
+    addFigure({group, QStringLiteral("%1 MB: loadHistoryListing / reading its first 300 lines (floor)").arg(mb, 3),
+               listed * 1e3, median(times[1]) * 1e3, QStringLiteral("ms"), 1.2, {}});
+    addFigure({group, QStringLiteral("%1 MB: loadHistoryListing / reading the whole file").arg(mb, 3), listed * 1e3,
+               median(times[2]) * 1e3, QStringLiteral("ms"), 1.0, {}});
 }
 
 // Writes `bytes` bytes as a new file beside `over`, syncs its data and renames it over `over`.
@@ -229,6 +203,10 @@ const bool registered = [] {
                                              .c_str(),
                                          BM_HistoryRead, call, againstListed)
                 ->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMicrosecond);
+    for (const int mb : kHistorySizesMb)
+        benchmark::RegisterBenchmark(QStringLiteral("BM_ListingFloors/%1MB").arg(mb).toStdString().c_str(),
+                                     BM_ListingFloors, mb)
+            ->Iterations(repetitionsFor(mb))->UseManualTime()->Unit(benchmark::kMillisecond);
     for (const int mb : kInsertMb)
         benchmark::RegisterBenchmark(QStringLiteral("BM_HistoryInsertion/%1MB").arg(mb).toStdString().c_str(),
                                      BM_HistoryInsertion, mb)

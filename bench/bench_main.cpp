@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
 
     useScratchHome();
     benchmark::Initialize(&restCount, rest.data());
-    QApplication app(restCount, rest.data());
+    BenchApplication app(restCount, rest.data());
     TableReporter reporter(verbose);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     destroySharedApp();

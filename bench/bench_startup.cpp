@@ -1,9 +1,16 @@
-// Start-up: the program and a bare main window, each run from process start until its shown
-// window leaves the event loop idle (HALVORIX_EXIT_WHEN_IDLE=1), with the peak resident memory
-// the kernel reports for the child.
+// Start-up: the program and a bare main window, each run from process start until its first
+// frame has been painted (HALVORIX_EXIT_WHEN_PAINTED=1), with the peak resident memory the
+// kernel reports for the child; offscreen and on an X display (the one bench/run.sh names in
+// HALVORIX_BENCH_DISPLAY, else DISPLAY). Then the program's start-up with a history of 1, 100
+// and 500 MB against one with a single record.
 #include "BenchSupport.h"
+#include "BenchHistoryFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <unistd.h>
 
 namespace {
 
@@ -13,10 +20,13 @@ struct ChildRun {
 };
 
 // Runs the program through the small measuring process, which reports the child's own figures.
-std::optional<ChildRun> runUntilIdle(const char *program)
+std::optional<ChildRun> runUntilPainted(const char *program, const QProcessEnvironment &environment)
 {
+    // "program --option": the program's path, then one option.
+    QStringList command = QString::fromLocal8Bit(program).split(u' ');
     QProcess measure;
-    measure.start(QStringLiteral(HALVORIX_SPAWN_MEASURE_PATH), {QString::fromLocal8Bit(program)});
+    measure.setProcessEnvironment(environment);
+    measure.start(QStringLiteral(HALVORIX_SPAWN_MEASURE_PATH), command);
     if (!measure.waitForFinished(30000) || measure.exitStatus() != QProcess::NormalExit || measure.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> words = measure.readAllStandardOutput().simplified().split(' ');
@@ -25,44 +35,134 @@ std::optional<ChildRun> runUntilIdle(const char *program)
     return ChildRun{words[0].toDouble(), words[1].toDouble() / 1024.0};
 }
 
-void BM_StartUp(benchmark::State &state)
+QProcessEnvironment paintedEnvironment(const QString &platform, const QString &display = {})
 {
-    qputenv("HALVORIX_EXIT_WHEN_IDLE", "1");
-    if (!runUntilIdle(HALVORIX_APP_PATH) || !runUntilIdle(HALVORIX_BASELINE_PATH)) { // warm the caches
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HALVORIX_EXIT_WHEN_PAINTED"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    return environment;
+}
+
+struct PairedRuns {
+    std::vector<double> time, otherTime, rss, otherRss;
+};
+
+// Both programs once per repetition, alternating which goes first, after one warming run each.
+std::optional<PairedRuns> runPairedChildren(benchmark::State &state, const char *program,
+                                            const QProcessEnvironment &environment, const char *other,
+                                            const QProcessEnvironment &otherEnvironment)
+{
+    if (!runUntilPainted(program, environment) || !runUntilPainted(other, otherEnvironment)) {
         state.SkipWithError("a start-up run failed");
-        return;
+        return std::nullopt;
     }
-    std::vector<double> appTime, baseTime, appRss, baseRss;
+    PairedRuns runs;
     int rep = 0;
     for (auto _ : state) {
-        std::optional<ChildRun> app, base;
+        std::optional<ChildRun> a, b;
         if (rep++ % 2 == 0) {
-            app = runUntilIdle(HALVORIX_APP_PATH);
-            base = runUntilIdle(HALVORIX_BASELINE_PATH);
+            a = runUntilPainted(program, environment);
+            b = runUntilPainted(other, otherEnvironment);
         } else {
-            base = runUntilIdle(HALVORIX_BASELINE_PATH);
-            app = runUntilIdle(HALVORIX_APP_PATH);
+            b = runUntilPainted(other, otherEnvironment);
+            a = runUntilPainted(program, environment);
         }
-        if (!app || !base) {
+        if (!a || !b) {
             state.SkipWithError("a start-up run failed");
-            break;
+            return std::nullopt;
         }
-        appTime.push_back(app->seconds);
-        baseTime.push_back(base->seconds);
-        appRss.push_back(app->peakRssMb);
-        baseRss.push_back(base->peakRssMb);
-        state.SetIterationTime(app->seconds);
+        runs.time.push_back(a->seconds);
+        runs.otherTime.push_back(b->seconds);
+        runs.rss.push_back(a->peakRssMb);
+        runs.otherRss.push_back(b->peakRssMb);
+        state.SetIterationTime(a->seconds);
     }
-    qunsetenv("HALVORIX_EXIT_WHEN_IDLE");
-    if (appTime.empty())
-        return;
-    state.counters["ratio"] = median(appTime) / median(baseTime);
-    const QString group = QStringLiteral("3. Start-up");
-    addFigure({group, QStringLiteral("start to shown and idle / bare QMainWindow"), median(appTime) * 1e3,
-               median(baseTime) * 1e3, QStringLiteral("ms"), 1.3, {}});
-    addFigure({group, QStringLiteral("peak RSS / bare QMainWindow"), median(appRss), median(baseRss),
-               QStringLiteral("MB"), 1.3, {}});
+    state.counters["ratio"] = median(runs.time) / median(runs.otherTime);
+    return runs;
 }
-BENCHMARK(BM_StartUp)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+
+QString xDisplay()
+{
+    const QString named = qEnvironmentVariable("HALVORIX_BENCH_DISPLAY");
+    return named.isEmpty() ? qEnvironmentVariable("DISPLAY") : named;
+}
+
+// Against the bare window, and against the bare window showing one line of text: a bare window
+// draws no text, so it never loads the system's font list, which any window with text does.
+void BM_StartUp(benchmark::State &state, bool onX, bool withText)
+{
+    const QString display = onX ? xDisplay() : QString();
+    if (onX && display.isEmpty()) {
+        state.SkipWithError("no X display (bench/run.sh starts Xvfb when none is set)");
+        return;
+    }
+    const QProcessEnvironment environment =
+        paintedEnvironment(onX ? QStringLiteral("xcb") : QStringLiteral("offscreen"), display);
+    const std::optional<PairedRuns> runs =
+        runPairedChildren(state, HALVORIX_APP_PATH, environment,
+                          withText ? HALVORIX_BASELINE_PATH " --text" : HALVORIX_BASELINE_PATH, environment);
+    if (!runs)
+        return;
+    const QString group = QStringLiteral("3. Start-up, %1").arg(onX ? QStringLiteral("on an X display (%1)").arg(display)
+                                                                     : QStringLiteral("offscreen"));
+    const QString against = withText ? QStringLiteral("bare QMainWindow with one label") : QStringLiteral("bare QMainWindow");
+    addFigure({group, QStringLiteral("start to first painted frame / %1").arg(against), median(runs->time) * 1e3,
+               median(runs->otherTime) * 1e3, QStringLiteral("ms"), withText ? std::optional<double>() : 1.3, {}});
+    addFigure({group, QStringLiteral("peak RSS, painted / %1").arg(against), median(runs->rss), median(runs->otherRss),
+               QStringLiteral("MB"), withText ? std::optional<double>() : 1.3, {}});
+}
+BENCHMARK_CAPTURE(BM_StartUp, offscreen, false, false)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, offscreen_text, false, true)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, x_display, true, false)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, x_display_text, true, true)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A home folder holding a history of `mb` megabytes (0: one record) as ~/halvorix.txt.
+QString homeWithHistory(int mb)
+{
+    const QString home = bigFileFolder() + QStringLiteral("/home-%1mb").arg(mb);
+    QDir().mkpath(home + QStringLiteral("/.config"));
+    const QString target = home + QStringLiteral("/halvorix.txt");
+    QFile::remove(target);
+    const QString source = mb == 0 ? oneRecordHistory() : bigHistory(mb);
+    // A second name for the same file when the system allows one; the start-up only reads it.
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        QFile::copy(source, target);
+    return home;
+}
+
+QProcessEnvironment environmentWithHome(const QString &home)
+{
+    QProcessEnvironment environment = paintedEnvironment(QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    return environment;
+}
+
+void BM_StartUpWithHistory(benchmark::State &state, int mb)
+{
+    const QProcessEnvironment big = environmentWithHome(homeWithHistory(mb));
+    const QProcessEnvironment small = environmentWithHome(homeWithHistory(0));
+    const std::optional<PairedRuns> runs = runPairedChildren(state, HALVORIX_APP_PATH, big, HALVORIX_APP_PATH, small);
+    if (!runs)
+        return;
+    const QString group = QStringLiteral("6a. Start-up with a big history (offscreen)");
+    addFigure({group, QStringLiteral("%1 MB history: start to first frame / one-record history").arg(mb, 3),
+               median(runs->time) * 1e3, median(runs->otherTime) * 1e3, QStringLiteral("ms"), 1.1, {}});
+    addFigure({group, QStringLiteral("%1 MB history: peak RSS growth over one-record history / %2 MB allowed")
+                          .arg(mb, 3).arg(kHistoryMemoryAllowanceMb),
+               std::max(0.0, median(runs->rss) - median(runs->otherRss)), kHistoryMemoryAllowanceMb,
+               QStringLiteral("MB"), 1.0, {}});
+}
+
+const bool registered = [] {
+    for (const int mb : kHistorySizesMb)
+        benchmark::RegisterBenchmark(QStringLiteral("BM_StartUpWithHistory/%1MB").arg(mb).toStdString().c_str(),
+                                     BM_StartUpWithHistory, mb)
+            ->Iterations(std::min(repetitions(), 11))->UseManualTime()->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

@@ -28,6 +28,19 @@ valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" --collect-a
   "$dir/bench/halvorix_bench" --one-full-read "$work/dump.txt" >"$work/callgrind.log" 2>&1
 ir="$(awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.out")"
 
+# The start-up is also measured on an X display: the one set, else a private Xvfb for this run.
+if [ -z "${HALVORIX_BENCH_DISPLAY:-}" ]; then
+  if [ -n "${DISPLAY:-}" ]; then
+    export HALVORIX_BENCH_DISPLAY="$DISPLAY"
+  elif command -v Xvfb >/dev/null; then
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+    read -r -t 10 -u "$displayfd" number && export HALVORIX_BENCH_DISPLAY=":$number"
+  fi
+fi
+
 echo "Running the benchmarks (a few minutes) ..." >&2
 log="$work/bench.log"
 [[ " $* " == *" --verbose "* ]] && log=/dev/stderr

@@ -5,6 +5,7 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -17,6 +18,25 @@ int refuseToStart(const QString &why)
     showAlert(QStringLiteral("Halvorix"), why);
     return 1;
 }
+
+// For start-up measurements (HALVORIX_EXIT_WHEN_PAINTED=1): quits once the window's first frame
+// has been painted and handed to the display. The window paints before its children in the same
+// pass, and the pass flushes before the event loop takes the posted quit.
+class QuitAfterFirstFrame : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !quitting_) {
+            quitting_ = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    bool quitting_ = false;
+};
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,11 +67,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "halvorix: no programmer in use, running on the simulated module (%s)\n",
                      qPrintable(programmer));
     }
+    QuitAfterFirstFrame quitAfterFirstFrame;
+    if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
+        window.installEventFilter(&quitAfterFirstFrame);
     controller.awakeFromNib();
     window.show();
     controller.applicationDidFinishLaunching();
-    // For start-up measurements: quit as soon as the shown window leaves the event loop idle.
-    if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_IDLE") == 1)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

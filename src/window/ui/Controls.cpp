@@ -13,9 +13,17 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
-void Control::setEnabled(bool enabled) { widget_->setEnabled(enabled); }
+void Control::setEnabled(bool enabled)
+{
+    if (widget_->isEnabledTo(widget_->parentWidget()) != enabled)
+        widget_->setEnabled(enabled);
+}
 bool Control::isEnabled() const { return widget_->isEnabled(); }
-void Control::setHidden(bool hidden) { widget_->setHidden(hidden); }
+void Control::setHidden(bool hidden)
+{
+    if (widget_->isHidden() != hidden)
+        widget_->setHidden(hidden);
+}
 bool Control::isHidden() const { return widget_->isHidden(); }
 
 TextField::TextField(QLineEdit *edit)
@@ -25,12 +33,21 @@ TextField::TextField(QLineEdit *edit)
 }
 
 QString TextField::stringValue() const { return edit_->text(); }
-void TextField::setStringValue(const QString &text) { edit_->setText(text); }
+// Each setter leaves the widget alone when nothing changes: every read sets every field and
+// style again, and an unchanged text, frame or palette set anew still relayouts and repaints.
+void TextField::setStringValue(const QString &text)
+{
+    if (edit_->text() != text)
+        edit_->setText(text);
+}
+
 int TextField::intValue() const { return leadingInt(edit_->text()); }
-void TextField::setIntValue(int value) { edit_->setText(QString::number(value)); }
+void TextField::setIntValue(int value) { setStringValue(QString::number(value)); }
 
 void TextField::setEditable(bool editable)
 {
+    if (editable_ == editable && edit_->isReadOnly() == !editable)
+        return;
     editable_ = editable;
     edit_->setReadOnly(!editable);
     applyStyle();
@@ -40,14 +57,19 @@ bool TextField::isEditable() const { return editable_; }
 
 void TextField::setSelectable(bool selectable)
 {
-    selectable_ = selectable;
     if (!selectable)
         edit_->deselect();
+    if (selectable_ == selectable)
+        return;
+    selectable_ = selectable;
     applyStyle();
 }
 
 void TextField::setBezeled(bool bezeled)
 {
+    // QLineEdit::setFrame asks for a new layout and a repaint even when the frame stays as it is.
+    if (bezeled_ == bezeled && edit_->hasFrame() == bezeled)
+        return;
     bezeled_ = bezeled;
     edit_->setFrame(bezeled);
     applyStyle();
@@ -55,6 +77,8 @@ void TextField::setBezeled(bool bezeled)
 
 void TextField::setTextColor(TextColor color)
 {
+    if (color_ == color)
+        return;
     color_ = color;
     applyStyle();
 }
@@ -80,8 +104,11 @@ void TextField::applyStyle()
     if (palette != edit_->palette())
         edit_->setPalette(palette);
     const bool takesFocus = selectable_ && (editable_ || bezeled_);
-    edit_->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
-    edit_->setAttribute(Qt::WA_TransparentForMouseEvents, !selectable_);
+    const Qt::FocusPolicy policy = takesFocus ? Qt::StrongFocus : Qt::NoFocus;
+    if (edit_->focusPolicy() != policy)
+        edit_->setFocusPolicy(policy);
+    if (edit_->testAttribute(Qt::WA_TransparentForMouseEvents) == selectable_)
+        edit_->setAttribute(Qt::WA_TransparentForMouseEvents, !selectable_);
 }
 
 Button::Button(QAbstractButton *button) : Control(button), button_(button) {}
@@ -90,10 +117,18 @@ void Button::setState(int state) { button_->setChecked(state != 0); }
 
 ComboBox::ComboBox(QComboBox *combo) : Control(combo), combo_(combo) {}
 int ComboBox::indexOfSelectedItem() const { return combo_->currentIndex(); }
-void ComboBox::selectItemAtIndex(int index) { combo_->setCurrentIndex(index); }
+void ComboBox::selectItemAtIndex(int index)
+{
+    if (combo_->currentIndex() != index)
+        combo_->setCurrentIndex(index);
+}
 
 TabView::TabView(QTabWidget *tabs) : Control(tabs), tabs_(tabs) {}
-void TabView::selectTabViewItemAtIndex(int index) { tabs_->setCurrentIndex(index); }
+void TabView::selectTabViewItemAtIndex(int index)
+{
+    if (tabs_->currentIndex() != index)
+        tabs_->setCurrentIndex(index);
+}
 int TabView::indexOfSelectedTabViewItem() const { return tabs_->currentIndex(); }
 
 TableView::TableView(QListView *view, RowsModel *model)
@@ -123,6 +158,8 @@ TextView::TextView(QPlainTextEdit *edit) : Control(edit), edit_(edit) {}
 
 void TextView::setString(const QString &text)
 {
+    if (text_ == text)
+        return; // the view shows only what this control set or appended
     text_ = text;
     edit_->setPlainText(text);
 }
