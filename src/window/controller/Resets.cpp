@@ -2,28 +2,8 @@
 #include "controller/HalvorixAppDelegate.h"
 
 #include "eeprom/FieldMap.h"
+#include "history/ResetNotes.h"
 #include "ui/Alerts.h"
-
-#include <algorithm>
-#include <array>
-
-namespace {
-
-struct CounterReset {
-    eeprom::Counter counter;
-    const char *note; // why the history record was written
-};
-
-constexpr std::array<CounterReset, 6> kCounterResets{{
-    {eeprom::Counter::TSH, "Resetting Total Service Hours"},
-    {eeprom::Counter::DWA, "Resetting Driven With Audio"},
-    {eeprom::Counter::T1, "Resetting Fault on Tube 1"},
-    {eeprom::Counter::T2, "Resetting Fault on Tube 2"},
-    {eeprom::Counter::T3, "Resetting Fault on Tube 3"},
-    {eeprom::Counter::T4, "Resetting Fault on Tube 4"},
-}};
-
-} // namespace
 
 void HalvorixAppDelegate::doResetTSH(QObject *) { resetCounter(int(eeprom::Counter::TSH)); }
 void HalvorixAppDelegate::doResetDWA(QObject *) { resetCounter(int(eeprom::Counter::DWA)); }
@@ -34,10 +14,9 @@ void HalvorixAppDelegate::doResetF4(QObject *) { resetCounter(int(eeprom::Counte
 
 void HalvorixAppDelegate::resetCounter(int counter)
 {
-    const auto reset = std::find_if(kCounterResets.begin(), kCounterResets.end(), [counter](const CounterReset &r) {
-        return int(r.counter) == counter;
-    });
-    if (reset == kCounterResets.end() || !mayDiscardEdits())
+    const auto reset = std::find_if(kCounterResetNotes.begin(), kCounterResetNotes.end(),
+                                    [counter](const CounterResetNote &r) { return int(r.counter) == counter; });
+    if (reset == kCounterResetNotes.end() || !mayDiscardEdits())
         return;
     const int answer = showAlert(QStringLiteral("Halvorix - Reset Confirmation"),
                                  QStringLiteral("This will reset the counter and can not be undone, continue?"),
