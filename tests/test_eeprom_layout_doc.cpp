@@ -96,29 +96,29 @@ private slots:
     void rowMatchesTheFieldMap_data()
     {
         QTest::addColumn<int>("field");
-        for (const eeprom::FieldSpec &spec : eeprom::fieldMap)
-            QTest::newRow(spec.name) << int(spec.id);
+        for (const eeprom::FieldSpec &mapRow : eeprom::fieldMap)
+            QTest::newRow(mapRow.name) << int(mapRow.id);
     }
 
     void rowMatchesTheFieldMap()
     {
         QFETCH(int, field);
-        const eeprom::FieldSpec &spec = eeprom::fieldSpec(eeprom::Field(field));
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const DocRow &r) { return r.address == spec.cell; });
-        QVERIFY2(row != rows.end(), qPrintable(QStringLiteral("no row for 0x%1").arg(spec.cell, 2, 16, QChar(u'0'))));
-        QCOMPARE(row->columns[0], QStringLiteral("0x%1").arg(spec.cell, 2, 16, QChar(u'0')).toUpper().replace(u'X', u'x'));
-        QCOMPARE(row->columns[1].toInt(), spec.width);
-        QCOMPARE(row->columns[2], QString::fromUtf8(spec.name));
-        QCOMPARE(scaleOf(row->columns[3]), spec.scale);
+        const eeprom::FieldSpec &mapRow = eeprom::fieldSpec(eeprom::Field(field));
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const DocRow &r) { return r.address == mapRow.cell; });
+        QVERIFY2(row != rows.end(), qPrintable(QStringLiteral("no row for 0x%1").arg(mapRow.cell, 2, 16, QChar(u'0'))));
+        QCOMPARE(row->columns[0], QStringLiteral("0x%1").arg(mapRow.cell, 2, 16, QChar(u'0')).toUpper().replace(u'X', u'x'));
+        QCOMPARE(row->columns[1].toInt(), mapRow.width);
+        QCOMPARE(row->columns[2], QString::fromUtf8(mapRow.name));
+        QCOMPARE(scaleOf(row->columns[3]), mapRow.scale);
 
         QList<int> mirrors;
-        if (spec.cell < eeprom::biasBlockSize)
+        if (mapRow.cell < eeprom::biasBlockSize)
             for (const int offset : eeprom::biasMirrorOffsets)
-                mirrors.append(spec.cell + offset);
+                mirrors.append(mapRow.cell + offset);
         QCOMPARE(mirrorsOf(row->columns[4]), mirrors);
 
         const bool resets = std::any_of(eeprom::counterMap.begin(), eeprom::counterMap.end(),
-                                        [&](const eeprom::CounterSpec &c) { return c.field == spec.id; });
+                                        [&](const eeprom::CounterSpec &c) { return c.field == mapRow.id; });
         QCOMPARE(row->columns[5], resets ? QStringLiteral("yes") : QStringLiteral("no"));
     }
 
@@ -130,12 +130,12 @@ private slots:
         std::set<int> uncovered;
         for (int cell = 0; cell < 0x80; ++cell)
             uncovered.insert(cell);
-        for (const eeprom::FieldSpec &spec : eeprom::fieldMap) {
-            for (int i = 0; i < spec.width; ++i) {
-                uncovered.erase(spec.cell + i);
-                if (spec.cell + i < eeprom::biasBlockSize)
+        for (const eeprom::FieldSpec &mapRow : eeprom::fieldMap) {
+            for (int i = 0; i < mapRow.width; ++i) {
+                uncovered.erase(mapRow.cell + i);
+                if (mapRow.cell + i < eeprom::biasBlockSize)
                     for (const int offset : eeprom::biasMirrorOffsets)
-                        uncovered.erase(spec.cell + i + offset);
+                        uncovered.erase(mapRow.cell + i + offset);
             }
         }
         QVERIFY(cellsOf(match.captured(1).simplified()) == uncovered);
