@@ -3,6 +3,7 @@
 
 #include "controller/DataStore.h"
 #include "controller/Safeguards.h"
+#include "eeprom/EepromView.h"
 #include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
@@ -55,6 +56,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     bindActions();
     bindSession();
     safeguards_ = new Safeguards(*this);
+    installEepromView(*this);
     installEditTracking();
     installDesktopActions();
     installRunFeedback();

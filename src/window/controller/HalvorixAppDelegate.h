@@ -25,6 +25,7 @@ class BusyIndicator;
 class ProgrammerLog;
 
 #include "session/ModuleSession.h"
+#include "settings/Validation.h"
 
 class HalvorixAppDelegate : public QObject
 {
@@ -172,6 +173,9 @@ public:
     QUndoStack *editStack() const { return edits_.get(); }
     // The settings fields that are compared with the module's image, in tab order.
     std::array<TextField *, 12> settingsFields();
+    // The settings as the window's fields show them now, as a Save would take them (in common
+    // mode tubes 2-4 take tube 1's value and type); the fields are left as they are.
+    SettingsInput settingsInWindow() const;
 
 signals:
     // Emitted after each run's end has been shown, so tests and benchmarks can wait for it.

@@ -22,43 +22,39 @@ constexpr unsigned long kUpdatePauseMs = 500;
 // Reads the settings controls; in common mode first shows tube 1's value (and type) on tubes 2-4.
 SettingsInput captureSettings(HalvorixAppDelegate &c)
 {
-    SettingsInput in;
-    in.zktEnabled = ZKTenabled;
-    in.bcapIndividual = c.btnIndBCAP.state() == 1;
-    in.bciIndividual = c.btnIndBCI.state() == 1;
-
-    in.bcap[0] = c.txtBCAP1.intValue();
-    if (in.bcapIndividual) {
-        for (int t = 1; t < 4; ++t)
-            in.bcap[t] = c.txtBCAP[t]->intValue();
-    } else {
-        for (int t = 1; t < 4; ++t) {
-            c.txtBCAP[t]->setStringValue(QString::number(in.bcap[0]));
-            in.bcap[t] = in.bcap[0];
-        }
-        for (int t = 1; t < 4; ++t)
-            c.cbTubeType[t]->selectItemAtIndex(c.cbTubeType1.indexOfSelectedItem());
-    }
-    for (int t = 0; t < 4; ++t)
-        in.tubeType[t] = c.cbTubeType[t]->indexOfSelectedItem();
-
-    in.bci[0] = c.txtBCI1.intValue();
+    const SettingsInput in = c.settingsInWindow();
     for (int t = 1; t < 4; ++t) {
-        if (in.bciIndividual) {
-            in.bci[t] = c.txtBCI[t]->intValue();
-        } else {
-            c.txtBCI[t]->setStringValue(QString::number(in.bci[0]));
-            in.bci[t] = in.bci[0];
+        if (!in.bcapIndividual) {
+            c.txtBCAP[t]->setStringValue(QString::number(in.bcap[0]));
+            c.cbTubeType[t]->selectItemAtIndex(in.tubeType[0]);
         }
+        if (!in.bciIndividual)
+            c.txtBCI[t]->setStringValue(QString::number(in.bci[0]));
     }
-    in.audioThreshold = c.txtAT.intValue();
-    in.fcMax = c.txtFC2.intValue();
-    in.fcMin = c.txtFC1.intValue();
-    in.faultTime = c.txtFT.intValue();
     return in;
 }
 
 } // namespace
+
+SettingsInput HalvorixAppDelegate::settingsInWindow() const
+{
+    SettingsInput in;
+    in.zktEnabled = ZKTenabled;
+    in.bcapIndividual = btnIndBCAP.state() == 1;
+    in.bciIndividual = btnIndBCI.state() == 1;
+    for (int t = 0; t < 4; ++t) {
+        // In common mode tubes 2-4 take tube 1's value and type, whatever their fields show.
+        const int from = in.bcapIndividual ? t : 0;
+        in.bcap[t] = txtBCAP[from]->intValue();
+        in.tubeType[t] = cbTubeType[from]->indexOfSelectedItem();
+        in.bci[t] = txtBCI[in.bciIndividual ? t : 0]->intValue();
+    }
+    in.audioThreshold = txtAT.intValue();
+    in.fcMax = txtFC2.intValue();
+    in.fcMin = txtFC1.intValue();
+    in.faultTime = txtFT.intValue();
+    return in;
+}
 
 bool HalvorixAppDelegate::writeProbe(const QString &stage)
 {

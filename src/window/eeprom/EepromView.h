@@ -1,0 +1,63 @@
+#pragma once
+// Module ▸ EEPROM…: the module's cells as read, named by the field map, compared with the image
+// a Save would send now (updated as the settings are typed), with a backup, or one backup with
+// another; the fields that differ listed beside the grid; the grid copied in the programmer's
+// dump layout or exported as the program's Intel HEX text. Nothing here writes to the module.
+#include "eeprom/EepromImage.h"
+
+#include <QDialog>
+#include <optional>
+
+class HalvorixAppDelegate;
+class CellsModel;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QTableView;
+
+class EepromView : public QDialog
+{
+    Q_OBJECT
+public:
+    EepromView(HalvorixAppDelegate &controller, QWidget *parent);
+
+    // The images a choice can name: the module as read, what a Save would send, or a backup.
+    enum class Source { Module, Save, Backup };
+
+    // Lists the backups of the module's serial again and shows the images chosen.
+    void reload();
+    // Builds both images from the current choices and shows them and their differences.
+    void refresh();
+    // Chooses what the grid shows and what it is compared with (a backup by its path).
+    void choose(Source shown, Source compared, const QString &shownBackup = {}, const QString &comparedBackup = {});
+
+    // The grid as the programmer prints it, onto the clipboard.
+    void copyToClipboard() const;
+    // Writes the shown image as Intel HEX; false with error set when it cannot.
+    bool exportHex(const QString &path, QString *error = nullptr) const;
+    // Asks for a file name, then exports.
+    void exportWithDialog();
+
+    CellsModel *model() const { return model_; }
+    QTableView *grid() const { return grid_; }
+    QListWidget *differences() const { return differences_; }
+    QLabel *summary() const { return summary_; }
+    QComboBox *shownChoice() const { return shownChoice_; }
+    QComboBox *comparedChoice() const { return comparedChoice_; }
+
+private:
+    void reloadChoices();
+    // The image a choice names, or none (with why not in problem).
+    std::optional<EepromImage> imageOf(const QComboBox *choice, QString *problem) const;
+
+    HalvorixAppDelegate &c_;
+    CellsModel *model_;
+    QTableView *grid_;
+    QComboBox *shownChoice_;
+    QComboBox *comparedChoice_;
+    QListWidget *differences_;
+    QLabel *summary_;
+};
+
+// Adds Module ▸ EEPROM… to the window, opening (or raising) the view.
+void installEepromView(HalvorixAppDelegate &controller);
