@@ -70,7 +70,7 @@ QList<QList<QPointF>> storyRuns(const AmpStory &story, int series)
             continue;
         }
         if (!inRun)
-            runs.append({});
+            runs.append(QList<QPointF>());
         runs.last().append(QPointF(double(point.time.toMSecsSinceEpoch()), *value));
         inRun = true;
     }
