@@ -139,8 +139,8 @@ public:
     // The record row `row` shows, read again from the file by its line (restore's rule: fields
     // 0-16 and a full time); nothing when the line now holds another device's record.
     std::optional<QStringList> recordForRow(int row) const;
-    // Exports the whole history, or the filtered device's records, as CSV to the path. The
-    // future ends once the outcome has been shown.
+    // Exports the whole history, or the filtered device's records, as CSV to the path, off the
+    // main thread; historyExported is emitted once the outcome has been shown.
     QFuture<CsvExport> exportHistoryTo(const QString &path);
     void exportHistory(QObject *sender); // asks for the file first
     HistoryPanel *historyPanel() const { return historyPanel_; }
@@ -204,6 +204,7 @@ signals:
     void runFinished();
     // Emitted when a walk of the history has been shown (device list, narrowed list, story).
     void historyScanned();
+    void historyExported();
 
 private:
     friend class Safeguards; // writes backups through the same update steps

@@ -4,6 +4,7 @@
 #include "controller/HalvorixAppDelegate.h"
 
 #include "eeprom/FieldMap.h"
+#include "history/Counted.h"
 #include "history/HistoryJobs.h"
 #include "history/HistoryPanel.h"
 #include "history/HistoryRecord.h"
@@ -79,13 +80,13 @@ void HalvorixAppDelegate::startHistoryScan()
     const QString path = session_.files().historyFile;
     const QString serial = filterID;
     const QString first = connectedSerial();
-    historyJobs_
-        ->run(HistoryJobs::Scan,
-              [path, serial, first](const StopCheck &stop) { return browseHistoryFile(path, serial, first, stop); })
-        .then(this, [this, generation](const HistoryBrowse &browse) {
-            if (generation == scanGeneration_) // a newer walk replaced this one
-                showHistoryBrowse(browse);
-        });
+    const auto job = historyJobs_->run(HistoryJobs::Scan, [path, serial, first](const StopCheck &stop) {
+        return browseHistoryFile(path, serial, first, stop);
+    });
+    HistoryJobs::whenDone(this, job, [this, generation](const HistoryBrowse &browse) {
+        if (generation == scanGeneration_) // a newer walk replaced this one
+            showHistoryBrowse(browse);
+    });
 }
 
 void HalvorixAppDelegate::showHistoryBrowse(const HistoryBrowse &browse)
@@ -135,10 +136,11 @@ void HalvorixAppDelegate::showSelectedRecord()
         return;
     }
     const QString path = session_.files().historyFile;
-    historyJobs_
-        ->run(HistoryJobs::Details,
-              [path, line](const StopCheck &stop) { return historyLineFields(path, line, stop); })
-        .then(this, [this, generation, line, serial = rowsSerial](const std::optional<QStringList> &fields) {
+    const auto job = historyJobs_->run(HistoryJobs::Details, [path, line](const StopCheck &stop) {
+        return historyLineFields(path, line, stop);
+    });
+    HistoryJobs::whenDone(
+        this, job, [this, generation, line, serial = rowsSerial](const std::optional<QStringList> &fields) {
             if (generation != detailsGeneration_)
                 return;
             if (!fields || (!serial.isEmpty() && fields->value(FieldSerial) != serial))
@@ -165,23 +167,25 @@ QFuture<CsvExport> HalvorixAppDelegate::exportHistoryTo(const QString &path)
     const QString history = session_.files().historyFile;
     const QString serial = filterID;
     txtMessage.setStringValue(tr("Exporting the history …"));
-    return historyJobs_
-        ->run(HistoryJobs::Export,
-              [history, path, serial](const StopCheck &stop) { return exportHistoryCsv(history, path, serial, stop); })
-        .then(this, [this, path](const CsvExport &done) {
+    const auto job = historyJobs_->run(HistoryJobs::Export, [history, path, serial](const StopCheck &stop) {
+        return exportHistoryCsv(history, path, serial, stop);
+    });
+    HistoryJobs::whenDone(this, job, [this, path](const CsvExport &done) {
             if (!done.ok()) {
                 txtMessage.setStringValue(tr("The history was not exported."));
                 showAlert(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
-                return done;
+                emit historyExported();
+                return;
             }
-            QString message = tr("Exported %n record(s) to %1.", nullptr, done.written).arg(path);
+            QString message = tr("Exported %1 to %2.").arg(counted(done.written, "record", "records"), path);
             if (done.skipped > 0)
-                message += u' ' + tr("%n line(s) could not be read and were left out.", nullptr, done.skipped);
+                message += u' ' + counted(done.skipped, "line could not be read and was left out.", "lines could not be read and were left out.");
             if (!done.summary.ok())
                 message += u' ' + scanProblemText(done.summary);
             txtMessage.setStringValue(message);
-            return done;
+            emit historyExported();
         });
+    return job;
 }
 
 void HalvorixAppDelegate::exportHistory(QObject *)

@@ -6,6 +6,7 @@
 #include "history/HistoryScan.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -36,6 +37,19 @@ public:
         return QtConcurrent::run(&m_pool, [stopped, closing, work = std::move(work)] {
             return work(StopCheck([stopped, closing] { return stopped->load() || closing->load(); }));
         });
+    }
+
+    // Calls done(result) in the context's thread once the future has ended, unless the context
+    // has gone by then.
+    template <typename T, typename Done>
+    static void whenDone(QObject *context, const QFuture<T> &future, Done done)
+    {
+        auto *watcher = new QFutureWatcher<T>(context);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+            watcher->deleteLater();
+            done(watcher->future().result());
+        });
+        watcher->setFuture(future);
     }
 
 private:

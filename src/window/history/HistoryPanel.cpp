@@ -1,5 +1,6 @@
 #include "history/HistoryPanel.h"
 
+#include "history/Counted.h"
 #include "history/RecordFields.h"
 #include "history/StoryChart.h"
 
@@ -73,7 +74,7 @@ void HistoryPanel::showRecord(int line, const QStringList &fields)
     }
     QString note = tr("Line %1 of the history.").arg(line + 1);
     if (fields.size() != kRecordFieldCount)
-        note += u' ' + tr("The line holds %n field(s) of 24.", nullptr, int(fields.size()));
+        note += u' ' + tr("The line holds %1 of 24.").arg(counted(int(fields.size()), "field", "fields"));
     recordNote_->setText(note);
 }
 

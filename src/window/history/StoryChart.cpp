@@ -1,5 +1,6 @@
 #include "history/StoryChart.h"
 
+#include "history/Counted.h"
 #include "history/RecordFields.h"
 
 #include <QChart>
@@ -62,10 +63,10 @@ QChart *buildStoryChart(const QString &title, const AmpStory &story)
 
 QString storyNoteText(const AmpStory &story)
 {
-    QString note = QObject::tr("%n record(s).", nullptr, int(story.points.size()));
+    QString note = counted(int(story.points.size()), "record.", "records.");
     if (story.truncated)
         note += u' ' + QObject::tr("Only the newest %1 records are shown.").arg(kMaxStoryRecords);
     if (story.skipped > 0)
-        note += u' ' + QObject::tr("%n line(s) could not be read and are left out.", nullptr, story.skipped);
+        note += u' ' + counted(story.skipped, "line could not be read and is left out.", "lines could not be read and are left out.");
     return note;
 }
