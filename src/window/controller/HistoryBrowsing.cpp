@@ -171,20 +171,21 @@ QFuture<CsvExport> HalvorixAppDelegate::exportHistoryTo(const QString &path)
         return exportHistoryCsv(history, path, serial, stop);
     });
     HistoryJobs::whenDone(this, job, [this, path](const CsvExport &done) {
-            if (!done.ok()) {
-                txtMessage.setStringValue(tr("The history was not exported."));
-                showAlert(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
-                emit historyExported();
-                return;
-            }
-            QString message = tr("Exported %1 to %2.").arg(counted(done.written, "record", "records"), path);
-            if (done.skipped > 0)
-                message += u' ' + counted(done.skipped, "line could not be read and was left out.", "lines could not be read and were left out.");
-            if (!done.summary.ok())
-                message += u' ' + scanProblemText(done.summary);
-            txtMessage.setStringValue(message);
+        if (!done.ok()) {
+            txtMessage.setStringValue(tr("The history was not exported."));
+            showAlert(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
             emit historyExported();
-        });
+            return;
+        }
+        QString message = tr("Exported %1 to %2.").arg(counted(done.written, "record", "records"), path);
+        if (done.skipped > 0)
+            message += u' ' + counted(done.skipped, "line could not be read and was left out.",
+                                      "lines could not be read and were left out.");
+        if (!done.summary.ok())
+            message += u' ' + scanProblemText(done.summary);
+        txtMessage.setStringValue(message);
+        emit historyExported();
+    });
     return job;
 }
 
