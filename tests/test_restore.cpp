@@ -174,8 +174,10 @@ private slots:
         h.alerts.asked.clear();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
         h.controller->tableView.selectRow(1);
+        h.alerts.answers = {0}; // another module's record: asked first, told to write
         h.controller->doRestore(nullptr);
-        QVERIFY(h.alerts.asked.isEmpty());
+        QCOMPARE(h.alerts.asked.size(), 1);
+        QVERIFY(h.alerts.asked[0].message.contains(QStringLiteral("from module 999")));
         QVERIFY(h.waitForRun());
         QCOMPARE(moduleSettings(h.moduleBytes()), wanted);
     }
