@@ -30,12 +30,14 @@ void HalvorixAppDelegate::installHistoryViews()
     // The list and, beside it, the record's fields and the device's story.
     auto *split = new QSplitter(Qt::Horizontal, ui.pageHistory);
     split->setObjectName(QStringLiteral("historySplit"));
+    split->setSizePolicy(ui.tableView->sizePolicy()); // it takes the list's place in the page's growth
     historyPanel_ = new HistoryPanel;
     delete ui.layoutHistory->replaceWidget(ui.tableView, split);
     split->addWidget(ui.tableView);
     split->addWidget(historyPanel_);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    // A larger window grows the list; the panel keeps its width until the technician drags it.
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showSelectedRecord(); });
 

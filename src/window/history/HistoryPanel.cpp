@@ -57,11 +57,21 @@ HistoryPanel::HistoryPanel(QWidget *parent)
     story_->setObjectName(QStringLiteral("historyStory"));
     story_->setAccessibleName(tr("The device's settings and counters over time"));
     story_->setRenderHint(QPainter::Antialiasing);
-    story_->setMinimumSize(320, 240);
     tabs_->addTab(page(story_, storyNote_), tr("Story"));
 
     clearRecord(tr("Select a record to see all of its fields."));
     clearStory(tr("Filter by one device to see its story."));
+}
+
+QSize HistoryPanel::sizeHint() const
+{
+    // Beside the list, not instead of it: the list keeps most of a small window.
+    return {300, 200};
+}
+
+QSize HistoryPanel::minimumSizeHint() const
+{
+    return {120, 80};
 }
 
 void HistoryPanel::showRecord(int line, const QStringList &fields)

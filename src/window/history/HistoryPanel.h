@@ -16,6 +16,8 @@ class HistoryPanel : public QWidget
     Q_OBJECT
 public:
     explicit HistoryPanel(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // Shows the fields in the order of kRecordFields; a field the line lacks is left empty.
     void showRecord(int line, const QStringList &fields);
