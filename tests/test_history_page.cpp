@@ -1,15 +1,25 @@
 // The history page against a real window: the list from the history file, the amplifier-name
-// lookup, opening the page and the device filter.
+// lookup, opening the page, the device filter, the record's fields, the story and the export.
 #include "base/BuildOptions.h"
+#include "history/HistoryPanel.h"
 #include "history/HistoryRecord.h"
 #include "support/AppHarness.h"
 
 #include <QAbstractItemModel>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -32,6 +42,37 @@ const QString kDefaultEntry = QStringLiteral(
     "000. 2011-01-01 00:00:00 ID:(100) Amp:(Default) Notes: (Default Values) "
     "Bias Current Audio: (30,30,30,30) Bias Current Idle: (30,30,30,30) "
     "Fault Current: (10-100) Fault Time: (1) Audio Threshold: (50) ");
+
+QByteArray rec(const char *time, int serial, const QByteArray &name, const QByteArray &bias1 = "40",
+               const QByteArray &counters = "0|0|0|0|0|0|0", const QByteArray &end = "\n")
+{
+    return QByteArray(time) + " +0000|" + QByteArray::number(serial) + "|3|" + name + "|note|" + bias1
+           + "|41|42|43|21|22|23|24|10|100|1|50|" + counters + end;
+}
+
+// Three benches' amplifiers, with a short, a damaged and a CRLF line among them (line numbers
+// in the comments).
+QByteArray benchHistory()
+{
+    return rec("2024-03-01 10:00:00", 555, "Studio amp", "44", "120|80|40|1|0|0|2", "\r\n") // 0
+           + rec("2024-02-01 10:00:00", 777, "Bass rig")                                     // 1
+           + "2024-01-20 09:00:00 +0000|555|3\n"                                // 2: three fields
+           + rec("2024-01-15 10:00:00", 555, "Old name", "4x")                  // 3
+           + "garbage line without bars\n"                                      // 4
+           + rec("2023-11-01 10:00:00", 888, "Practice amp")                    // 5
+           + rec("2023-12-01 10:00:00", 555, "Older", "38", "100|70|30|0|0|0|1") // 6
+           + rec("2023-10-01 10:00:00", 777, "Bass rig, old")                   // 7
+           + rec("2023-09-01 10:00:00", 100, "Default")                         // 8
+           + "\n" + rec("2023-09-01 10:00:00", 999, "Never counted");
+}
+
+QStringList comboItems(const AppHarness &h)
+{
+    QStringList items;
+    for (int i = 0; i < h.window->ui.cbDeviceID->count(); ++i)
+        items.append(h.window->ui.cbDeviceID->itemText(i));
+    return items;
+}
 
 QStringList shownRows(const AppHarness &h)
 {
@@ -191,7 +232,6 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(3));
         h.controller->session().waitToReadBack();
         h.controller->advanceTimer(nullptr);
-        h.controller->filtering = false;
         h.controller->btnHistory.setEnabled(false);
         QElapsedTimer clock;
         clock.start();
@@ -200,7 +240,6 @@ private slots:
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         QCOMPARE(shownRows(h).size(), 3);
         QCOMPARE(h.controller->session().countedTicks(), 0);
-        QVERIFY(h.controller->filtering);
         QVERIFY(h.controller->btnHistory.isEnabled());
 
         h.controller->doBack(nullptr);
@@ -215,7 +254,6 @@ private slots:
         h.controller->loadFromRecord(0);
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(4));
         h.controller->filterID = QStringLiteral("kept");
-        h.controller->filtering = true;
         h.systemLogLines.clear();
         QCOMPARE(h.controller->cbDeviceID.indexOfSelectedItem(), -1);
 
@@ -226,43 +264,196 @@ private slots:
         QCOMPARE(h.alerts.asked[0].alternateButton, QString());
         QCOMPARE(shownRows(h).size(), 2);
         QCOMPARE(h.controller->filterID, QStringLiteral("kept"));
-        QVERIFY(h.controller->filtering);
         QVERIFY(h.systemLogLines.isEmpty());
     }
 
-    // A chosen device is recorded and logged at any level; the list still shows every record.
-    void filterRecordsTheChoice_data()
+    // The device list: every serial number once with its newest name, the connected module's
+    // first, after an entry for all devices; nothing is chosen until the technician chooses.
+    void deviceListFromTheWholeHistory()
     {
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<bool>("on");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("all") << 0 << "" << false << "Trying to filter by ALL";
-        QTest::newRow("one device") << 1 << "12345" << true << "Trying to filter by:12345";
-    }
-    void filterRecordsTheChoice()
-    {
-        QFETCH(int, index);
-        QFETCH(QString, id);
-        QFETCH(bool, on);
-        QFETCH(QString, logged);
         AppHarness h;
         h.start();
-        h.controller->mycArray = {QStringLiteral("ALL"), QStringLiteral("12345")};
-        h.window->ui.cbDeviceID->addItems(h.controller->mycArray);
-        h.controller->cbDeviceID.selectItemAtIndex(index);
-        h.writeHomeFile(QStringLiteral("halvorix.txt"), records(4));
-        h.controller->filterID = QStringLiteral("before");
-        h.controller->filtering = !on;
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+        h.controller->doRefresh2(nullptr);
+        QVERIFY(h.controller->historyScanRunning());
+        QCOMPARE(h.controller->historyScanLabel()->text(), QStringLiteral("Reading the history…"));
+        QVERIFY(scanned.wait());
+        QCOMPARE(comboItems(h), (QStringList{"All devices", "555 - Studio amp", "777 - Bass rig", "888 - Practice amp", "100 - Default"}));
+        QCOMPARE(h.controller->cbDeviceID.indexOfSelectedItem(), -1);
+        QCOMPARE(h.window->ui.cbDeviceID->placeholderText(), QStringLiteral("Choose a device"));
+        QCOMPARE(h.controller->historyScanLabel()->text(), QString());
+
+        // A pending choice survives the next walk.
+        h.controller->cbDeviceID.selectItemAtIndex(2);
+        h.controller->doRefresh2(nullptr);
+        QVERIFY(scanned.wait());
+        QCOMPARE(h.controller->cbDeviceID.indexOfSelectedItem(), 2);
+    }
+
+    // Filter narrows to the chosen device's records, newest first; Refresh keeps the filter;
+    // all devices shows the file's first lines again. The choice is logged at any level.
+    void filterNarrowsTheList()
+    {
+        AppHarness h;
+        h.start();
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+        h.controller->doRefresh2(nullptr);
+        QVERIFY(scanned.wait());
         debug = 0;
         h.systemLogLines.clear();
 
+        h.controller->cbDeviceID.selectItemAtIndex(1); // 555
         h.controller->doFilter(h.controller->btnFilter.widget());
-        QVERIFY(h.alerts.asked.isEmpty());
-        QCOMPARE(h.controller->filterID, id);
-        QCOMPARE(h.controller->filtering, on);
-        QCOMPARE(h.systemLogLines, QStringList{logged});
-        QCOMPARE(shownRows(h).size(), 4);
+        QVERIFY(scanned.wait());
+        QCOMPARE(h.controller->filterID, QStringLiteral("555"));
+        QCOMPARE(h.systemLogLines, QStringList{QStringLiteral("Trying to filter by:555")});
+        QStringList rows = shownRows(h);
+        QCOMPARE(rows.size(), 4);
+        for (const QString &row : rows)
+            QVERIFY2(row.contains(QStringLiteral("ID:(555)")), qPrintable(row));
+        QVERIFY(rows[0].startsWith(QStringLiteral("000. 2024-03-01")));
+        QCOMPARE(h.controller->rowLines, (QList<int>{0, 2, 3, 6}));
+
+        // A record written meanwhile is in the refreshed list, and the rows follow its lines.
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), rec("2024-04-01 10:00:00", 555, "Studio amp") + benchHistory());
+        h.controller->doRefresh2(nullptr);
+        QVERIFY(scanned.wait());
+        QCOMPARE(shownRows(h).size(), 5);
+        QCOMPARE(h.controller->rowLines, (QList<int>{0, 1, 3, 4, 7}));
+
+        h.systemLogLines.clear();
+        h.controller->cbDeviceID.selectItemAtIndex(0);
+        h.controller->doFilter(h.controller->btnFilter.widget());
+        QCOMPARE(h.systemLogLines, QStringList{QStringLiteral("Trying to filter by ALL")});
+        QCOMPARE(h.controller->filterID, QString());
+        QCOMPARE(shownRows(h).size(), 10); // up to the empty line, as always
+        QVERIFY(scanned.wait());
+        QCOMPARE(shownRows(h).size(), 10);
+    }
+
+    // The selected row's 24 fields beside the list, named from the field table; a short line
+    // shows what it has.
+    void selectedRecordShowsEveryField()
+    {
+        AppHarness h;
+        h.start();
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+        h.controller->doRefresh2(nullptr);
+        QVERIFY(scanned.wait());
+        h.controller->cbDeviceID.selectItemAtIndex(1);
+        h.controller->doFilter(nullptr);
+        QVERIFY(scanned.wait());
+
+        const QTableWidget *table = h.controller->historyPanel()->recordTable();
+        QCOMPARE(table->rowCount(), 24);
+        QCOMPARE(table->item(FieldBiasIdle1, 0)->text(), QStringLiteral("Idle bias T1"));
+        QCOMPARE(table->item(FieldBiasIdle1, 2)->text(), QStringLiteral("mA"));
+
+        h.controller->tableView.selectRow(0);
+        QTRY_COMPARE(table->item(FieldAmpName, 1)->text(), QStringLiteral("Studio amp"));
+        QCOMPARE(table->item(FieldFaultCount1 + 3, 1)->text(), QStringLiteral("2")); // CRLF line end dropped
+        QCOMPARE(table->item(FieldTotalHours, 1)->text(), QStringLiteral("120"));
+
+        h.controller->tableView.selectRow(1); // line 2: three fields
+        QTRY_VERIFY(h.controller->historyPanel()->recordNote()->text().contains(QStringLiteral("Line 3 ")));
+        QVERIFY(h.controller->historyPanel()->recordNote()->text().contains(QStringLiteral("3 fields of 24")));
+        QCOMPARE(table->item(FieldTime, 1)->text(), QStringLiteral("2024-01-20 09:00:00 +0000"));
+        QCOMPARE(table->item(FieldVersion, 1)->text(), QStringLiteral("3"));
+        QCOMPARE(table->item(FieldAmpName, 1)->text(), QString());
+    }
+
+    // The chosen device's story: one legend entry per field, a gap (a new run of the line)
+    // where a record has no value, and the skipped lines counted under the chart.
+    void storyChartOfTheChosenDevice()
+    {
+        AppHarness h;
+        h.start();
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+        h.controller->doRefresh2(nullptr);
+        QVERIFY(scanned.wait());
+        QCOMPARE(h.controller->historyPanel()->storyView()->chart()->series().size(), 0);
+        h.controller->cbDeviceID.selectItemAtIndex(1);
+        h.controller->doFilter(nullptr);
+        QVERIFY(scanned.wait());
+
+        const QChart *chart = h.controller->historyPanel()->storyView()->chart();
+        const auto lines = [chart](const QString &name) {
+            QList<int> sizes;
+            for (QAbstractSeries *series : chart->series())
+                if (series->name() == name)
+                    sizes.append(int(static_cast<QLineSeries *>(series)->count()));
+            return sizes;
+        };
+        QCOMPARE(lines(QStringLiteral("Idle bias T1")), QList<int>{3});
+        QCOMPARE(lines(QStringLiteral("Service hours")), (QList<int>{1, 1})); // zero counters: a gap
+        QCOMPARE(lines(QStringLiteral("Bias with audio T1")), (QList<int>{1, 1})); // "4x": a gap
+        int legendEntries = 0;
+        for (QLegendMarker *marker : chart->legend()->markers())
+            legendEntries += marker->isVisible() && marker->label() == QStringLiteral("Service hours");
+        QCOMPARE(legendEntries, 1);
+        QVERIFY2(h.controller->historyPanel()->storyNote()->text().contains(QStringLiteral("3 records. 1 line could not be read")),
+                 qPrintable(h.controller->historyPanel()->storyNote()->text()));
+    }
+
+    // File > Export History writes the filtered device's records, or all of them, and says how
+    // many lines it left out.
+    void exportFromTheWindow()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.window->findChild<QAction *>(QStringLiteral("actionExportHistory")));
+        QCOMPARE(h.window->ui.menuFile->actions().first()->objectName(), QStringLiteral("actionExportHistory"));
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
+        const QString path = h.homeFile(QStringLiteral("export.csv"));
+        QSignalSpy exported(h.controller.get(), &HalvorixAppDelegate::historyExported);
+
+        QFuture<CsvExport> done = h.controller->exportHistoryTo(path);
+        QVERIFY(exported.wait());
+        QCOMPARE(done.result().written, 7);
+        QCOMPARE(h.controller->txtMessage.stringValue(),
+                 QStringLiteral("Exported 7 records to %1. 2 lines could not be read and were left out.").arg(path));
+        QCOMPARE(h.readHomeFile(QStringLiteral("export.csv")).count("\r\n"), 8);
+
+        h.controller->filterID = QStringLiteral("888");
+        done = h.controller->exportHistoryTo(path);
+        QVERIFY(exported.wait());
+        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Exported 1 record to %1.").arg(path));
+        QVERIFY(h.readHomeFile(QStringLiteral("export.csv")).contains("Practice amp"));
+        QVERIFY(!h.readHomeFile(QStringLiteral("export.csv")).contains("Studio amp"));
+
+        done = h.controller->exportHistoryTo(h.homeFile(QStringLiteral("missing/export.csv")));
+        QVERIFY(exported.wait());
+        QCOMPARE(h.alerts.asked.size(), 1);
+        QVERIFY(h.alerts.asked[0].message.startsWith(QStringLiteral("Could not export the history to ")));
+    }
+
+    // The walk runs off the main thread: the window goes on answering while a large history
+    // is read, and the label says a walk is running.
+    void scanLeavesTheWindowAnswering()
+    {
+        AppHarness h;
+        h.start();
+        QByteArray big;
+        const QByteArray line = rec("2024-05-06 07:08:09", 4321, "Big");
+        big.reserve(line.size() * 200000);
+        for (int i = 0; i < 200000; ++i)
+            big += line;
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), big);
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+        int ticksWhileRunning = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ticksWhileRunning += h.controller->historyScanRunning(); });
+        timer.start(1);
+        h.controller->doRefresh2(nullptr);
+        QVERIFY(h.controller->historyScanRunning());
+        QVERIFY(!h.controller->historyScanLabel()->isHidden());
+        QVERIFY(scanned.wait(30000));
+        QVERIFY2(ticksWhileRunning >= 2, qPrintable(QString::number(ticksWhileRunning)));
+        QCOMPARE(comboItems(h), (QStringList{"All devices", "4321 - Big"}));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -142,6 +143,43 @@ private slots:
         QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(h.controller->txtBCAP4.intValue(), restored.bcap[3]);
         QCOMPARE(h.controller->txtBCI4.intValue(), restored.bci[3]);
+    }
+
+    // On a narrowed list a row restores the record it shows, found by its line in the file;
+    // when another record has moved that line since, nothing is restored.
+    void restoreFromANarrowedList()
+    {
+        AppHarness h;
+        QVERIFY(connect(h));
+        const Settings wanted{{44, 44, 44, 44}, {22, 22, 22, 22}, 15, 120, 2, 40};
+        const QByteArray file = record(999, QStringLiteral("Other Amp"), kFactory)
+                                + record(12345, QStringLiteral("Current Amp"), kFactory)
+                                + record(999, QStringLiteral("Other Amp"), wanted, QStringLiteral("second of 999"));
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+        h.controller->doRefresh2(nullptr);
+        QVERIFY(scanned.wait());
+        const int item = int(h.controller->deviceSerials.indexOf(QStringLiteral("999")));
+        h.controller->cbDeviceID.selectItemAtIndex(item);
+        h.controller->doFilter(nullptr);
+        QVERIFY(scanned.wait());
+        QCOMPARE(h.controller->rowLines, (QList<int>{0, 2}));
+
+        // Another bench adds a record: row 1's line now holds the 12345 record.
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), record(12345, QStringLiteral("Current Amp"), kFactory) + file);
+        h.controller->tableView.selectRow(1);
+        h.controller->doRestore(nullptr);
+        QCOMPARE(h.alerts.messages(), QStringList{QStringLiteral("Record not found, please try again.")});
+
+        h.alerts.asked.clear();
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
+        h.controller->tableView.selectRow(1);
+        h.alerts.answers = {0}; // another module's record: asked first, told to write
+        h.controller->doRestore(nullptr);
+        QCOMPARE(h.alerts.asked.size(), 1);
+        QVERIFY(h.alerts.asked[0].message.contains(QStringLiteral("from module 999")));
+        QVERIFY(h.waitForRun());
+        QCOMPARE(moduleSettings(h.moduleBytes()), wanted);
     }
 
     void nothingSelected()

@@ -8,6 +8,7 @@
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "history/HistoryFile.h"
+#include "history/HistoryJobs.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgrammerLog.h"
@@ -61,6 +62,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
     installDesktopActions();
     installRunFeedback();
     installKeyboard();
+    installHistoryViews();
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();

@@ -3,12 +3,14 @@
 // every user action. Each action reads the controls, asks the module session to do the work,
 // and shows the outcome; the session holds the module's state.
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/Controls.h"
 
@@ -23,7 +25,12 @@ class Safeguards;
 class QLineEdit;
 class BusyIndicator;
 class ProgrammerLog;
+class QLabel;
+class HistoryJobs;
+class HistoryPanel;
 
+#include "history/HistoryBrowse.h"
+#include "history/HistoryCsv.h"
 #include "session/ModuleSession.h"
 #include "settings/Validation.h"
 
@@ -123,6 +130,23 @@ public:
     int numberOfItemsInComboBox() const;
     QString comboBoxObjectValue(int index) const;
 
+    // --- history browsing (HistoryBrowsing.cpp): the device list and the narrowed list from a
+    // walk of the whole file off the main thread, the selected record's fields, the chosen
+    // device's story and the export.
+    void startHistoryScan();
+    bool historyScanRunning() const { return scanRunning_; }
+    // The history line table row `row` shows, or -1.
+    int lineOfRow(int row) const { return rowLines.value(row, -1); }
+    // The record row `row` shows, read again from the file by its line (restore's rule: fields
+    // 0-16 and a full time); nothing when the line now holds another device's record.
+    std::optional<QStringList> recordForRow(int row) const;
+    // Exports the whole history, or the filtered device's records, as CSV to the path, off the
+    // main thread; historyExported is emitted once the outcome has been shown.
+    QFuture<CsvExport> exportHistoryTo(const QString &path);
+    void exportHistory(QObject *sender); // asks for the file first
+    HistoryPanel *historyPanel() const { return historyPanel_; }
+    QLabel *historyScanLabel() const { return scanLabel_; }
+
     // --- outlets
     TextView txtLog;
     Control txtLogScroll;
@@ -153,9 +177,11 @@ public:
 
     // --- members
     QStringList aBuffer;   // the history list entries, one per table row
-    QStringList mycArray;  // items of the device-ID combo box; nothing fills it
-    QString filterID;      // the device-ID filter's last choice
-    bool filtering = false;
+    QList<int> rowLines;   // the history line each row was built from
+    QString rowsSerial;    // the serial number the shown rows are narrowed to; empty: the first lines
+    QStringList mycArray;  // items of the device-ID combo box: all devices, then each serial number
+    QStringList deviceSerials; // the serial number of each item; empty for all devices
+    QString filterID;      // the serial number the list is narrowed to; empty: every record
 
     // --- what the window says while the programmer works (RunFeedback.cpp)
     BusyIndicator *busyIndicator() const { return busy_; }
@@ -180,6 +206,9 @@ public:
 signals:
     // Emitted after each run's end has been shown, so tests and benchmarks can wait for it.
     void runFinished();
+    // Emitted when a walk of the history has been shown (device list, narrowed list, story).
+    void historyScanned();
+    void historyExported();
 
 private:
     friend class Safeguards; // writes backups through the same update steps
@@ -232,4 +261,17 @@ private:
     QElapsedTimer runSince_;  // the programmer run's start, for its duration in the log
     std::unique_ptr<QUndoStack> edits_;
     QHash<QLineEdit *, QString> fieldText_; // each settings field's last text, the undo step's "before"
+    void installHistoryViews(); // the record panel, the story chart, the scan label, File > Export History
+    void showRows(QStringList entries, QList<int> lines, const QString &serial);
+    void showHistoryBrowse(const HistoryBrowse &browse);
+    void showDevices(const QList<DeviceEntry> &devices);
+    void showSelectedRecord();
+    QString connectedSerial() const;
+    HistoryPanel *historyPanel_ = nullptr;
+    QLabel *scanLabel_ = nullptr;
+    bool scanRunning_ = false;
+    int scanGeneration_ = 0;
+    int detailsGeneration_ = 0;
+    // Last, so it ends first: its end waits for the jobs still running.
+    std::unique_ptr<HistoryJobs> historyJobs_;
 };

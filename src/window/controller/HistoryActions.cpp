@@ -1,5 +1,5 @@
 // The history page: the list built from the history file, the amplifier-name lookup, opening
-// the page, going back, and the device-ID filter.
+// the page, going back, and the device-ID filter (its walk of the file: HistoryBrowsing.cpp).
 #include "controller/HalvorixAppDelegate.h"
 
 #include "base/BuildOptions.h"
@@ -28,15 +28,19 @@ void HalvorixAppDelegate::loadFromRecord(int)
     Listing listing = session_.listHistory(txtSerial.stringValue(), log);
     if (!listing.changed)
         return; // too short a text: the previous list and name stay
-    aBuffer = std::move(listing.entries);
     if (listing.ampName)
         txtAmpName.setStringValue(*listing.ampName);
-    tableView.reloadData();
+    if (!filterID.isEmpty())
+        startHistoryScan(); // the narrowed list comes from a walk of the whole file
+    else
+        showRows(std::move(listing.entries), {}, QString());
 }
 
 void HalvorixAppDelegate::doRefresh2(QObject *)
 {
     loadFromRecord(0);
+    if (filterID.isEmpty())
+        startHistoryScan(); // the device list (a narrowed list has started it already)
 }
 
 void HalvorixAppDelegate::doHistory(QObject *)
@@ -44,7 +48,6 @@ void HalvorixAppDelegate::doHistory(QObject *)
     logIT(QStringLiteral("History(1): current ser '%1'\n").arg(txtSerial.stringValue()));
     enableActions(false);
     session_.restartCount();
-    filtering = true;
     paintNow();
     std::this_thread::sleep_for(kHistoryOpenPause);
     doRefresh2(btnRefresh2.widget());
@@ -64,16 +67,12 @@ void HalvorixAppDelegate::doFilter(QObject *)
         showAlert(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
         return;
     }
-    // The choice is recorded; the list itself always shows every record.
-    if (index == 0) {
-        filterID = QStringLiteral("");
-        filtering = false;
+    // The list shows the chosen device's records, or every record for all devices.
+    filterID = deviceSerials.value(index);
+    if (filterID.isEmpty())
         systemLog(QStringLiteral("Trying to filter by ALL"));
-    } else {
-        filterID = mycArray.value(index);
-        filtering = true;
+    else
         systemLog(QStringLiteral("Trying to filter by:%1").arg(filterID));
-    }
     doRefresh2(btnRefresh2.widget());
 }
 

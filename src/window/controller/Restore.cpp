@@ -35,7 +35,7 @@ void HalvorixAppDelegate::doRestore(QObject *)
         return;
     }
     // Lines without fields 0-16 or a full time stamp are refused like a missing line.
-    const std::optional<QStringList> found = session_.historyRecord(row);
+    const std::optional<QStringList> found = recordForRow(row); // the row's line in the file
     if (!found) {
         showAlert(title, QStringLiteral("Record not found, please try again."));
         return;

@@ -1,0 +1,47 @@
+#include "history/DeviceList.h"
+
+#include "history/HistoryRecord.h"
+
+#include <algorithm>
+
+bool isDeviceSerial(QStringView field)
+{
+    return !field.isEmpty() && field.size() <= 10
+           && std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+void DeviceList::add(const QList<QStringView> &fields)
+{
+    if (fields.size() <= FieldSerial || !isDeviceSerial(fields[FieldSerial]))
+        return;
+    const QString serial = fields[FieldSerial].toString();
+    auto at = m_index.constFind(serial);
+    if (at == m_index.cend()) {
+        if (m_devices.size() >= kMaxListedDevices) {
+            m_full = true;
+            return;
+        }
+        at = m_index.insert(serial, m_devices.size());
+        m_devices.append(Known{DeviceEntry{serial, {}}, false});
+    }
+    Known &known = m_devices[*at];
+    // The name lookup takes field 3 of the newest record that has one, even an empty one.
+    if (!known.named && fields.size() > FieldAmpName) {
+        known.entry.ampName = fields[FieldAmpName].left(kMaxDeviceNameLength).toString();
+        known.named = true;
+    }
+}
+
+QList<DeviceEntry> DeviceList::devices(const QString &first) const
+{
+    QList<DeviceEntry> out;
+    out.reserve(m_devices.size());
+    const auto firstAt = m_index.constFind(first);
+    if (firstAt != m_index.cend())
+        out.append(m_devices[*firstAt].entry);
+    for (const Known &known : m_devices) {
+        if (known.entry.serial != first)
+            out.append(known.entry);
+    }
+    return out;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The history as CSV (RFC 4180: comma-separated, fields with a comma, a quote or a line break
+// quoted, quotes doubled, lines ending with CRLF), a header row of field names and units first,
+// for the shop's own records.
+#include "history/HistoryScan.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// One field as RFC 4180 writes it.
+QString csvField(QStringView field);
+// One row: the fields quoted as needed, joined by ",", ending with "\r\n".
+QByteArray csvRow(const QList<QStringView> &fields);
+
+struct CsvExport {
+    int written = 0; // records written, the header row not counted
+    int skipped = 0; // lines left out: not 24 fields, or cut by the readers' line limit
+    ScanSummary summary; // where the walk stopped when the history could not be read to its end
+    QString error;   // why no CSV file was put in place (the history or the CSV file failed)
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Writes every record of the history file, or only the serial number's when it is not empty,
+// newest first, to csvPath (replaced atomically). A history that cannot be read past some line
+// is exported as far as it goes (summary says where it stopped).
+CsvExport exportHistoryCsv(const QString &historyPath, const QString &csvPath, const QString &serial = {},
+                           const StopCheck &stop = {});

@@ -1,0 +1,203 @@
+// Browsing the history: the device filter's list and the narrowed list come from a walk of the
+// whole file off the main thread; beside the list, the selected record's fields and the chosen
+// device's story; File > Export History writes the records as CSV.
+#include "controller/HalvorixAppDelegate.h"
+
+#include "eeprom/FieldMap.h"
+#include "history/Counted.h"
+#include "history/HistoryJobs.h"
+#include "history/HistoryPanel.h"
+#include "history/HistoryRecord.h"
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+
+#include <numeric>
+
+void HalvorixAppDelegate::installHistoryViews()
+{
+    Ui::MainWindow &ui = window_->ui;
+    historyJobs_ = std::make_unique<HistoryJobs>();
+
+    // The list and, beside it, the record's fields and the device's story.
+    auto *split = new QSplitter(Qt::Horizontal, ui.pageHistory);
+    split->setObjectName(QStringLiteral("historySplit"));
+    split->setSizePolicy(ui.tableView->sizePolicy()); // it takes the list's place in the page's growth
+    historyPanel_ = new HistoryPanel;
+    delete ui.layoutHistory->replaceWidget(ui.tableView, split);
+    split->addWidget(ui.tableView);
+    split->addWidget(historyPanel_);
+    // A larger window grows the list; the panel keeps its width until the technician drags it.
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { showSelectedRecord(); });
+
+    ui.cbDeviceID->setPlaceholderText(tr("Choose a device"));
+    ui.cbDeviceID->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui.cbDeviceID->setMinimumContentsLength(24);
+    scanLabel_ = new QLabel(ui.pageHistory);
+    scanLabel_->setObjectName(QStringLiteral("lblHistoryScan"));
+    ui.layoutFilter->insertWidget(ui.layoutFilter->indexOf(ui.btnFilter) + 1, scanLabel_);
+
+    auto *exportAction = new QAction(tr("Export &History…"), ui.menuFile);
+    exportAction->setObjectName(QStringLiteral("actionExportHistory"));
+    ui.menuFile->insertAction(ui.menuFile->actions().value(0), exportAction);
+    ui.menuFile->insertSeparator(ui.menuFile->actions().value(1));
+    connect(exportAction, &QAction::triggered, this, [this] { exportHistory(nullptr); });
+}
+
+QString HalvorixAppDelegate::connectedSerial() const
+{
+    const auto &read = session_.lastRead();
+    return read ? QString::number(eeprom::shownValue(*read, eeprom::Field::Serial)) : QString();
+}
+
+void HalvorixAppDelegate::showRows(QStringList entries, QList<int> lines, const QString &serial)
+{
+    if (lines.isEmpty()) { // the file's first lines: row n is line n
+        lines.resize(entries.size());
+        std::iota(lines.begin(), lines.end(), 0);
+    }
+    aBuffer = std::move(entries);
+    rowLines = std::move(lines);
+    rowsSerial = serial;
+    tableView.reloadData();
+    showSelectedRecord();
+}
+
+void HalvorixAppDelegate::startHistoryScan()
+{
+    const int generation = ++scanGeneration_;
+    scanRunning_ = true;
+    scanLabel_->setText(tr("Reading the history…"));
+    const QString path = session_.files().historyFile;
+    const QString serial = filterID;
+    const QString first = connectedSerial();
+    const auto job = historyJobs_->run(HistoryJobs::Scan, [path, serial, first](const StopCheck &stop) {
+        return browseHistoryFile(path, serial, first, stop);
+    });
+    HistoryJobs::whenDone(this, job, [this, generation](const HistoryBrowse &browse) {
+        if (generation == scanGeneration_) // a newer walk replaced this one
+            showHistoryBrowse(browse);
+    });
+}
+
+void HalvorixAppDelegate::showHistoryBrowse(const HistoryBrowse &browse)
+{
+    scanRunning_ = false;
+    QStringList notes;
+    if (!browse.summary.ok())
+        notes.append(scanProblemText(browse.summary));
+    if (browse.devicesFull)
+        notes.append(tr("Only the first %1 devices are listed.").arg(kMaxListedDevices));
+    scanLabel_->setText(notes.join(u' '));
+    showDevices(browse.devices);
+    if (browse.serial.isEmpty()) {
+        historyPanel_->clearStory(tr("Filter by one device to see its story."));
+    } else {
+        if (browse.serial == filterID)
+            showRows(browse.rows.entries, browse.rows.lines, browse.serial);
+        historyPanel_->showStory(tr("Device %1").arg(browse.serial), browse.story);
+    }
+    emit historyScanned();
+}
+
+void HalvorixAppDelegate::showDevices(const QList<DeviceEntry> &devices)
+{
+    // The choice waiting for Filter stays chosen when its device is still listed.
+    QComboBox *combo = cbDeviceID.comboBox();
+    const int chosen = cbDeviceID.indexOfSelectedItem();
+    const QString chosenSerial = chosen >= 0 ? deviceSerials.value(chosen) : QString();
+    mycArray = {tr("All devices")};
+    deviceSerials = {QString()};
+    for (const DeviceEntry &device : devices) {
+        mycArray.append(device.ampName.isEmpty() ? device.serial : device.serial + QStringLiteral(" - ") + device.ampName);
+        deviceSerials.append(device.serial);
+    }
+    combo->clear();
+    combo->addItems(mycArray);
+    cbDeviceID.selectItemAtIndex(chosen >= 0 ? int(deviceSerials.indexOf(chosenSerial)) : -1);
+}
+
+void HalvorixAppDelegate::showSelectedRecord()
+{
+    const int row = tableView.selectedRow();
+    const int line = lineOfRow(row);
+    const int generation = ++detailsGeneration_;
+    if (line < 0) {
+        historyPanel_->clearRecord(tr("Select a record to see all of its fields."));
+        return;
+    }
+    const QString path = session_.files().historyFile;
+    const auto job = historyJobs_->run(HistoryJobs::Details, [path, line](const StopCheck &stop) {
+        return historyLineFields(path, line, stop);
+    });
+    HistoryJobs::whenDone(
+        this, job, [this, generation, line, serial = rowsSerial](const std::optional<QStringList> &fields) {
+            if (generation != detailsGeneration_)
+                return;
+            if (!fields || (!serial.isEmpty() && fields->value(FieldSerial) != serial))
+                historyPanel_->clearRecord(tr("The history has changed since it was listed: press Refresh."));
+            else
+                historyPanel_->showRecord(line, *fields);
+        });
+}
+
+std::optional<QStringList> HalvorixAppDelegate::recordForRow(int row) const
+{
+    const int line = lineOfRow(row);
+    if (line < 0)
+        return std::nullopt;
+    std::optional<QStringList> fields = session_.historyRecord(line);
+    // A record another bench added since the list was narrowed moves every line down one.
+    if (fields && !rowsSerial.isEmpty() && fields->value(FieldSerial) != rowsSerial)
+        return std::nullopt;
+    return fields;
+}
+
+QFuture<CsvExport> HalvorixAppDelegate::exportHistoryTo(const QString &path)
+{
+    const QString history = session_.files().historyFile;
+    const QString serial = filterID;
+    txtMessage.setStringValue(tr("Exporting the history …"));
+    const auto job = historyJobs_->run(HistoryJobs::Export, [history, path, serial](const StopCheck &stop) {
+        return exportHistoryCsv(history, path, serial, stop);
+    });
+    HistoryJobs::whenDone(this, job, [this, path](const CsvExport &done) {
+        if (!done.ok()) {
+            txtMessage.setStringValue(tr("The history was not exported."));
+            showAlert(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
+            emit historyExported();
+            return;
+        }
+        QString message = tr("Exported %1 to %2.").arg(counted(done.written, "record", "records"), path);
+        if (done.skipped > 0)
+            message += u' ' + counted(done.skipped, "line could not be read and was left out.",
+                                      "lines could not be read and were left out.");
+        if (!done.summary.ok())
+            message += u' ' + scanProblemText(done.summary);
+        txtMessage.setStringValue(message);
+        emit historyExported();
+    });
+    return job;
+}
+
+void HalvorixAppDelegate::exportHistory(QObject *)
+{
+    const QString name = filterID.isEmpty() ? QStringLiteral("halvorix-history.csv")
+                                            : QStringLiteral("halvorix-history-%1.csv").arg(filterID);
+    const QString title = filterID.isEmpty() ? tr("Export History") : tr("Export the History of %1").arg(filterID);
+    const QString path = QFileDialog::getSaveFileName(window_, title, QDir::home().filePath(name),
+                                                      tr("CSV files (*.csv);;All files (*)"));
+    if (!path.isEmpty())
+        exportHistoryTo(path);
+}

@@ -1,0 +1,108 @@
+#include "history/HistoryPanel.h"
+
+#include "history/Counted.h"
+#include "history/RecordFields.h"
+#include "history/StoryChart.h"
+
+#include <QChartView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A value longer than this (a damaged line's) is shown cut; the file is untouched.
+constexpr qsizetype kLongestShownValue = 1000;
+
+enum Column { NameColumn, ValueColumn, UnitColumn };
+
+QWidget *page(QWidget *content, QLabel *note)
+{
+    auto *widget = new QWidget;
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(note);
+    layout->addWidget(content, 1);
+    note->setWordWrap(true);
+    return widget;
+}
+
+} // namespace
+
+HistoryPanel::HistoryPanel(QWidget *parent)
+    : QWidget(parent), tabs_(new QTabWidget(this)), record_(new QTableWidget(kRecordFieldCount, 3)),
+      recordNote_(new QLabel), story_(new QChartView), storyNote_(new QLabel)
+{
+    setObjectName(QStringLiteral("historyPanel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs_);
+
+    record_->setObjectName(QStringLiteral("historyRecord"));
+    record_->setAccessibleName(tr("Fields of the selected record"));
+    record_->setHorizontalHeaderLabels({tr("Field"), tr("Value"), tr("Unit")});
+    record_->verticalHeader()->hide();
+    record_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    record_->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
+    for (const RecordFieldInfo &field : kRecordFields) {
+        record_->setItem(field.index, NameColumn, new QTableWidgetItem(tr(field.name)));
+        record_->setItem(field.index, ValueColumn, new QTableWidgetItem);
+        record_->setItem(field.index, UnitColumn, new QTableWidgetItem(QString::fromUtf8(field.unit)));
+    }
+    record_->resizeColumnToContents(NameColumn);
+    tabs_->addTab(page(record_, recordNote_), tr("Record"));
+
+    story_->setObjectName(QStringLiteral("historyStory"));
+    story_->setAccessibleName(tr("The device's settings and counters over time"));
+    story_->setRenderHint(QPainter::Antialiasing);
+    tabs_->addTab(page(story_, storyNote_), tr("Story"));
+
+    clearRecord(tr("Select a record to see all of its fields."));
+    clearStory(tr("Filter by one device to see its story."));
+}
+
+QSize HistoryPanel::sizeHint() const
+{
+    // Beside the list, not instead of it: the list keeps most of a small window.
+    return {300, 200};
+}
+
+QSize HistoryPanel::minimumSizeHint() const
+{
+    return {120, 80};
+}
+
+void HistoryPanel::showRecord(int line, const QStringList &fields)
+{
+    for (int i = 0; i < kRecordFieldCount; ++i) {
+        const QString value = fields.value(i);
+        record_->item(i, ValueColumn)->setText(value.size() > kLongestShownValue
+                                                   ? value.left(kLongestShownValue) + QChar(0x2026)
+                                                   : value);
+    }
+    QString note = tr("Line %1 of the history.").arg(line + 1);
+    if (fields.size() != kRecordFieldCount)
+        note += u' ' + tr("The line holds %1 of 24.").arg(counted(int(fields.size()), "field", "fields"));
+    recordNote_->setText(note);
+}
+
+void HistoryPanel::clearRecord(const QString &why)
+{
+    for (int i = 0; i < kRecordFieldCount; ++i)
+        record_->item(i, ValueColumn)->setText(QString());
+    recordNote_->setText(why);
+}
+
+void HistoryPanel::showStory(const QString &title, const AmpStory &story)
+{
+    story_->setChart(buildStoryChart(title, story)); // the view owns the chart and drops the old one
+    storyNote_->setText(storyNoteText(story));
+}
+
+void HistoryPanel::clearStory(const QString &why)
+{
+    story_->setChart(new QChart);
+    storyNote_->setText(why);
+}
