@@ -5,8 +5,8 @@
 
 #include "base/BuildOptions.h"
 #include "eeprom/CellMap.h"
-#include "eeprom/CellsModel.h"
-#include "eeprom/EepromView.h"
+#include "memory/CellsModel.h"
+#include "memory/EepromView.h"
 #include "settings/CellValues.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "controller/DataStore.h"
 #include "controller/Safeguards.h"
-#include "eeprom/EepromView.h"
+#include "memory/EepromView.h"
 #include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"

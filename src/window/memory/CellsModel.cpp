@@ -1,4 +1,4 @@
-#include "eeprom/CellsModel.h"
+#include "memory/CellsModel.h"
 
 #include "eeprom/CellMap.h"
 #include "settings/CellValues.h"

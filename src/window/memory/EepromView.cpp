@@ -1,8 +1,8 @@
-#include "eeprom/EepromView.h"
+#include "memory/EepromView.h"
 
 #include "controller/HalvorixAppDelegate.h"
 #include "eeprom/CellMap.h"
-#include "eeprom/CellsModel.h"
+#include "memory/CellsModel.h"
 #include "eeprom/HexWriter.h"
 #include "session/Backups.h"
 #include "settings/CellValues.h"
