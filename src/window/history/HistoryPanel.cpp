@@ -60,7 +60,8 @@ HistoryPanel::HistoryPanel(QWidget *parent)
     tabs_->addTab(page(story_, storyNote_), tr("Story"));
 
     clearRecord(tr("Select a record to see all of its fields."));
-    clearStory(tr("Filter by one device to see its story."));
+    // The view starts with an empty chart of its own: no second one is built at start-up.
+    storyNote_->setText(tr("Filter by one device to see its story."));
 }
 
 QSize HistoryPanel::sizeHint() const
