@@ -1,5 +1,7 @@
 #include "support/AppHarness.h"
 
+#include "support/SimulatedModule.h"
+
 #include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 
@@ -139,31 +141,15 @@ QByteArray AppHarness::moduleBytes() const
 
 void AppHarness::setModuleBytes(const QByteArray &bytes) const
 {
-    // The simulator keeps 16 lines of 8 hex bytes.
-    QByteArray text;
-    for (int i = 0; i < 128; ++i) {
-        text += QByteArray::number(quint8(i < bytes.size() ? bytes[i] : 0), 16).rightJustified(2, '0').toUpper();
-        text += (i % 8 == 7) ? "\n" : " ";
-    }
-    QFile file(home.filePath(QStringLiteral("sim/module.hex")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write the simulated module");
-    file.write(text);
+    simulated::writeModule(home.path(), bytes);
 }
 
 void AppHarness::setFault(const QString &fault)
 {
-    if (fault.isEmpty())
-        qunsetenv("PK2CMD_SIM_FAULT");
-    else
-        qputenv("PK2CMD_SIM_FAULT", fault.toUtf8());
+    simulated::setFault(fault);
 }
 
 QList<QStringList> AppHarness::programmerCalls() const
 {
-    QList<QStringList> calls;
-    const QString text = QString::fromUtf8(readHomeFile(QStringLiteral("sim/calls.log")));
-    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
-        calls.append(line.split(u'\t'));
-    return calls;
+    return simulated::calls(home.path());
 }
