@@ -64,6 +64,14 @@ HistoryPanel::HistoryPanel(QWidget *parent)
     storyNote_->setText(tr("Filter by one device to see its story."));
 }
 
+void HistoryPanel::replaceChart(QChart *chart)
+{
+    // The view takes the new chart but only lets go of the old one: it is deleted here.
+    QChart *old = story_->chart();
+    story_->setChart(chart);
+    delete old;
+}
+
 QSize HistoryPanel::sizeHint() const
 {
     // Beside the list, not instead of it: the list keeps most of a small window.
@@ -98,12 +106,12 @@ void HistoryPanel::clearRecord(const QString &why)
 
 void HistoryPanel::showStory(const QString &title, const AmpStory &story)
 {
-    story_->setChart(buildStoryChart(title, story)); // the view owns the chart and drops the old one
+    replaceChart(buildStoryChart(title, story));
     storyNote_->setText(storyNoteText(story));
 }
 
 void HistoryPanel::clearStory(const QString &why)
 {
-    story_->setChart(new QChart);
+    replaceChart(new QChart);
     storyNote_->setText(why);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QChart;
 class QChartView;
 class QLabel;
 class QTableWidget;
@@ -32,6 +33,8 @@ public:
     QLabel *storyNote() const { return storyNote_; }
 
 private:
+    void replaceChart(QChart *chart);
+
     QTabWidget *tabs_;
     QTableWidget *record_;
     QLabel *recordNote_;
