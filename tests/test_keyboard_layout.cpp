@@ -32,6 +32,16 @@ bool takesTab(const QWidget *w)
 
 } // namespace
 
+// Nested layouts settle over several posted layout requests; on a loaded machine one pass of
+// the event loop may not deliver them all.
+static void settleLayouts()
+{
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
 class KeyboardLayoutTest : public QObject
 {
     Q_OBJECT
@@ -163,7 +173,7 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         h.window->resize(100, 100);
-        QCoreApplication::processEvents();
+        settleLayouts();
         QVERIFY(h.window->width() > 100 && h.window->height() > 100);
         for (QGridLayout *grid : h.window->ui.pageDevice->findChildren<QGridLayout *>()) {
             QList<QWidget *> shown;
@@ -187,17 +197,17 @@ private slots:
         QVERIFY(h.connectModule());
         h.window->ui.btnHistory->click();
         h.window->resize(100, 100);
-        QCoreApplication::processEvents();
+        settleLayouts();
         const QSize smallest = h.window->size();
         const QSize list = h.window->ui.tableView->size();
         const QSize back = h.window->ui.btnBack->size();
         h.window->resize(smallest + QSize(600, 400));
-        QCoreApplication::processEvents();
+        settleLayouts();
         QVERIFY(h.window->ui.tableView->width() >= list.width() + 500);
         QVERIFY(h.window->ui.tableView->height() >= list.height() + 300);
         QCOMPARE(h.window->ui.btnBack->size(), back);
         h.window->ui.btnBack->click();
-        QCoreApplication::processEvents();
+        settleLayouts();
         QCOMPARE(h.window->ui.btnSave->width(), h.window->ui.btnSave->sizeHint().width());
     }
 
