@@ -36,6 +36,28 @@ int repetitions()
     return ok && reps > 0 ? reps : 21;
 }
 
+std::optional<std::vector<std::vector<double>>> runRotated(benchmark::State &state, const std::vector<Side> &sides,
+                                                           const char *error)
+{
+    const std::size_t n = sides.size();
+    std::vector<std::vector<double>> times(n);
+    std::size_t rep = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t side = (rep + i) % n;
+            const std::optional<double> t = sides[side]();
+            if (!t) {
+                state.SkipWithError(error);
+                return std::nullopt;
+            }
+            times[side].push_back(*t);
+        }
+        state.SetIterationTime(times[0].back());
+        ++rep;
+    }
+    return times;
+}
+
 PairedMedians runPaired(benchmark::State &state, const std::function<std::optional<double>()> &measured,
                         const std::function<std::optional<double>()> &baseline)
 {

@@ -40,5 +40,12 @@ struct PairedMedians {
     double baseline = 0;
     bool ok = false;
 };
+// Runs the sides in turn within each repetition, starting one later each time, and returns
+// each side's times (side 0 sets the iteration time); nothing when a side failed (the state
+// then says so with the error).
+using Side = std::function<std::optional<double>()>;
+std::optional<std::vector<std::vector<double>>> runRotated(benchmark::State &state, const std::vector<Side> &sides,
+                                                           const char *error);
+
 PairedMedians runPaired(benchmark::State &state, const std::function<std::optional<double>()> &measured,
                         const std::function<std::optional<double>()> &baseline);

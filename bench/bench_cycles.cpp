@@ -39,26 +39,14 @@ void BM_ReadCycle(benchmark::State &state)
     }
     app.connectPhases.clear();
     // Every side starts on a settled window, so none pays for another's repaints.
-    const std::function<std::optional<double>()> sides[] = {
+    const std::optional<std::vector<std::vector<double>>> rotated = runRotated(state, {
         [&] { return app.connect(); },
         [] { settleWindow(); return simulatorReadAlone(); },
         [] { settleWindow(); return runAlone(QStringLiteral("/bin/true"), {}, false); },
-    };
-    std::vector<double> times[3];
-    int rep = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) {
-            const int side = (rep + i) % 3;
-            const std::optional<double> t = sides[side]();
-            if (!t) {
-                state.SkipWithError("a read failed");
-                return;
-            }
-            times[side].push_back(*t);
-        }
-        state.SetIterationTime(times[0].back());
-        ++rep;
-    }
+    }, "a read failed");
+    if (!rotated)
+        return;
+    const std::vector<std::vector<double>> &times = *rotated;
     const double painted = median(times[0]), sim = median(times[1]), floor = median(times[2]);
     state.counters["ratio"] = painted / sim;
     const auto phase = [&](double ConnectPhases::*part) {

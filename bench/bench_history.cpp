@@ -117,23 +117,11 @@ void BM_ListingFloors(benchmark::State &state, int mb)
             return std::nullopt;
         return secondsSince(start);
     };
-    const std::function<std::optional<double>()> sides[] = {
-        listing, [&] { return readLines(path, kMaxListedRecords); }, [&] { return readLines(path, 0); }};
-    std::vector<double> times[3];
-    int rep = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) {
-            const int side = (rep + i) % 3;
-            const std::optional<double> t = sides[side]();
-            if (!t) {
-                state.SkipWithError("a listing or a read failed");
-                return;
-            }
-            times[side].push_back(*t);
-        }
-        state.SetIterationTime(times[0].back());
-        ++rep;
-    }
+    const std::optional<std::vector<std::vector<double>>> rotated = runRotated(state, {
+        listing, [&] { return readLines(path, kMaxListedRecords); }, [&] { return readLines(path, 0); }}, "a listing or a read failed");
+    if (!rotated)
+        return;
+    const std::vector<std::vector<double>> &times = *rotated;
     const double listed = median(times[0]);
     state.counters["ratio"] = listed / median(times[1]);
     const QString group = QStringLiteral("4c. History listing against reading the file");
