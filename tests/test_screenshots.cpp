@@ -24,6 +24,11 @@ private slots:
         QLabel *check = h.window->ui.lblProgrammerCheck;
         check->setText(check->text().replace(HALVORIX_SIM_PATH, QStringLiteral("/usr/bin/pk2cmd")));
         h.window->resize(1000, 760);
+        // The labels' new texts are laid out by posted layout requests, as the event loop would.
+        for (int pass = 0; pass < 5; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
         QVERIFY(h.window->grab().save(dir + "/start-page.png"));
         QVERIFY(h.connectModule());
         QVERIFY(h.window->grab().save(dir + "/device-page.png"));
