@@ -35,11 +35,12 @@ QString description()
                "  read                     print serial, version, settings and counters\n"
                "  write KEY=VALUE...       read the module, change the given settings, write, read back\n"
                "  reset COUNTER            read the module, clear one counter, write, read back\n"
+               "  restore FILE             read the module, write a backup or hex file back, read back\n"
                "  history                  print the history records, newest first\n\n"
                "Settings (write): %1\n"
                "Counters (reset): %2\n"
                "Tube types (--tube-type): 0 is no type, 1-%3 the types in the window's order.\n\n"
-               "Exit status: 0 success, 1 refused by a check, 2 programmer or module failure, "
+               "Exit status: 0 success (after a write: the module read back as sent), 1 refused by a check, 2 programmer or module failure, "
                "3 file error (hex file, history, home folder, lock), 64 wrong command line.")
         .arg(writableKeys(), counterKeys())
         .arg(kTubeTypeCount - 1);
@@ -63,11 +64,16 @@ CommandLine::CommandLine()
                               "history holds for the serial number)."),
                QStringLiteral("text")),
       serial_(QStringLiteral("serial"), QStringLiteral("history: only the records of this serial number."),
-              QStringLiteral("number"))
+              QStringLiteral("number")),
+      counters_(QStringLiteral("roll-back-counters"),
+                QStringLiteral("restore: the file's service hours and fault counters go back to the module too "
+                               "(default: the module keeps its own).")),
+      otherModule_(QStringLiteral("other-module"),
+                   QStringLiteral("restore: write a file of another serial number all the same."))
 {
     parser_.setApplicationDescription(description());
-    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_});
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset or history"),
+    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, counters_, otherModule_});
+    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore or history"),
                                   QStringLiteral("command [words...]"));
 }
 
@@ -89,7 +95,7 @@ bool CommandLine::parse(const QStringList &arguments)
 bool CommandLine::takeCommandWords(const QStringList &words)
 {
     if (words.isEmpty())
-        return fail(QStringLiteral("No command given: read, write, reset or history."));
+        return fail(QStringLiteral("No command given: read, write, reset, restore or history."));
     const QString &command = words.first();
     const QStringList rest = words.mid(1);
     if (command == u"read" || command == u"history") {
@@ -132,7 +138,14 @@ bool CommandLine::takeCommandWords(const QStringList &words)
         }
         return true;
     }
-    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset or history.").arg(command));
+    if (command == u"restore") {
+        request_.command = CommandKind::Restore;
+        if (rest.size() != 1)
+            return fail(QStringLiteral("restore takes one file: a backup or an Intel HEX file of the module."));
+        request_.restoreFile = rest.first();
+        return true;
+    }
+    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, restore or history.").arg(command));
 }
 
 bool CommandLine::takeOptions()
@@ -143,11 +156,16 @@ bool CommandLine::takeOptions()
             return fail(QStringLiteral("--%1 is only for %2.").arg(option.names().first(), QLatin1StringView(commands)));
         return true;
     };
-    if (!onlyFor(timeout_, c != CommandKind::History, "read, write and reset")
-        || !onlyFor(tubeType_, c == CommandKind::Write, "write") || !onlyFor(notes_, c == CommandKind::Write, "write")
-        || !onlyFor(ampName_, c == CommandKind::Write || c == CommandKind::Reset, "write and reset")
-        || !onlyFor(serial_, c == CommandKind::History, "history"))
+    const bool writesImage = c == CommandKind::Write || c == CommandKind::Restore;
+    if (!onlyFor(timeout_, c != CommandKind::History, "read, write, reset and restore")
+        || !onlyFor(tubeType_, writesImage, "write and restore") || !onlyFor(notes_, writesImage, "write and restore")
+        || !onlyFor(ampName_, c != CommandKind::Read && c != CommandKind::History, "write, reset and restore")
+        || !onlyFor(serial_, c == CommandKind::History, "history")
+        || !onlyFor(counters_, c == CommandKind::Restore, "restore")
+        || !onlyFor(otherModule_, c == CommandKind::Restore, "restore"))
         return false;
+    request_.rollBackCounters = parser_.isSet(counters_);
+    request_.otherModule = parser_.isSet(otherModule_);
 
     request_.json = parser_.isSet(json_);
     if (parser_.isSet(timeout_)) {

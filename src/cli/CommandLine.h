@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-enum class CommandKind { Read, Write, Reset, History };
+enum class CommandKind { Read, Write, Reset, History, Restore };
 
 struct Request {
     CommandKind command = CommandKind::Read;
@@ -28,6 +28,10 @@ struct Request {
     eeprom::Counter counter = eeprom::Counter::TSH;
     // history
     std::optional<int> serial;
+    // restore
+    QString restoreFile;
+    bool rollBackCounters = false; // the file's running counters go to the module too
+    bool otherModule = false;      // a file of another serial number is written all the same
 };
 
 class CommandLine
@@ -48,7 +52,7 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
-    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_;
+    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, counters_, otherModule_;
     Request request_;
     QString error_;
 };

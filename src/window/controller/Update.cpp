@@ -85,7 +85,7 @@ void HalvorixAppDelegate::doSave(QObject *)
     }
     if (!beginUpdate())
         return;
-    finishUpdate(session_.writeSettings(storedSettings(settings), recordText()));
+    finishUpdate(session_.writeSettings(storedSettings(settings), recordText(), {settings.tubeType, restrictions_}));
 }
 
 void HalvorixAppDelegate::sendImageAsIs(const QString &notes)
@@ -122,6 +122,12 @@ bool HalvorixAppDelegate::beginUpdate()
 void HalvorixAppDelegate::finishUpdate(const WriteOutcome &outcome)
 {
     const QString &historyFile = session_.files().historyFile;
+    if (outcome.result == WriteOutcome::Refused) {
+        // Nothing was written or sent: the module is read again, so the window shows what it holds.
+        alerts_.show(QStringLiteral("Halvorix"), outcome.refusal.message);
+        session_.waitToReadBack();
+        return;
+    }
     if (outcome.result == WriteOutcome::HexFileFailed) {
         alerts_.show(QStringLiteral("Error"), QStringLiteral("Could not write the hex file %1: %2")
                                                .arg(session_.files().hexFile, outcome.hexError));
