@@ -147,10 +147,10 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("audio");
         QTest::addColumn<QString>("idle");
-        QTest::newRow("TSH") << ResetAction(&HalvorixAppDelegate::doResetTSH) << "Total Service Hours: 0"
-                             << "Driven With Audio: 666" << "Total Idle Hours: -666";
-        QTest::newRow("DWA") << ResetAction(&HalvorixAppDelegate::doResetDWA) << "Total Service Hours: 1234"
-                             << "Driven With Audio: 0" << "Total Idle Hours: 1234";
+        QTest::newRow("TSH") << ResetAction(&HalvorixAppDelegate::doResetTSH) << "0 h"
+                             << "666 h" << "-666 h";
+        QTest::newRow("DWA") << ResetAction(&HalvorixAppDelegate::doResetDWA) << "1234 h"
+                             << "0 h" << "1234 h";
     }
     void counterShownAfterReset()
     {
@@ -160,13 +160,13 @@ private slots:
         QFETCH(QString, idle);
         AppHarness h;
         QVERIFY(connect(h));
-        QCOMPARE(h.controller->txtIdle.stringValue(), QStringLiteral("Total Idle Hours: 568"));
+        QCOMPARE(h.controller->txtIdle.stringValue(), QStringLiteral("568 h"));
 
         (h.controller.get()->*action)(nullptr);
         QCOMPARE(h.controller->txtTotal.stringValue(), total);
         QCOMPARE(h.controller->txtAudio.stringValue(), audio);
         QCOMPARE(h.controller->txtIdle.stringValue(), idle);
-        QCOMPARE(h.controller->txtT4.stringValue(), QStringLiteral("T4: 4"));
+        QCOMPARE(h.controller->txtT4.stringValue(), QStringLiteral("4"));
         QVERIFY(h.waitForRun());
     }
 };
