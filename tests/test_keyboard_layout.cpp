@@ -2,7 +2,6 @@
 // device page, the history page's keys back, the release notes' ways to close, labels in the
 // alerts' words with a unit beside each number, the window at its smallest and at a large size,
 // and the programmer's raw commands under Advanced with a question before programming.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QAction>

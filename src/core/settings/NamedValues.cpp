@@ -102,12 +102,12 @@ const NamedValue *rowOfRecordField(int recordField)
     return row == kNamedValues.end() ? nullptr : &*row;
 }
 
-SettingsInput settingsFromImage(const EepromImage &image, bool restricted)
+SettingsInput settingsFromImage(const EepromImage &image, Restrictions restrictions)
 {
     SettingsInput in;
     in.bcapIndividual = true;
     in.bciIndividual = true;
-    in.zktEnabled = restricted;
+    in.restrictions = restrictions;
     for (const NamedValue &row : kNamedValues)
         if (row.input)
             row.input(in) = valueOf(image, row);

@@ -57,6 +57,6 @@ const NamedValue *rowOfRecordField(int recordField);
 
 // The settings as the image holds them, in shown units, both bias quantities in individual
 // mode (each tube its own value), every tube "no type" and the restricted flag as given.
-SettingsInput settingsFromImage(const EepromImage &image, bool restricted);
+SettingsInput settingsFromImage(const EepromImage &image, Restrictions restrictions);
 
 } // namespace named
