@@ -104,9 +104,9 @@ private slots:
 
         // Applying keeps the build's restriction and switches both modes to individual.
         SettingsInput target;
-        target.zktEnabled = true;
+        target.restrictions = Restrictions::restricted();
         applyProfile(sample(), target);
-        QVERIFY(target.zktEnabled && target.bcapIndividual && target.bciIndividual);
+        QVERIFY(target.restrictions.restrictedEditor && target.bcapIndividual && target.bciIndividual);
         QCOMPARE(target.bci, (std::array<int, 4>{21, 22, 23, 24}));
         QCOMPARE(target.audioThreshold, 60);
     }

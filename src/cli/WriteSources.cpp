@@ -25,7 +25,7 @@ ProfileTaken takeProfile(const Request &request)
 }
 
 std::optional<Failure> refuseModule(const EepromImage &image, const Request &request,
-                                    const std::optional<SettingsProfile> &profile, bool restricted)
+                                    const std::optional<SettingsProfile> &profile, Restrictions restrictions)
 {
     const int serial = eeprom::shownValue(image, eeprom::Field::Serial);
     if (request.expectSerial && serial != *request.expectSerial)
@@ -33,7 +33,7 @@ std::optional<Failure> refuseModule(const EepromImage &image, const Request &req
                                         .arg(serial)
                                         .arg(*request.expectSerial)
                                         .arg(kNothingSent)};
-    if (!restricted || !profile)
+    if (!restrictions.restrictedEditor || !profile)
         return std::nullopt;
     // A word for a locked key was refused before the read; what is left is the profile's.
     QStringList lines;
@@ -46,9 +46,9 @@ std::optional<Failure> refuseModule(const EepromImage &image, const Request &req
 }
 
 SettingsInput settingsToWrite(const EepromImage &image, const Request &request,
-                              const std::optional<SettingsProfile> &profile, bool restricted)
+                              const std::optional<SettingsProfile> &profile, Restrictions restrictions)
 {
-    SettingsInput input = named::settingsFromImage(image, restricted);
+    SettingsInput input = named::settingsFromImage(image, restrictions);
     if (profile)
         applyProfile(*profile, input);
     for (const auto &[row, value] : request.values)

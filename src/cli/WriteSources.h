@@ -22,12 +22,12 @@ ProfileTaken takeProfile(const Request &request);
 // Why the module as read must not be written: another serial number than --expect-serial, or,
 // in the restricted editor, a locked setting the profile would change. None: it may be.
 std::optional<Failure> refuseModule(const EepromImage &image, const Request &request,
-                                    const std::optional<SettingsProfile> &profile, bool restricted);
+                                    const std::optional<SettingsProfile> &profile, Restrictions restrictions);
 
 // The settings to check and write: the module's, the profile's over them, the words over both
 // (each --tube-type over the profile's type for its tube).
 SettingsInput settingsToWrite(const EepromImage &image, const Request &request,
-                              const std::optional<SettingsProfile> &profile, bool restricted);
+                              const std::optional<SettingsProfile> &profile, Restrictions restrictions);
 
 // The history notes of the write: the words' notes, or the profile's name.
 QString writeNotes(const Request &request, const std::optional<SettingsProfile> &profile);

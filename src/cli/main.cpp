@@ -5,7 +5,7 @@
 #include "Printing.h"
 #include "WriteSources.h"
 
-#include "base/BuildOptions.h"
+#include "base/Diagnostics.h"
 #include "base/ProcessSafety.h"
 #include "base/WriteProbe.h"
 #include "history/HistoryFile.h"
@@ -14,6 +14,7 @@
 #include "history/ResetNotes.h"
 #include "history/TextFile.h"
 #include "settings/NamedValues.h"
+#include "settings/Restrictions.h"
 #include "settings/Validation.h"
 
 #include <QCoreApplication>
@@ -72,10 +73,10 @@ int readCommand(ModuleSession &session, const Request &request)
     return ExitSuccess;
 }
 
-int writeCommand(ModuleSession &session, const Request &request)
+int writeCommand(ModuleSession &session, const Request &request, Restrictions restrictions)
 {
     // The restricted editor keeps the fault settings as they are; refused before the module is read.
-    if (ZKTenabled) {
+    if (restrictions.restrictedEditor) {
         for (const auto &[row, value] : request.values)
             if (row->lockedWhenRestricted) {
                 say(QStringLiteral("%1 is locked in this build (restricted editor) and cannot be written.")
@@ -89,10 +90,10 @@ int writeCommand(ModuleSession &session, const Request &request)
     ModuleRun run(session, request.timeoutMs);
     if (auto failure = run.read())
         return failed(*failure);
-    if (auto refused = refuseModule(session.image(), request, taken.profile, ZKTenabled))
+    if (auto refused = refuseModule(session.image(), request, taken.profile, restrictions))
         return failed(*refused);
 
-    const SettingsInput input = settingsToWrite(session.image(), request, taken.profile, ZKTenabled);
+    const SettingsInput input = settingsToWrite(session.image(), request, taken.profile, restrictions);
     const ValidationResult verdict = validateSettings(input);
     if (!verdict.ok()) {
         for (const QString &message : verdict.messages)
@@ -157,6 +158,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("halvorix-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));
+    applyDiagnosticLevels(DiagnosticLevels::ofBuild());
 
     CommandLine commandLine;
     if (!commandLine.parse(QCoreApplication::arguments())) {
@@ -188,7 +190,7 @@ int main(int argc, char *argv[])
     const Request &request = commandLine.request();
     switch (request.command) {
     case CommandKind::Read: return readCommand(session, request);
-    case CommandKind::Write: return writeCommand(session, request);
+    case CommandKind::Write: return writeCommand(session, request, Restrictions::ofBuild());
     case CommandKind::Reset: return resetCommand(session, request);
     case CommandKind::History: return historyCommand(session, request);
     }

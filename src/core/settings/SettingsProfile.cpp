@@ -191,15 +191,15 @@ SettingsProfile profileFromInput(const QString &name, const QString &note, const
 
 SettingsProfile profileFromImage(const QString &name, const QString &note, const EepromImage &image)
 {
-    return SettingsProfile{name, note, named::settingsFromImage(image, false)};
+    return SettingsProfile{name, note, named::settingsFromImage(image, Restrictions::none())};
 }
 
 void applyProfile(const SettingsProfile &profile, SettingsInput &input)
 {
-    const bool restricted = input.zktEnabled;
+    const Restrictions restrictions = input.restrictions;
     input = profile.settings;
     input.bcapIndividual = input.bciIndividual = true;
-    input.zktEnabled = restricted;
+    input.restrictions = restrictions;
 }
 
 QStringList lockedChanges(const SettingsProfile &profile, const EepromImage &image)

@@ -46,7 +46,7 @@ SettingsProfile profileFromInput(const QString &name, const QString &note, const
 SettingsProfile profileFromImage(const QString &name, const QString &note, const EepromImage &image);
 
 // Puts the profile's settings and tube types over the input in individual mode; the input's
-// restricted flag stays as it was.
+// restrictions stay as they were.
 void applyProfile(const SettingsProfile &profile, SettingsInput &input);
 
 // The settings a restricted editor keeps locked that the profile would change on this image:
