@@ -7,7 +7,6 @@
 #include "PauseMeter.h"
 #include "SyncCounter.h"
 
-#include "base/BuildOptions.h"
 #include "programmer/ProgrammerCommands.h"
 
 #include <QProcess>
