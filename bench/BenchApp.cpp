@@ -1,6 +1,5 @@
 #include "BenchApp.h"
 
-#include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 
 #include <QCoreApplication>
@@ -61,7 +60,7 @@ bool QuietAlerts::presentError(const AppError &error)
     return false;
 }
 
-StampingController::StampingController(MainWindow *window) : HalvorixAppDelegate(window)
+StampingController::StampingController(MainWindow *window, AlertPresenter &alerts) : HalvorixAppDelegate(window, alerts)
 {
     // Connected before the window's own handlers run, so each stamp is taken first.
     connect(&session(), &ModuleSession::runStarted, this, [this] {
@@ -107,10 +106,9 @@ void settleWindow()
 
 BenchApp::BenchApp()
 {
-    setAlertPresenter(&alerts);
     setSystemLogSink([](const QString &) {});
     window = std::make_unique<MainWindow>();
-    controller = std::make_unique<StampingController>(window.get());
+    controller = std::make_unique<StampingController>(window.get(), alerts);
     controller->quitApplication = [] {};
     QObject::connect(controller.get(), &HalvorixAppDelegate::runFinished, [this] {
         lastRunFinished = BenchClock::now();
@@ -125,7 +123,6 @@ BenchApp::~BenchApp()
 {
     controller.reset();
     window.reset();
-    setAlertPresenter(nullptr);
     setSystemLogSink({});
 }
 

@@ -39,7 +39,7 @@ struct QuietAlerts : AlertPresenter
 class StampingController : public HalvorixAppDelegate
 {
 public:
-    explicit StampingController(MainWindow *window);
+    StampingController(MainWindow *window, AlertPresenter &alerts);
     BenchClock::time_point runStarted, lastOutput, judgingStarted;
     int runsStarted = 0;
 };

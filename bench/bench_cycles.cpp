@@ -6,7 +6,6 @@
 #include "BenchHistoryFiles.h"
 #include "PauseMeter.h"
 
-#include "base/BuildOptions.h"
 #include "programmer/ProgrammerCommands.h"
 
 #include <QProcess>

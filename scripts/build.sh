@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Configures and builds into a build folder: build/ normally, build-asan/ with --sanitize
 # (address and undefined-behaviour sanitizers), build-full/ with --full (the full editor:
-# HALVORIX_ZKT_ENABLED=OFF); both give build-asan-full/. Further arguments go to cmake's
-# configure step. The configure and build output, progress and the compiler's messages, goes
-# to standard error; standard output gets only the build folder, for the calling scripts.
+# HALVORIX_ZKT_ENABLED=OFF); both give build-asan-full/. --target NAME (repeatable) builds only
+# those targets instead of everything. Further arguments go to cmake's configure step. The
+# configure and build output, progress and the compiler's messages, goes to standard error;
+# standard output gets only the build folder, for the calling scripts.
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of parallel jobs (default: Ninja's).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sanitize=OFF
 restricted=ON
+targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON ;;
     --full) restricted=OFF ;;
+    --target) targets+=(--target "${2:?--target needs a name}"); shift ;;
     *) break ;;
   esac
   shift
@@ -23,6 +26,6 @@ dir="$root/build"
 {
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHALVORIX_SANITIZE="$sanitize" -DHALVORIX_ZKT_ENABLED="$restricted" "$@"
-  cmake --build "$dir"
+  cmake --build "$dir" "${targets[@]}"
 } >&2
 echo "$dir"

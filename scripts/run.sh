@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program. Without a programmer at
-# /usr/bin/pk2cmd (and no HALVORIX_PK2CMD) it runs on the simulated module.
+# Installs what is missing, builds the program and the simulator, and starts the program.
+# Without a programmer at /usr/bin/pk2cmd (and no HALVORIX_PK2CMD) it runs on the simulated module.
 #   --full   the full editor (fault settings, restore), built into build-full/
 # Further arguments go to the program (see its --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# The program is a desktop window: without a display Qt aborts after the whole build, so say
+# so before building anything.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  cat >&2 <<'TEXT'
+run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), and the program is a desktop window.
+  - run it from a terminal on the desktop, or
+  - log in with "ssh -X" so that the window opens on your own screen, or
+  - try it headless on a virtual display: xvfb-run ./scripts/run.sh   (Debian package xvfb)
+The command-line tool needs no display: ./scripts/build.sh, then build/halvorix-cli --simulate read
+TEXT
+  exit 1
+fi
+
 build_options=()
 if [ "${1:-}" = "--full" ]; then
   build_options=(--full)
   shift
 fi
 "$root/scripts/setup.sh"
-dir="$("$root/scripts/build.sh" "${build_options[@]}")"
+# Only what is started: the program and the simulator it may run (not the tests).
+dir="$("$root/scripts/build.sh" "${build_options[@]}" --target halvorix --target pk2cmd-sim)"
 . "$root/scripts/runtime-dir.sh"
 
 program_options=()

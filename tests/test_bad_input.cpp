@@ -1,7 +1,6 @@
 // Bad input typed or pasted into the window's fields, saved through the real window with the
 // restricted editor on (tube types chosen): each gives its validation message or is written
 // safely, nothing wraps into an allowed value, and every history record keeps 24 fields.
-#include "base/BuildOptions.h"
 #include "history/HistoryRecord.h"
 #include "support/AppHarness.h"
 
@@ -123,7 +122,7 @@ class BadInputTest : public QObject
     static bool connect(AppHarness &h)
     {
         h.start();
-        ZKTenabled = true;
+        h.controller->setRestrictions(Restrictions::restricted());
         if (!h.connectModule())
             return false;
         for (ComboBox *combo : h.controller->cbTubeType)

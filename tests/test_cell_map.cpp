@@ -196,7 +196,7 @@ void TestCellMap::saveImageChangesOnlyTheEditedCells()
         if (row.scale > 1)
             module[std::size_t(row.cell + row.width - 1)] &= ~std::uint32_t(row.scale - 1);
     module = mirrored(module);
-    SettingsInput settings = named::settingsFromImage(module, false);
+    SettingsInput settings = named::settingsFromImage(module, Restrictions::none());
     named::find(key)->input(settings) += delta;
     QCOMPARE(eeprom::differingCells(module, imageForSave(module, settings)), cells);
 }

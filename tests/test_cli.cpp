@@ -1,7 +1,7 @@
 // The command-line tool as a bench script runs it: the built halvorix-cli against the simulated
 // module in a scratch home, judged by its exit status, what it prints, and what the simulated
 // module, the hex file and the history file hold afterwards.
-#include "base/BuildOptions.h"
+#include "settings/Restrictions.h"
 #include "base/ProcessSafety.h"
 
 #include <QDir>
@@ -218,7 +218,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("messages"); // every failing check's, in order
-        const QString idle = ZKTenabled ? "10-30" : "10-100";
+        const QString idle = Restrictions::ofBuild().restrictedEditor ? "10-30" : "10-100";
         QTest::newRow("tube 1 out of its type's range")
             << (QStringList{"write", "bias_audio_1=51"} + kAllTubeTypes)
             << QStringList{"Acceptable range for Tube 1 - Bias Current Audio Present (mA) is 20-50, please check your input."};
@@ -226,7 +226,7 @@ private slots:
             << (QStringList{"write", "bias_audio_3=5", "bias_idle_2=200"} + kAllTubeTypes)
             << QStringList{"Acceptable range for Tube 3 - Bias Current Audio Present (mA) is 20-50, please check your input.",
                            "Acceptable range for Bias Current Idle (mA) is " + idle + ", please check your input."};
-        if (ZKTenabled) {
+        if (Restrictions::ofBuild().restrictedEditor) {
             QTest::newRow("no tube types") << QStringList{"write", "bias_audio_1=30", "--tube-type", "1=2"}
                                            << QStringList{"You must select a Tube Type for Tube 4",
                                                           "You must select a Tube Type for Tube 3",

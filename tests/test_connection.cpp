@@ -1,5 +1,4 @@
 // Programmer runs from the window: command lines, judging the output, the run toggle.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 #include "ui/Alerts.h"
 
@@ -115,7 +114,7 @@ private slots:
         c.session().waitToReadBack();
         // The alert stays open longer than four ticks while its own event loop runs.
         h.alerts.whileOpen = [] { AppHarness::waitUntil([] { return false; }, 4500); };
-        showAlert("Error", "a message that waits for the technician");
+        h.controller->alerts().show("Error", "a message that waits for the technician");
         QCOMPARE(c.session().countedTicks(), 0);
         QCOMPARE(h.programmerCalls().size(), 1);
         QVERIFY(!c.findRunning());
@@ -137,7 +136,7 @@ private slots:
             endedWhileOpen = h.runsFinished - before;
             outputWhileOpen = c.resultsTextField.string();
         };
-        showAlert("Halvorix", "a message that waits for the technician");
+        h.controller->alerts().show("Halvorix", "a message that waits for the technician");
         QCOMPARE(endedWhileOpen, 0);
         QCOMPARE(outputWhileOpen, QString());
         QVERIFY(c.findRunning());
@@ -148,7 +147,7 @@ private slots:
     void verboseSleuthLogsRunningState()
     {
         AppHarness h;
-        debug = 3;
+        h.controller->setDiagnosticLevels({3, 0});
         h.start();
         AppHarness::setFault("hang");
         h.controller->sleuth(nullptr);

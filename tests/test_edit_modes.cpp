@@ -1,5 +1,4 @@
 // Edit modes of the device page and enabling the action controls together.
-#include "base/BuildOptions.h"
 #include "history/HistoryRecord.h"
 #include "support/ActionControls.h"
 #include "support/AppHarness.h"

@@ -3,7 +3,6 @@
 // in the programmer's layout and exported as Intel HEX that an independent reader accepts.
 #include "support/AppHarness.h"
 
-#include "base/BuildOptions.h"
 #include "eeprom/CellMap.h"
 #include "memory/CellsModel.h"
 #include "memory/EepromView.h"
@@ -34,7 +33,7 @@ struct Viewed {
     EepromView *view = nullptr;
     Viewed()
     {
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         h.start();
         if (!h.connectModule())
             qFatal("connect failed");

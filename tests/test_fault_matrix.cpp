@@ -1,7 +1,6 @@
 // Every fault the programmer can show, against connect, save, a counter reset and a restore,
 // end to end in the real window: what the window shows afterwards, that it kept running, that
 // each run was judged once, and what the module, the hex file and the history file hold.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QElapsedTimer>
@@ -168,7 +167,7 @@ private slots:
 
         AppHarness h;
         h.start();
-        ZKTenabled = false; // any bias passes without tube types
+        h.controller->setRestrictions(Restrictions::none()); // any bias passes without tube types
         HalvorixAppDelegate &c = *h.controller;
         const bool isConnect = operation == Operation::Connect;
         if (!isConnect) {

@@ -4,7 +4,6 @@
 // new content, never a part, and the module is programmed whenever the hex file was written.
 #include "support/AppHarness.h"
 
-#include "base/BuildOptions.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
@@ -32,7 +31,7 @@ struct ReadyToSave {
     HalvorixAppDelegate &c = *h.controller;
     ReadyToSave()
     {
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         h.start();
         if (!h.connectModule())
             qFatal("connect failed");
@@ -154,7 +153,7 @@ void TestFileStress::historyNotUtf8IsNeverOverwritten()
     // Latin-1 text, a lone continuation byte and an overlong slash.
     const QByteArray notUtf8 = QByteArray(kDefaultRecord).replace("Default Values", "Gr\xFC\xDF""e \x80\xC0\xAF");
     t.h.writeHomeFile(kHistory, notUtf8);
-    debug = 1;
+    t.h.controller->setDiagnosticLevels({1, 0});
     t.h.systemLogLines.clear();
 
     t.save();

@@ -1,6 +1,5 @@
 // The history page against a real window: the list from the history file, the amplifier-name
 // lookup, opening the page, the device filter, the record's fields, the story and the export.
-#include "base/BuildOptions.h"
 #include "history/HistoryPanel.h"
 #include "history/HistoryRecord.h"
 #include "support/AppHarness.h"
@@ -191,7 +190,7 @@ private slots:
         AppHarness h;
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(2));
-        debug = level;
+        h.controller->setDiagnosticLevels({level, 0});
         h.systemLogLines.clear();
         h.controller->loadFromRecord(0);
         const QString path = h.homeFile(QStringLiteral("halvorix.txt"));
@@ -301,7 +300,7 @@ private slots:
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         h.controller->doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        debug = 0;
+        h.controller->setDiagnosticLevels({0, 0});
         h.systemLogLines.clear();
 
         h.controller->cbDeviceID.selectItemAtIndex(1); // 555

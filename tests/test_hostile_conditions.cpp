@@ -1,7 +1,6 @@
 // The program under conditions that used to lose or misprogram data: a second copy on the same
 // account, no home folder, a full disk at start-up, line noise in a dump, endless output, a
 // module that cannot be read back after a write, and another module read after a named one.
-#include "base/BuildOptions.h"
 #include "base/ProcessSafety.h"
 #include "history/HistoryRecord.h"
 #include "support/AppHarness.h"
@@ -152,7 +151,7 @@ private slots:
     void aWriteThatCannotBeReadBackGivesTheControlsBack()
     {
         AppHarness h;
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         h.start();
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;

@@ -2,7 +2,6 @@
 // device page, the history page's keys back, the release notes' ways to close, labels in the
 // alerts' words with a unit beside each number, the window at its smallest and at a large size,
 // and the programmer's raw commands under Advanced with a question before programming.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QAction>
@@ -143,7 +142,7 @@ private slots:
         QFETCH(QString, value);
         AppHarness h;
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         auto *edit = h.window->findChild<QLineEdit *>(field);

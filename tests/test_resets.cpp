@@ -1,6 +1,5 @@
 // Counter resets against the simulated module: each clears exactly its own cells, sends the image
 // through the update and leaves its note in the history record.
-#include "base/BuildOptions.h"
 #include "eeprom/EepromImage.h"
 #include "support/AppHarness.h"
 

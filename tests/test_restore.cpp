@@ -1,6 +1,5 @@
 // Restore from history against the simulated module: a listed record's settings go back into
 // the editor, through the ordinary update, to the module.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QSignalSpy>
@@ -79,7 +78,7 @@ class TestRestore : public QObject
     static bool connect(AppHarness &h)
     {
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         return h.connectModule();
     }
 

@@ -2,7 +2,6 @@
 // the busy indicator's steps through a read and an update, Stop on a hanging run and on the
 // wait for a read-back, the time limits from the settings, the hint for each fault, the
 // start page's programmer check, the Programmer Output pane, and the paint before the pauses.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 #include "ui/BusyIndicator.h"
 #include "ui/ProgrammerLog.h"
@@ -65,7 +64,7 @@ private slots:
     {
         AppHarness h;
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         BusyIndicator *busy = c.busyIndicator();
         StepLog read(busy);
@@ -117,7 +116,7 @@ private slots:
     {
         AppHarness h;
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         c.txtBCAP1.setStringValue(QStringLiteral("40"));
@@ -146,7 +145,7 @@ private slots:
         writeSettings(h, write ? QStringLiteral("programmer/writeTimeLimitSeconds")
                                : QStringLiteral("programmer/readTimeLimitSeconds"), 1.5);
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QCOMPARE(c.session().readLimitMs(), write ? ModuleSession::kReadLimitMs : 1500);
         QCOMPARE(c.session().writeLimitMs(), write ? 1500 : ModuleSession::kWriteLimitMs);
@@ -195,7 +194,7 @@ private slots:
         QFETCH(QStringList, says);
         AppHarness h;
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         if (update)
             QVERIFY(h.connectModule());
@@ -259,7 +258,7 @@ private slots:
     void programmerOutputPaneLogsEachRun()
     {
         AppHarness h;
-        debug = 1;
+        h.controller->setDiagnosticLevels({1, 0});
         h.start();
         HalvorixAppDelegate &c = *h.controller;
         QAction *show = h.window->findChild<QAction *>(QStringLiteral("actionProgrammerOutput"));
@@ -287,7 +286,7 @@ private slots:
     {
         AppHarness h;
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         QCoreApplication::processEvents();

@@ -1,7 +1,6 @@
 // Renders each page of the window to a PNG for the documentation, when HALVORIX_SCREENSHOT_DIR
 // names a folder; otherwise skips. The pages run on the simulator of the build that renders
 // them; the start page names the installed programmer instead, so no machine's folders show.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QLabel>
@@ -34,7 +33,7 @@ private slots:
         QVERIFY(h.window->grab().save(dir + "/device-page.png"));
 
         // An update waiting for its read-back: the status bar's busy indicator.
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         h.controller->txtBCAP1.setStringValue(QStringLiteral("35"));
         h.controller->doSave(h.controller->btnSave.widget());
         QVERIFY(h.waitForRun());

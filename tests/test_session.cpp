@@ -79,7 +79,7 @@ eeprom::StoredSettings validSettings()
     input.audioThreshold = 60;
     input.bcapIndividual = true;
     input.bciIndividual = true;
-    input.zktEnabled = false;
+    input.restrictions = Restrictions::none();
     const ValidationResult checked = validateSettings(input);
     if (!checked.ok())
         qFatal("the test's settings fail a check: %s", qPrintable(checked.message));

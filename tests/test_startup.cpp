@@ -1,5 +1,4 @@
 // Start-up: the files it leaves, the write probe, the diagnostic views and quitting.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QDir>
@@ -64,7 +63,7 @@ private slots:
         QFETCH(bool, logViewShown);
         QFETCH(bool, outputViewShown);
         AppHarness h;
-        debug = level;
+        h.controller->setDiagnosticLevels({level, 0});
         h.start();
         QCOMPARE(!h.controller->txtLog.isHidden(), logViewShown);
         QCOMPARE(!h.controller->txtLogScroll.isHidden(), logViewShown);

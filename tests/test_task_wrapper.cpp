@@ -1,10 +1,10 @@
 // The process runner: chunks in order, one end report, stopping, launch failures, decoding.
-#include "base/BuildOptions.h"
+#include "base/Diagnostics.h"
 #include "base/SystemLog.h"
 #include "programmer/TaskWrapper.h"
-#include "support/AppHarness.h"
+#include "support/SessionHarness.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,7 +56,7 @@ int runOrphanHelper(int argc, char **argv)
     Recorder r;
     TaskWrapper task({HALVORIX_SIM_PATH, "/PPIC16F883", "-GE0-7F"}, &r);
     task.startProcess();
-    if (!AppHarness::waitUntil([&] { return r.output.contains("EEData Memory"); }))
+    if (!SessionHarness::waitUntil([&] { return r.output.contains("EEData Memory"); }))
         return 1;
     std::printf("%lld\n", static_cast<long long>(task.processId()));
     std::fflush(stdout);
@@ -91,7 +91,7 @@ private slots:
     {
         qputenv("PK2CMD_SIM_STATE", scratch.filePath("module.hex").toUtf8());
         qunsetenv("PK2CMD_SIM_LOG");
-        AppHarness::setFault({});
+        SessionHarness::setFault({});
     }
 
     void childThatPrintsNothing()
@@ -99,17 +99,17 @@ private slots:
         Recorder r;
         TaskWrapper task({"/bin/true"}, &r);
         task.startProcess();
-        QVERIFY(AppHarness::waitUntil([&] { return r.finished > 0; }));
+        QVERIFY(SessionHarness::waitUntil([&] { return r.finished > 0; }));
         QCOMPARE(r.events, (QStringList{"started", "finished"}));
     }
 
     void chunksArriveInOrderAndWhole()
     {
-        AppHarness::setFault("chunked");
+        SessionHarness::setFault("chunked");
         Recorder r;
         TaskWrapper task(simRead, &r);
         task.startProcess();
-        QVERIFY(AppHarness::waitUntil([&] { return r.finished > 0; }));
+        QVERIFY(SessionHarness::waitUntil([&] { return r.finished > 0; }));
         QVERIFY(r.events.count("out") > 1);
         QCOMPARE(r.events.first(), QStringLiteral("started"));
         QCOMPARE(r.events.last(), QStringLiteral("finished"));
@@ -125,11 +125,11 @@ private slots:
     void stopDeliversOutputSoFarThenFinishesOnce()
     {
         QFETCH(QString, fault);
-        AppHarness::setFault(fault);
+        SessionHarness::setFault(fault);
         Recorder r;
         TaskWrapper task(simRead, &r);
         task.startProcess();
-        QVERIFY(AppHarness::waitUntil([&] { return r.output.contains("EEData Memory"); }));
+        QVERIFY(SessionHarness::waitUntil([&] { return r.output.contains("EEData Memory"); }));
         QElapsedTimer clock;
         clock.start();
         task.stopProcess();
@@ -145,7 +145,7 @@ private slots:
         Recorder r;
         TaskWrapper task({"/nonexistent/pk2cmd", "/PPIC16F883", "-GE0-7F"}, &r);
         task.startProcess();
-        QVERIFY(AppHarness::waitUntil([&] { return r.finished > 0; }));
+        QVERIFY(SessionHarness::waitUntil([&] { return r.finished > 0; }));
         QVERIFY2(r.output.startsWith("Could not start /nonexistent/pk2cmd: "), qPrintable(r.output));
         QCOMPARE(r.finished, 1);
     }
@@ -156,7 +156,7 @@ private slots:
         // Test-only helper child: writes the two bytes of "é" with a pause between them, then a stray byte.
         TaskWrapper task({"/bin/sh", "-c", "printf '\\303'; sleep 0.3; printf '\\251 \\377'"}, &r);
         task.startProcess();
-        QVERIFY(AppHarness::waitUntil([&] { return r.finished > 0; }));
+        QVERIFY(SessionHarness::waitUntil([&] { return r.finished > 0; }));
         QCOMPARE(r.output, QString::fromUtf8("\xc3\xa9 ") + QChar(0xFFFD));
     }
 
@@ -165,7 +165,7 @@ private slots:
         Recorder r;
         TaskWrapper task({"/bin/sh", "-c", "printf 'ok \\342\\202'"}, &r); // the first two bytes of "€"
         task.startProcess();
-        QVERIFY(AppHarness::waitUntil([&] { return r.finished > 0; }));
+        QVERIFY(SessionHarness::waitUntil([&] { return r.finished > 0; }));
         QCOMPARE(r.output, QStringLiteral("ok ") + QChar(0xFFFD));
     }
 
@@ -190,13 +190,13 @@ private slots:
         QFETCH(bool, endless);
         QFETCH(qsizetype, delivered);
         QFETCH(bool, overflowed);
-        AppHarness::setFault(endless ? "endless" : "");
+        SessionHarness::setFault(endless ? "endless" : "");
         Recorder r;
         TaskWrapper task(command, &r);
         bool flagSeenAtFinish = false;
         r.onFinished = [&] { flagSeenAtFinish = task.outputOverflowed(); };
         task.startProcess();
-        QVERIFY(AppHarness::waitUntil([&] { return r.finished > 0; }));
+        QVERIFY(SessionHarness::waitUntil([&] { return r.finished > 0; }));
         QCOMPARE(r.output.size(), delivered);
         QCOMPARE(flagSeenAtFinish, overflowed);
         QCOMPARE(task.processId(), qint64(0));
@@ -239,14 +239,14 @@ private slots:
     {
         QStringList lines;
         setSystemLogSink([&](const QString &line) { lines << line; });
-        task_debug = 3;
+        applyDiagnosticLevels({0, 3});
         {
             Recorder r;
             TaskWrapper task({"/bin/echo", "only-one"}, &r);
             task.startProcess();
-            QVERIFY(AppHarness::waitUntil([&] { return r.finished > 0; }));
+            QVERIFY(SessionHarness::waitUntil([&] { return r.finished > 0; }));
         }
-        task_debug = 0;
+        applyDiagnosticLevels({});
         setSystemLogSink({});
         QCOMPARE(lines.value(0), QStringLiteral("TaskWrapper(1): In startProcess /bin/echo only-one\n"));
         QCOMPARE(lines.count("TaskWrapper(1): In stopProcess \n"), 2); // end of output, then destruction
@@ -257,7 +257,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsEmpty(kOrphanHelperVariable))
         return runOrphanHelper(argc, argv);
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TaskWrapperTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

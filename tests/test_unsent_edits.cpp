@@ -1,7 +1,6 @@
 // Edits not yet written to the module, in the window against the simulator: the marks and the
 // window title, the question each discarding action asks (and none without edits), and Undo
 // and Redo across fields.
-#include "base/BuildOptions.h"
 #include "support/AppHarness.h"
 
 #include <QAction>
@@ -38,7 +37,7 @@ private slots:
     {
         AppHarness h;
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         QVERIFY(!h.window->isWindowModified());
@@ -89,7 +88,7 @@ private slots:
         QFETCH(int, answer);
         AppHarness h;
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         if (action == Action::Restore) {
@@ -149,7 +148,7 @@ private slots:
     {
         AppHarness h;
         h.start();
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         QAction *undo = h.window->findChild<QAction *>(QStringLiteral("actionUndo"));

@@ -3,7 +3,6 @@
 // which nothing may be programmed.
 #include "support/AppHarness.h"
 
-#include "base/BuildOptions.h"
 #include "eeprom/EepromImage.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryFile.h"
@@ -23,7 +22,7 @@ struct Connected {
     HalvorixAppDelegate &c = *h.controller;
     explicit Connected(bool connect = true)
     {
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         h.start();
         if (connect && !h.connectModule())
             qFatal("connect failed");

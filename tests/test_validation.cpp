@@ -36,7 +36,7 @@ SettingsInput with(const std::function<void(SettingsInput &)> &change)
 SettingsInput restricted(const std::function<void(SettingsInput &)> &change)
 {
     return with([&](SettingsInput &in) {
-        in.zktEnabled = true;
+        in.restrictions = Restrictions::restricted();
         in.bcapIndividual = in.bciIndividual = true;
         in.tubeType = {1, 1, 1, 1};
         change(in);
@@ -143,11 +143,11 @@ void TestValidation::checks_data()
                                                << L{} << QString();
 
     // Tube types required by the restricted editor.
-    QTest::newRow("ZKT common, no type") << with([](auto &s) { s.zktEnabled = true; })
+    QTest::newRow("ZKT common, no type") << with([](auto &s) { s.restrictions = Restrictions::restricted(); })
                                          << L{4} << QStringLiteral("You must select a Tube Type for Tube 1");
-    QTest::newRow("ZKT common, no type, 101: range wins") << with([](auto &s) { s.zktEnabled = true; s.bcap[0] = 101; })
+    QTest::newRow("ZKT common, no type, 101: range wins") << with([](auto &s) { s.restrictions = Restrictions::restricted(); s.bcap[0] = 101; })
                                                          << L{4, 5, 6, 7, 8} << kTube1Range.arg(10).arg(100);
-    QTest::newRow("ZKT common, type 1") << with([](auto &s) { s.zktEnabled = true; s.tubeType[0] = 1; })
+    QTest::newRow("ZKT common, type 1") << with([](auto &s) { s.restrictions = Restrictions::restricted(); s.tubeType[0] = 1; })
                                         << L{} << QString();
     QTest::newRow("ZKT individual, tubes 2 and 4 without type") << restricted([](auto &s) { s.tubeType = {1, 0, 1, 0}; })
         << L{1, 3} << QStringLiteral("You must select a Tube Type for Tube 2");
@@ -161,7 +161,7 @@ void TestValidation::checks_data()
         << QStringLiteral("Acceptable range for Tube 3 - Bias Current Audio Present (mA) is 10-100, please check your input.");
     QTest::newRow("tube 3 index -1") << with([](auto &s) { s.bcapIndividual = true; s.tubeType[2] = -1; }) << L{6}
                                      << QString();
-    QTest::newRow("ZKT tube 1 index -1") << with([](auto &s) { s.zktEnabled = true; s.tubeType[0] = -1; })
+    QTest::newRow("ZKT tube 1 index -1") << with([](auto &s) { s.restrictions = Restrictions::restricted(); s.tubeType[0] = -1; })
                                          << L{4, 5, 6, 7, 8} << QString();
 
     // Values whose stored form does not fit 32 bits fail instead of wrapping into range:

@@ -3,7 +3,6 @@
 // restore says what it will change before it writes.
 #include "support/AppHarness.h"
 
-#include "base/BuildOptions.h"
 #include "controller/BackupsWindow.h"
 #include "controller/Safeguards.h"
 #include "eeprom/HexWriter.h"
@@ -23,7 +22,7 @@ struct Connected {
     HalvorixAppDelegate &c = *h.controller;
     Connected()
     {
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         h.start();
         if (!h.connectModule())
             qFatal("connect failed");
@@ -249,7 +248,7 @@ private slots:
     void aBackupProblemIsSaidOnceAndStopsNothing()
     {
         AppHarness h;
-        ZKTenabled = false;
+        h.controller->setRestrictions(Restrictions::none());
         QDir().mkpath(h.homeFile(QStringLiteral(".local/share/Halvorix")));
         h.writeHomeFile(QStringLiteral(".local/share/Halvorix/backups"), "not a folder");
         h.start();

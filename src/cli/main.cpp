@@ -4,7 +4,7 @@
 #include "ModuleRun.h"
 #include "Printing.h"
 
-#include "base/BuildOptions.h"
+#include "base/Diagnostics.h"
 #include "base/ProcessSafety.h"
 #include "base/WriteProbe.h"
 #include "history/HistoryFile.h"
@@ -13,6 +13,7 @@
 #include "history/ResetNotes.h"
 #include "history/TextFile.h"
 #include "settings/NamedValues.h"
+#include "settings/Restrictions.h"
 #include "settings/Validation.h"
 
 #include <QCoreApplication>
@@ -71,10 +72,10 @@ int readCommand(ModuleSession &session, const Request &request)
     return ExitSuccess;
 }
 
-int writeCommand(ModuleSession &session, const Request &request)
+int writeCommand(ModuleSession &session, const Request &request, Restrictions restrictions)
 {
     // The restricted editor keeps the fault settings as they are; refused before the module is read.
-    if (ZKTenabled) {
+    if (restrictions.restrictedEditor) {
         for (const auto &[row, value] : request.values)
             if (row->lockedWhenRestricted) {
                 say(QStringLiteral("%1 is locked in this build (restricted editor) and cannot be written.")
@@ -86,7 +87,7 @@ int writeCommand(ModuleSession &session, const Request &request)
     if (auto failure = run.read())
         return failed(*failure);
 
-    SettingsInput input = named::settingsFromImage(session.image(), ZKTenabled);
+    SettingsInput input = named::settingsFromImage(session.image(), restrictions);
     for (const auto &[row, value] : request.values)
         row->input(input) = value;
     input.tubeType = request.tubeTypes;
@@ -151,6 +152,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("halvorix-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));
+    applyDiagnosticLevels(DiagnosticLevels::ofBuild());
 
     CommandLine commandLine;
     if (!commandLine.parse(QCoreApplication::arguments())) {
@@ -182,7 +184,7 @@ int main(int argc, char *argv[])
     const Request &request = commandLine.request();
     switch (request.command) {
     case CommandKind::Read: return readCommand(session, request);
-    case CommandKind::Write: return writeCommand(session, request);
+    case CommandKind::Write: return writeCommand(session, request, Restrictions::ofBuild());
     case CommandKind::Reset: return resetCommand(session, request);
     case CommandKind::History: return historyCommand(session, request);
     }

@@ -2,7 +2,6 @@
 
 #include "support/SimulatedModule.h"
 
-#include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 
 #include <QCoreApplication>
@@ -35,16 +34,8 @@ QStringList RecordingAlerts::messages() const
     return out;
 }
 
-void resetProgramGlobals()
-{
-    debug = 0;
-    task_debug = 0;
-    ZKTenabled = true;
-}
-
 AppHarness::AppHarness()
 {
-    resetProgramGlobals();
     const QString root = home.path();
     qputenv("HOME", root.toUtf8());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
@@ -55,10 +46,12 @@ AppHarness::AppHarness()
     qunsetenv("PK2CMD_SIM_FAULT");
     qunsetenv("PK2CMD_SIM_DELAY_MS");
     QDir().mkpath(root + QStringLiteral("/sim"));
-    setAlertPresenter(&alerts);
     setSystemLogSink([this](const QString &line) { systemLogLines.append(line); });
     window = std::make_unique<MainWindow>();
-    controller = std::make_unique<HalvorixAppDelegate>(window.get());
+    controller = std::make_unique<HalvorixAppDelegate>(window.get(), alerts);
+    // Silent and restricted, whatever the build chose; a test changes either before it starts.
+    controller->setDiagnosticLevels({});
+    controller->setRestrictions(Restrictions::restricted());
     controller->quitApplication = [this] { ++quitRequests; };
     QObject::connect(controller.get(), &HalvorixAppDelegate::runFinished, [this] { ++runsFinished; });
 }
@@ -67,7 +60,6 @@ AppHarness::~AppHarness()
 {
     controller.reset();
     window.reset();
-    setAlertPresenter(nullptr);
     setSystemLogSink({});
     qunsetenv("PK2CMD_SIM_FAULT");
 }

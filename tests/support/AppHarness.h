@@ -22,9 +22,6 @@ struct RecordingAlerts : AlertPresenter
     QStringList messages() const;
 };
 
-// Puts the program-wide state back to how a fresh start finds it.
-void resetProgramGlobals();
-
 class AppHarness
 {
 public:

@@ -2,7 +2,7 @@
 
 #include "support/SimulatedModule.h"
 
-#include "base/BuildOptions.h"
+#include "base/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,8 +15,7 @@
 
 SessionHarness::SessionHarness()
 {
-    debug = 0;
-    task_debug = 0;
+    applyDiagnosticLevels({});
     const QString root = home.path();
     qputenv("HOME", root.toUtf8());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());

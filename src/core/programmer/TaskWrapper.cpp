@@ -1,6 +1,6 @@
 #include "programmer/TaskWrapper.h"
 
-#include "base/BuildOptions.h"
+#include "base/Diagnostics.h"
 #include "base/SystemLog.h"
 
 #ifdef Q_OS_LINUX
@@ -51,7 +51,7 @@ void TaskWrapper::startProcess()
         if (error == QProcess::FailedToStart)
             launchFailed();
     }, Qt::QueuedConnection);
-    if (task_debug > 2)
+    if (lcTask().isDebugEnabled())
         systemLog(QStringLiteral("TaskWrapper(1): In startProcess %1\n")
                       .arg((QStringList{program} + childArguments.mid(0, 2)).join(u' ')));
     task_->start(QIODevice::ReadOnly);
@@ -65,7 +65,7 @@ void TaskWrapper::getData()
     if (!bytes.isEmpty())
         deliver(bytes);
     if (overflowed_) {
-        if (task_debug > 2)
+        if (lcTask().isDebugEnabled())
             systemLog(QStringLiteral("TaskWrapper(1): output over %1 bytes, stopping the run\n").arg(kOutputLimitBytes));
         stopProcess(); // an endless output: nothing more is taken in
     } else if (task_->state() == QProcess::NotRunning && task_->error() != QProcess::FailedToStart) {
@@ -115,7 +115,7 @@ bool TaskWrapper::endsInsideCharacter(const QByteArray &lastBytes)
 
 void TaskWrapper::stopProcess()
 {
-    if (task_debug > 2)
+    if (lcTask().isDebugEnabled())
         systemLog(QStringLiteral("TaskWrapper(1): In stopProcess \n"));
     if (task_) {
         disconnect(task_, nullptr, this, nullptr);

@@ -1,6 +1,6 @@
 #include "session/ModuleSession.h"
 
-#include "base/BuildOptions.h"
+#include "base/Diagnostics.h"
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
@@ -249,7 +249,7 @@ void ModuleSession::takeDump(RunEnd &end)
 {
     emit logMessage(QStringLiteral("Loading(1): EEData detected\n"));
     std::function<void(const QString &)> trace;
-    if (debug > 2)
+    if (lcSession().isDebugEnabled())
         trace = [this](const QString &line) { emit logMessage(line); };
     const std::optional<EepromImage> before = lastRead_;
     // A dump with too many zeros still leaves its values in the working image, as the reader
@@ -308,7 +308,7 @@ WriteOutcome ModuleSession::send(const RecordText &text)
     WriteOutcome outcome;
     count_ = 0;
     const QString hex = eeprom::hexText(image_);
-    if (debug > 2)
+    if (lcSession().isDebugEnabled())
         emit logMessage(QStringLiteral("Write(int): loaded to string %1\n").arg(hex));
     if (!writeFileAtomically(files_.hexFile, hex.toUtf8(), &outcome.hexError)) {
         // Never program the module from whatever the file held before; read it back instead,
@@ -377,7 +377,7 @@ void ModuleSession::tick()
     if (!counting)
         return;
     ++count_;
-    if (debug > 2)
+    if (lcSession().isDebugEnabled())
         emit logMessage(QStringLiteral("App(0): Tick %1\n").arg(count_));
     if (count_ <= kTicksBeforeRead)
         return;

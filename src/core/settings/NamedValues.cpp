@@ -65,12 +65,12 @@ int valueOf(const EepromImage &image, const NamedValue &row)
     return row.field ? eeprom::shownValue(image, *row.field) : eeprom::idleHours(image);
 }
 
-SettingsInput settingsFromImage(const EepromImage &image, bool restricted)
+SettingsInput settingsFromImage(const EepromImage &image, Restrictions restrictions)
 {
     SettingsInput in;
     in.bcapIndividual = true;
     in.bciIndividual = true;
-    in.zktEnabled = restricted;
+    in.restrictions = restrictions;
     for (const NamedValue &row : kNamedValues)
         if (row.input)
             row.input(in) = valueOf(image, row);

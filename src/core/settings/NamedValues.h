@@ -41,6 +41,6 @@ int valueOf(const EepromImage &image, const NamedValue &row);
 
 // The settings as the image holds them, in shown units, both bias quantities in individual
 // mode (each tube its own value), every tube "no type" and the restricted flag as given.
-SettingsInput settingsFromImage(const EepromImage &image, bool restricted);
+SettingsInput settingsFromImage(const EepromImage &image, Restrictions restrictions);
 
 } // namespace named

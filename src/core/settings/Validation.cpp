@@ -32,7 +32,7 @@ Shown shown(const SettingsInput &in)
     s.faultTime = in.faultTime;
     s.audioThreshold = in.audioThreshold;
     s.bcapIndividual = in.bcapIndividual;
-    s.zkt = in.zktEnabled;
+    s.zkt = in.restrictions.restrictedEditor;
     return s;
 }
 

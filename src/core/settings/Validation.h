@@ -2,6 +2,7 @@
 // The checks an edited set of settings must pass before it is sent to the module. Plain values
 // in, a verdict out: no widgets.
 #include "eeprom/FieldMap.h"
+#include "settings/Restrictions.h"
 
 #include <QList>
 #include <QString>
@@ -9,7 +10,7 @@
 #include <array>
 
 // What the update reads from the window: the integer value of each control's text (shown units,
-// mA or seconds), the two bias edit modes, the selected tube types and the restricted-editor flag.
+// mA or seconds), the two bias edit modes, the selected tube types and the restrictions in force.
 struct SettingsInput {
     std::array<int, 4> bcap{};    // txtBCAP1-4 (mA)
     std::array<int, 4> bci{};     // txtBCI1-4 (mA)
@@ -20,7 +21,7 @@ struct SettingsInput {
     bool bcapIndividual = false;  // btnIndBCAP on: tubes 2-4 have their own value and type
     bool bciIndividual = false;   // btnIndBCI on
     std::array<int, 4> tubeType{}; // selected item of cbTubeType1-4
-    bool zktEnabled = false;
+    Restrictions restrictions;
 };
 
 struct ValidationResult {

@@ -15,7 +15,7 @@ namespace {
 int refuseToStart(const QString &why)
 {
     std::fprintf(stderr, "halvorix: %s\n", qPrintable(why));
-    showAlert(QStringLiteral("Halvorix"), why);
+    Alerts(messageBoxes()).show(QStringLiteral("Halvorix"), why);
     return 1;
 }
 
@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
         return refuseToStart(lock.problem());
 
     MainWindow window;
-    HalvorixAppDelegate controller(&window);
+    HalvorixAppDelegate controller(&window, messageBoxes());
     const QString programmer = HalvorixAppDelegate::programmerPath();
     if (QFileInfo(programmer).fileName().endsWith(QLatin1String("pk2cmd-sim"))) {
         window.setWindowTitle(QStringLiteral("Halvorix (simulated module)[*]"));

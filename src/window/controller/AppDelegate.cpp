@@ -4,7 +4,6 @@
 #include "controller/DataStore.h"
 #include "controller/Safeguards.h"
 #include "memory/EepromView.h"
-#include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "history/HistoryFile.h"
@@ -20,7 +19,7 @@
 #include <QTabBar>
 #include <QUndoStack>
 
-HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
+HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &alerts, QObject *parent)
     : QObject(parent),
       txtLog(window->ui.txtLog), txtLogScroll(window->ui.txtLogScroll),
       txtNotes(window->ui.txtNotes), txtAmpName(window->ui.txtAmpName),
@@ -50,8 +49,9 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, QObject *parent)
       cbTubeType1(window->ui.cbTubeType1), cbTubeType2(window->ui.cbTubeType2),
       cbTubeType3(window->ui.cbTubeType3), cbTubeType4(window->ui.cbTubeType4),
       boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault),
-      window_(window)
+      window_(window), alerts_(alerts)
 {
+    applyDiagnosticLevels(diagnostics_);
     quitApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     window_->shouldClose = [this] { return windowShouldClose(); };
     bindActions();
@@ -133,13 +133,20 @@ void HalvorixAppDelegate::bindActions()
     connect(ui.actionQuit, &QAction::triggered, window_, &QWidget::close);
 }
 
+void HalvorixAppDelegate::setDiagnosticLevels(const DiagnosticLevels &levels)
+{
+    diagnostics_ = levels;
+    applyDiagnosticLevels(levels);
+}
+
 void HalvorixAppDelegate::logIT(const QString &text)
 {
-    if (debug >= 1)
+    const bool logged = lcWindow().isInfoEnabled();
+    if (logged)
         systemLog(text);
-    if (debug >= 2)
+    if (logged && diagnostics_.level >= 2)
         txtLog.appendString(text);
-    if (debug >= 1 && log_)
+    if (logged && log_)
         log_->append(text);
 }
 
@@ -159,16 +166,16 @@ void HalvorixAppDelegate::awakeFromNib()
     resultsTextScroll.setHidden(true);
     txtLog.setHidden(true);
     txtLogScroll.setHidden(true);
-    if (debug > 1) {
+    if (diagnostics_.level > 1) {
         txtLog.setHidden(false);
         txtLogScroll.setHidden(false);
     }
-    if (debug > 2) {
+    if (diagnostics_.level > 2) {
         resultsTextField.setHidden(false);
         resultsTextScroll.setHidden(false);
     }
     loadTubeRange();
-    if (ZKTenabled) {
+    if (restrictions_.restrictedEditor) {
         txtFT.setSelectable(false);
         txtFT.setEditable(false);
         txtFT.setBezeled(false);
@@ -189,7 +196,7 @@ void HalvorixAppDelegate::awakeFromNib()
     const bool probed = session_.probeHexFile(probe, &cause);
     logIT(QStringLiteral("Loading(0): loading from file %1\n").arg(dataFile));
     if (!probed) {
-        alerts().runAlert({QStringLiteral("Error"),
+        alerts_.run({QStringLiteral("Error"),
                            QStringLiteral("Failed opening the app, loading(0): loading from file %1\n%2\n").arg(dataFile, probe),
                            QStringLiteral("OK"), QString(), cause});
         requestQuit();

@@ -24,7 +24,7 @@ AppError fileError(const std::error_code &code, const QString &description)
 
 // Makes sure the application-data folder is there: a file in its place or a folder that cannot be
 // made is presented, and the answer is false.
-bool ensureFolder(const QString &folder)
+bool ensureFolder(const QString &folder, Alerts &alerts)
 {
     namespace fs = std::filesystem;
     std::error_code queried;
@@ -32,20 +32,20 @@ bool ensureFolder(const QString &folder)
     if (!queried) {
         if (fs::is_directory(status))
             return true;
-        alerts().presentError(
+        alerts.presentError(
             {QString::fromLatin1(kErrorDomain), 101,
              HalvorixAppDelegate::tr("Expected a folder to store application data, found a file (%1).").arg(folder),
              {}});
         return false;
     }
     if (queried != std::errc::no_such_file_or_directory) {
-        alerts().presentError(fileError(queried, HalvorixAppDelegate::tr("The folder %1 could not be examined.").arg(folder)));
+        alerts.presentError(fileError(queried, HalvorixAppDelegate::tr("The folder %1 could not be examined.").arg(folder)));
         return false;
     }
     std::error_code created;
     fs::create_directories(folder.toStdString(), created);
     if (created) {
-        alerts().presentError(fileError(created, HalvorixAppDelegate::tr("The folder %1 could not be created.").arg(folder)));
+        alerts.presentError(fileError(created, HalvorixAppDelegate::tr("The folder %1 could not be created.").arg(folder)));
         return false;
     }
     return true;
@@ -74,13 +74,13 @@ DataStore *HalvorixAppDelegate::persistentStoreCoordinator()
         return nullptr;
     }
     const QString folder = applicationFilesDirectory();
-    storeFolderFailed_ = !ensureFolder(folder);
+    storeFolderFailed_ = !ensureFolder(folder, alerts_);
     if (storeFolderFailed_)
         return nullptr;
     AppError error;
     store_ = DataStore::open(QDir(folder).filePath(QLatin1String(kStoreFileName)), &error);
     if (!store_)
-        alerts().presentError(error); // nothing kept: the next call tries again
+        alerts_.presentError(error); // nothing kept: the next call tries again
     return store_.get();
 }
 
@@ -90,7 +90,7 @@ DataStore *HalvorixAppDelegate::managedObjectContext()
         return store_.get();
     DataStore *coordinator = persistentStoreCoordinator();
     if (!coordinator) {
-        alerts().presentError({QString::fromLatin1(kErrorDomain), 9999, tr("Failed to initialize the store"),
+        alerts_.presentError({QString::fromLatin1(kErrorDomain), 9999, tr("Failed to initialize the store"),
                                tr("There was an error building up the data file.")});
         return nullptr;
     }
@@ -114,7 +114,7 @@ void HalvorixAppDelegate::saveAction(QObject *)
                       .arg(QLatin1String(metaObject()->className()), QLatin1String("saveAction")));
     AppError error;
     if (!context->save(&error))
-        alerts().presentError(error);
+        alerts_.presentError(error);
 }
 
 HalvorixAppDelegate::TerminateReply HalvorixAppDelegate::applicationShouldTerminate()
@@ -132,7 +132,7 @@ HalvorixAppDelegate::TerminateReply HalvorixAppDelegate::applicationShouldTermin
     AppError error;
     if (context.save(&error))
         return TerminateReply::Now;
-    if (alerts().presentError(error))
+    if (alerts_.presentError(error))
         return TerminateReply::Cancel;
 
     AlertRequest question;
@@ -141,5 +141,5 @@ HalvorixAppDelegate::TerminateReply HalvorixAppDelegate::applicationShouldTermin
     question.informativeText = tr("Quitting now will lose any changes you have made since the last successful save");
     question.defaultButton = tr("Quit anyway");
     question.alternateButton = tr("Cancel");
-    return alerts().runAlert(question) == 1 ? TerminateReply::Now : TerminateReply::Cancel;
+    return alerts_.run(question) == 1 ? TerminateReply::Now : TerminateReply::Cancel;
 }

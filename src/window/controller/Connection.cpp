@@ -2,7 +2,6 @@
 // what the session made of each run's end.
 #include "controller/HalvorixAppDelegate.h"
 
-#include "base/BuildOptions.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -20,7 +19,7 @@ QString HalvorixAppDelegate::programmerPath()
 
 void HalvorixAppDelegate::bindSession()
 {
-    session_.setHoldCheck([] { return alertIsOpen(); });
+    session_.setHoldCheck([this] { return alerts_.isOpen(); });
     connect(&session_, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
     connect(&session_, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
         resultsTextField.appendString(chunk);
@@ -32,7 +31,7 @@ void HalvorixAppDelegate::bindSession()
 
 void HalvorixAppDelegate::sleuth(QObject *)
 {
-    if (debug > 2)
+    if (lcWindow().isDebugEnabled())
         logIT(findRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
                             : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
     // A new read replaces the fields; pressed during a run, the read toggle only stops it.
@@ -64,7 +63,7 @@ void HalvorixAppDelegate::programFromHexAfterAsking()
 {
     // It writes whatever the hex file holds to the module; pressed during a run it only stops it.
     if (!findRunning()
-        && showAlert(QStringLiteral("Halvorix"),
+        && alerts_.show(QStringLiteral("Halvorix"),
                      tr("Program the module from the hex file %1? This overwrites the module's settings.")
                          .arg(session_.files().hexFile),
                      tr("Cancel"), tr("Program")) == 1)

@@ -99,5 +99,5 @@ void HalvorixAppDelegate::showAbout(QObject *)
     about.message = tr("Halvorix configurator %1").arg(version);
     about.informativeText = tr("Reads and changes the settings of a Halvorix tube-amplifier module "
                                "through its EEPROM programmer, and keeps a history of every change.");
-    alerts().runAlert(about);
+    alerts_.run(about);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/Alerts.h"
 #include "ui/Controls.h"
 
 class MainWindow;
@@ -29,17 +30,29 @@ class QLabel;
 class HistoryJobs;
 class HistoryPanel;
 
+#include "base/Diagnostics.h"
 #include "history/HistoryBrowse.h"
 #include "history/HistoryCsv.h"
 #include "session/ModuleSession.h"
+#include "settings/Restrictions.h"
 #include "settings/Validation.h"
 
 class HalvorixAppDelegate : public QObject
 {
     Q_OBJECT
 public:
-    explicit HalvorixAppDelegate(MainWindow *window, QObject *parent = nullptr);
+    // The alerts go to the presenter (message boxes, or a test's recorder); the build's
+    // restrictions and diagnostic levels hold unless set otherwise.
+    HalvorixAppDelegate(MainWindow *window, AlertPresenter &alerts, QObject *parent = nullptr);
     ~HalvorixAppDelegate() override;
+
+    Alerts &alerts() { return alerts_; }
+    // The restricted editor's limits, handed to every validation; start-up applies them to the window.
+    Restrictions restrictions() const { return restrictions_; }
+    void setRestrictions(Restrictions restrictions) { restrictions_ = restrictions; }
+    // The diagnostic levels: they switch the logging categories and decide the log views.
+    DiagnosticLevels diagnosticLevels() const { return diagnostics_; }
+    void setDiagnosticLevels(const DiagnosticLevels &levels);
 
     // --- application shell (app/)
     void awakeFromNib();
@@ -231,6 +244,9 @@ private:
     bool writeProbe(const QString &stage);
 
     MainWindow *window_;
+    Alerts alerts_;
+    Restrictions restrictions_ = Restrictions::ofBuild();
+    DiagnosticLevels diagnostics_ = DiagnosticLevels::ofBuild();
     ModuleSession session_;
     std::unique_ptr<DataStore> store_;
     Safeguards *safeguards_ = nullptr; // a child of the controller

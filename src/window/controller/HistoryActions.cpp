@@ -2,7 +2,6 @@
 // the page, going back, and the device-ID filter (its walk of the file: HistoryBrowsing.cpp).
 #include "controller/HalvorixAppDelegate.h"
 
-#include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 #include "history/HistoryListing.h"
 #include "ui/Alerts.h"
@@ -23,7 +22,7 @@ void HalvorixAppDelegate::loadFromRecord(int)
     // logIT shows nothing below level 1, so the listing's diagnostics (which quote the whole
     // file) are only formed when they are shown.
     HistoryLog log;
-    if (debug >= 1)
+    if (lcWindow().isInfoEnabled())
         log = [this](const QString &line) { logIT(line); };
     Listing listing = session_.listHistory(txtSerial.stringValue(), log);
     if (!listing.changed)
@@ -64,7 +63,7 @@ void HalvorixAppDelegate::doFilter(QObject *)
 {
     const int index = cbDeviceID.indexOfSelectedItem();
     if (index < 0) {
-        showAlert(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
+        alerts_.show(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
         return;
     }
     // The list shows the chosen device's records, or every record for all devices.

@@ -175,7 +175,7 @@ QFuture<CsvExport> HalvorixAppDelegate::exportHistoryTo(const QString &path)
     HistoryJobs::whenDone(this, job, [this, path](const CsvExport &done) {
         if (!done.ok()) {
             txtMessage.setStringValue(tr("The history was not exported."));
-            showAlert(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
+            alerts_.show(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
             emit historyExported();
             return;
         }

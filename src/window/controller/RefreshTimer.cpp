@@ -1,11 +1,10 @@
 // The refresh timer lives in the session; these are the window's names for it.
 #include "controller/HalvorixAppDelegate.h"
 
-#include "base/BuildOptions.h"
 
 void HalvorixAppDelegate::startCountdown(QObject *)
 {
-    if (debug > 2)
+    if (lcWindow().isDebugEnabled())
         logIT(QStringLiteral("App(0): Timer staritng\n"));
     session_.restartCount();
 }

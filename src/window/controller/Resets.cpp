@@ -18,7 +18,7 @@ void HalvorixAppDelegate::resetCounter(int counter)
                                     [counter](const CounterResetNote &r) { return int(r.counter) == counter; });
     if (reset == kCounterResetNotes.end() || !mayDiscardEdits())
         return;
-    const int answer = showAlert(QStringLiteral("Halvorix - Reset Confirmation"),
+    const int answer = alerts_.show(QStringLiteral("Halvorix - Reset Confirmation"),
                                  QStringLiteral("This will reset the counter and can not be undone, continue?"),
                                  QStringLiteral("Yes"), QStringLiteral("No"));
     if (answer != 1)

@@ -1,7 +1,6 @@
 // Restore: the settings of a listed history record go back into the editor and to the module.
 #include "controller/HalvorixAppDelegate.h"
 
-#include "base/BuildOptions.h"
 #include "controller/Safeguards.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
@@ -31,13 +30,13 @@ void HalvorixAppDelegate::doRestore(QObject *)
     const int row = tableView.selectedRow();
     logIT(QStringLiteral("Restore(1): Trying to restore index:%1\n").arg(row));
     if (row < 0) {
-        showAlert(title, QStringLiteral("You need to select an item before clicking Restore."));
+        alerts_.show(title, QStringLiteral("You need to select an item before clicking Restore."));
         return;
     }
     // Lines without fields 0-16 or a full time stamp are refused like a missing line.
     const std::optional<QStringList> found = recordForRow(row); // the row's line in the file
     if (!found) {
-        showAlert(title, QStringLiteral("Record not found, please try again."));
+        alerts_.show(title, QStringLiteral("Record not found, please try again."));
         return;
     }
     // The record's settings replace the fields.
@@ -47,7 +46,7 @@ void HalvorixAppDelegate::doRestore(QObject *)
     if (!safeguards().confirmRecordRestore(fields))
         return; // cancelled: nothing is sent, nothing written
     txtMessage.setStringValue(QStringLiteral("Restoring data from history ..."));
-    if (debug > 2)
+    if (lcWindow().isDebugEnabled())
         logIT(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
 
     setBiasAudioMode(restoreTubes(txtBCAP, fields, FieldBiasAudio1));

@@ -124,7 +124,7 @@ void Safeguards::showCheck(const WriteCheck &check)
         QStringList lines;
         for (const FieldDifference &d : check.differences)
             lines.append(tr("%1: sent %2, the module holds %3").arg(d.name, d.before, d.after));
-        alerts().runAlert({tr("Halvorix - Verify failed"),
+        c_.alerts().run({tr("Halvorix - Verify failed"),
                            tr("Verify failed: module %1 does not hold what was written (%2).")
                                .arg(check.serial)
                                .arg(check.what),
@@ -160,14 +160,14 @@ bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const Eep
                                            : tr("What will change (module \u2192 %1):\n%2").arg(source, describeChanges(changes));
     if (sourceSerial != moduleSerial) {
         // The default answer is not to write.
-        const int answer = alerts().runAlert(
+        const int answer = c_.alerts().run(
             {tr("Halvorix - Another module"),
              tr("The %1 is from module %2, but the connected module is %3. Write it to module %3 anyway?")
                  .arg(source).arg(sourceSerial).arg(moduleSerial),
              tr("Don't Write"), tr("Write to %1").arg(moduleSerial), list});
         return answer == 0;
     }
-    const int answer = alerts().runAlert({tr("Halvorix - Restore"),
+    const int answer = c_.alerts().run({tr("Halvorix - Restore"),
                                           tr("Write the %1 to module %2?").arg(source).arg(moduleSerial), tr("Write"),
                                           tr("Cancel"), list});
     return answer == 1;
@@ -184,7 +184,7 @@ bool Safeguards::restoreBackup(const QString &path)
 {
     const BackupRead read = readBackupFile(path);
     if (!read.image) {
-        showAlert(tr("Halvorix"), read.fault);
+        c_.alerts().show(tr("Halvorix"), read.fault);
         return false;
     }
     const QString name = QFileInfo(path).fileName();

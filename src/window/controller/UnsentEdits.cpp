@@ -132,7 +132,7 @@ bool HalvorixAppDelegate::mayDiscardEdits()
     question.informativeText = tr("The fields in bold have been changed since the module was read.");
     question.defaultButton = tr("Keep Editing");
     question.alternateButton = tr("Discard");
-    if (alerts().runAlert(question) == 1)
+    if (alerts_.run(question) == 1)
         return false;
     loadFields(2); // back to the module's values
     forgetEdits();

@@ -2,7 +2,6 @@
 // name and restore send through the same steps.
 #include "controller/HalvorixAppDelegate.h"
 
-#include "base/BuildOptions.h"
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "settings/Validation.h"
@@ -39,7 +38,7 @@ SettingsInput captureSettings(HalvorixAppDelegate &c)
 SettingsInput HalvorixAppDelegate::settingsInWindow() const
 {
     SettingsInput in;
-    in.zktEnabled = ZKTenabled;
+    in.restrictions = restrictions_;
     in.bcapIndividual = btnIndBCAP.state() == 1;
     in.bciIndividual = btnIndBCI.state() == 1;
     for (int t = 0; t < 4; ++t) {
@@ -65,7 +64,7 @@ bool HalvorixAppDelegate::writeProbe(const QString &stage)
     const bool readBack = session_.probeHexFile(probe, &cause);
     logIT(QStringLiteral("%1(0): trying save to file %2\n").arg(stage, hexFile));
     if (!readBack)
-        alerts().runAlert({QStringLiteral("Error"),
+        alerts_.run({QStringLiteral("Error"),
                            QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try "
                                           "again from the account Halvorix was installed in."),
                            QStringLiteral("OK"), QString(), cause});
@@ -81,7 +80,7 @@ void HalvorixAppDelegate::doSave(QObject *)
         txtFC2.setStringValue(QString::number(settings.fcMin));
     }
     if (!verdict.ok()) {
-        showAlert(QStringLiteral("Halvorix"), verdict.message);
+        alerts_.show(QStringLiteral("Halvorix"), verdict.message);
         return;
     }
     if (!beginUpdate())
@@ -124,13 +123,13 @@ void HalvorixAppDelegate::finishUpdate(const WriteOutcome &outcome)
 {
     const QString &historyFile = session_.files().historyFile;
     if (outcome.result == WriteOutcome::HexFileFailed) {
-        showAlert(QStringLiteral("Error"), QStringLiteral("Could not write the hex file %1: %2")
+        alerts_.show(QStringLiteral("Error"), QStringLiteral("Could not write the hex file %1: %2")
                                                .arg(session_.files().hexFile, outcome.hexError));
         return;
     }
     if (!outcome.record.ok()) {
         // The module is written all the same; the technician must know the write has no record.
-        showAlert(QStringLiteral("Error"), QStringLiteral("Could not add the record to the history file %1: %2")
+        alerts_.show(QStringLiteral("Error"), QStringLiteral("Could not add the record to the history file %1: %2")
                                                .arg(historyFile, outcome.record.error));
         systemLog(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(historyFile, outcome.record.error));
     }

@@ -263,7 +263,7 @@ void EepromView::exportWithDialog()
         return;
     QString error;
     if (!exportHex(path, &error))
-        showAlert(tr("Halvorix"), error);
+        c_.alerts().show(tr("Halvorix"), error);
 }
 
 void installEepromView(HalvorixAppDelegate &controller)

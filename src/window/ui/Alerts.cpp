@@ -39,41 +39,32 @@ public:
     }
 };
 
-MessageBoxPresenter messageBoxes;
-AlertPresenter *current = &messageBoxes;
-int openAlerts = 0;
-
-// Hands every alert to the presenter in use and counts it as open while it waits: a message box
-// runs its own event loop, in which timers still fire.
-class OpenAlertCounter : public AlertPresenter
-{
-public:
-    int runAlert(const AlertRequest &request) override
-    {
-        ++openAlerts;
-        const int answer = current->runAlert(request);
-        --openAlerts;
-        return answer;
-    }
-    bool presentError(const AppError &error) override
-    {
-        ++openAlerts;
-        const bool recovered = current->presentError(error);
-        --openAlerts;
-        return recovered;
-    }
-};
-
-OpenAlertCounter counted;
-
 } // namespace
 
-AlertPresenter &alerts() { return counted; }
-bool alertIsOpen() { return openAlerts > 0; }
-void setAlertPresenter(AlertPresenter *presenter) { current = presenter ? presenter : &messageBoxes; }
-
-int showAlert(const QString &title, const QString &message, const QString &defaultButton,
-              const QString &alternateButton)
+AlertPresenter &messageBoxes()
 {
-    return alerts().runAlert({title, message, defaultButton, alternateButton, {}});
+    static MessageBoxPresenter presenter;
+    return presenter;
+}
+
+int Alerts::run(const AlertRequest &request)
+{
+    ++open_;
+    const int answer = presenter_->runAlert(request);
+    --open_;
+    return answer;
+}
+
+int Alerts::show(const QString &title, const QString &message, const QString &defaultButton,
+                 const QString &alternateButton)
+{
+    return run({title, message, defaultButton, alternateButton, {}});
+}
+
+bool Alerts::presentError(const AppError &error)
+{
+    ++open_;
+    const bool recovered = presenter_->presentError(error);
+    --open_;
+    return recovered;
 }

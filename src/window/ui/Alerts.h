@@ -30,11 +30,26 @@ public:
     virtual bool presentError(const AppError &error) = 0;
 };
 
-// The presenter in use; a message-box presenter unless a test installed another.
-AlertPresenter &alerts();
-// True while an alert waits for its answer.
-bool alertIsOpen();
-void setAlertPresenter(AlertPresenter *presenter); // nullptr restores the message boxes
+// The message boxes the program shows its alerts with.
+AlertPresenter &messageBoxes();
 
-int showAlert(const QString &title, const QString &message,
-              const QString &defaultButton = QStringLiteral("OK"), const QString &alternateButton = {});
+// The window's alerts: each goes to the presenter handed in (message boxes, or a test's
+// recorder) and counts as open while it waits, since a message box runs its own event loop,
+// in which timers and a run's output still arrive.
+class Alerts
+{
+public:
+    explicit Alerts(AlertPresenter &presenter) : presenter_(&presenter) {}
+
+    // 1 for the default button, 0 for the alternate one.
+    int run(const AlertRequest &request);
+    int show(const QString &title, const QString &message, const QString &defaultButton = QStringLiteral("OK"),
+             const QString &alternateButton = {});
+    bool presentError(const AppError &error);
+    // True while an alert waits for its answer.
+    bool isOpen() const { return open_ > 0; }
+
+private:
+    AlertPresenter *presenter_;
+    int open_ = 0;
+};
