@@ -82,6 +82,8 @@ QByteArray withoutTimeLine(QByteArray report)
 
 } // namespace
 
+using namespace Qt::StringLiterals;
+
 class TestSimulator : public QObject {
     Q_OBJECT
 
@@ -282,6 +284,29 @@ private slots:
             QCOMPARE(output, fixture(expected));
         }
         QCOMPARE(readAll(m_state), stateBefore);
+    }
+
+    void versionQuery_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("firmware");
+        QTest::newRow("no fault") << "" << "2.32.00";
+        QTest::newRow("no programmer") << "no-programmer" << "PICkit 2 not found";
+        QTest::newRow("read error: the module is not asked") << "read-error" << "2.32.00";
+        QTest::newRow("chunked") << "chunked" << "2.32.00";
+    }
+    // The version query names no device, touches no module and ends like any successful run.
+    void versionQuery()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, firmware);
+        int exitCode = -1;
+        const QString output = QString::fromLatin1(run({QStringLiteral("-?V")}, fault, &exitCode));
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(output.startsWith(u"Executable Version:    1.20.00\n"_s), qPrintable(output));
+        QVERIFY2(output.contains(u"\nOS Firmware Version:   "_s + firmware + u'\n'), qPrintable(output));
+        QVERIFY(output.endsWith(u"\nOperation Succeeded\n"_s));
+        QVERIFY(!QFile::exists(m_state));
     }
 
     void unpluggedProgrammingFailsVerify()

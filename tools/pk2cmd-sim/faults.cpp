@@ -52,6 +52,15 @@ std::optional<Fault> faultFromName(std::string_view name)
     return std::nullopt;
 }
 
+std::string faultNameList()
+{
+    std::string list;
+    for (const auto &entry : faultNames)
+        if (!entry.name.empty())
+            list.append(entry.name).append("\n");
+    return list;
+}
+
 std::string garbageText()
 {
     std::string text;

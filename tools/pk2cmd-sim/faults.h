@@ -30,6 +30,9 @@ enum class Fault {
 // nullopt for a name that is not in the table; "" and unset mean Fault::None.
 std::optional<Fault> faultFromName(std::string_view name);
 
+// Every fault's name, in the table's order, one to a line: the list the documents must agree with.
+std::string faultNameList();
+
 // A few hundred bytes of noise: invalid UTF-8 included, no dump header.
 std::string garbageText();
 

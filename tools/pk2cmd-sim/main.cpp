@@ -33,7 +33,7 @@ constexpr int miswriteDelta = 4;
 constexpr int serviceHoursLastCell = 0x3A;
 
 struct Command {
-    enum class Kind { Read, ReadToFile, Program } kind = Kind::Read;
+    enum class Kind { Read, ReadToFile, Program, Version } kind = Kind::Read;
     int first = 0x00;
     int last = 0x7F;
     std::string path;
@@ -97,6 +97,9 @@ std::optional<Command> parseReadRange(std::string_view range)
 
 Command parseCommand(int argc, char **argv)
 {
+    // The version query names no device.
+    if (argc == 2 && (std::string_view(argv[1]) == "-?V" || std::string_view(argv[1]) == "-?v"))
+        return {Command::Kind::Version, 0, 0, {}};
     if (argc < 2 || std::string_view(argv[1]).substr(0, 2) != "/P")
         quit("A device must be selected with /P<part>.\n", 1);
     if (argv[1] != deviceWord)
@@ -119,7 +122,7 @@ Command parseCommand(int argc, char **argv)
         }
         return command;
     }
-    quit("Unsupported command line: use -GE<first>-<last>, -GF<file> or -ME -F<file>.\n", 1);
+    quit("Unsupported command line: use -GE<first>-<last>, -GF<file>, -ME -F<file> or -?V.\n", 1);
 }
 
 std::optional<std::string> readFile(const std::string &path)
@@ -202,6 +205,8 @@ Outcome run(const Command &command, const Eeprom &module, Fault fault)
         return readToFile(command, visible);
     case Command::Kind::Program:
         return program(command, fault);
+    case Command::Kind::Version:
+        break; // answered before the module is looked at
     }
     return {};
 }
@@ -223,10 +228,25 @@ std::optional<std::string> failureText(Fault fault)
     }
 }
 
+// The version query asks the programmer only, not the module: the module's faults do not
+// change its answer, but a missing programmer and the ways of printing do.
+int answerVersion(Fault fault)
+{
+    const std::string text = versionText(fault != Fault::NoProgrammer);
+    if (fault == Fault::Chunked || fault == Fault::Hang || fault == Fault::IgnoreTerm)
+        emit(text, fault);
+    else
+        quit(text, 0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The list of faults, for the documents that describe them.
+    if (argc == 2 && std::string_view(argv[1]) == "--faults")
+        quit(faultNameList(), 0);
     logInvocation(argc, argv);
 
     const char *faultName = std::getenv("PK2CMD_SIM_FAULT");
@@ -246,6 +266,8 @@ int main(int argc, char **argv)
     }
 
     const Command command = parseCommand(argc, argv);
+    if (command.kind == Command::Kind::Version)
+        return answerVersion(*fault);
     if (const auto text = failureText(*fault)) {
         emit(*text, *fault);
         return 1;

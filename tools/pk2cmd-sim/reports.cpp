@@ -25,6 +25,14 @@ std::string eepromDump(const Eeprom &cells, int first, int last, bool halfOnly)
     return text;
 }
 
+std::string versionText(bool programmerFound)
+{
+    return std::string("Executable Version:    1.20.00\n"
+                       "Device File Version:   1.55.00\n"
+                       "OS Firmware Version:   ")
+           + (programmerFound ? "2.32.00" : "PICkit 2 not found") + "\n\n\nOperation Succeeded\n";
+}
+
 std::string programReportHeader(std::time_t when)
 {
     char stamp[32];

@@ -16,6 +16,10 @@ inline constexpr const char *badHexText =
 inline constexpr const char *readToFileText = "Read successfully.\n\nOperation Succeeded\n";
 inline constexpr const char *hexWriteErrorText = "Error opening hex file.\n\n";
 
+// The answer to the version query ("-?V"): the executable's, its device file's and the
+// programmer's firmware version; without a programmer on USB the firmware line says so.
+std::string versionText(bool programmerFound);
+
 // "Read successfully." and the "EEData Memory" rows of cells first..last. With
 // halfOnly, the output stops after the first half of the rows, as a cut-off run would.
 std::string eepromDump(const Eeprom &cells, int first, int last, bool halfOnly = false);
