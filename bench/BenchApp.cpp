@@ -1,5 +1,7 @@
 #include "BenchApp.h"
 
+#include "SyncCounter.h"
+
 #include "base/SystemLog.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,7 @@ StampingController::StampingController(MainWindow *window, AlertPresenter &alert
     // Connected before the window's own handlers run, so each stamp is taken first.
     connect(&session(), &ModuleSession::runStarted, this, [this] {
         runStarted = BenchClock::now();
+        syncsAtRunStart = syncCalls();
         ++runsStarted;
     });
     connect(&session(), &ModuleSession::outputAppended, this, [this] { lastOutput = BenchClock::now(); });

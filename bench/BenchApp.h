@@ -42,6 +42,7 @@ public:
     StampingController(MainWindow *window, AlertPresenter &alerts);
     BenchClock::time_point runStarted, lastOutput, judgingStarted;
     int runsStarted = 0;
+    int syncsAtRunStart = 0; // syncCalls() when the latest run started
 };
 
 // Where the time of one connect went, in seconds.

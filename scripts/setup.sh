@@ -13,7 +13,7 @@ build=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-charts-dev libq
 package=(dpkg-dev file)                                 # dpkg-shlibdeps and file: the package's dependencies
 test=("${package[@]}" srecord desktop-file-utils appstream lintian) # an independent Intel HEX reader; the package's validators
 fuzz=(clang libclang-rt-14-dev)
-bench=(valgrind libbenchmark-dev xvfb) # xvfb: an X display for the start-up figures when none is set
+bench=(valgrind strace libbenchmark-dev xvfb) # xvfb: an X display for the start-up figures when none is set
 
 packages=("${build[@]}")
 for option in "$@"; do
