@@ -200,7 +200,7 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
 
     // Exactly the cells the Save then sends changed.
     const EepromImage read = t.read();
-    t.c.doSave(t.c.btnSave.widget());
+    t.c.device().doSave(t.c.device().btnSave.widget());
     QVERIFY2(t.c.session().lastSent(), qPrintable(t.h.alerts.messages().join(u'\n')));
     QCOMPARE(highlighted, eeprom::differingCells(read, *t.c.session().lastSent()));
     QVERIFY(t.h.waitForRun());

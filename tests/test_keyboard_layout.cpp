@@ -54,13 +54,13 @@ private slots:
         QVERIFY(h.connectModule());
         // After a read the first field that takes typing has the focus.
         QWidget *first = QApplication::focusWidget();
-        QCOMPARE(first, c.txtNotes.widget());
+        QCOMPARE(first, c.device().txtNotes.widget());
 
         QList<QWidget *> expected;
         for (QWidget *w : h.window->ui.pageDevice->findChildren<QWidget *>())
             if (takesTab(w))
                 expected.append(w);
-        QVERIFY(expected.contains(c.btnEditAmpName.widget()));
+        QVERIFY(expected.contains(c.device().btnEditAmpName.widget()));
 
         QList<QWidget *> reached{first};
         for (int i = 0; i < 100; ++i) {
@@ -73,9 +73,9 @@ private slots:
         for (QWidget *w : expected)
             QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
         // In reading order: the bias rows before the fault settings before the buttons.
-        QVERIFY(reached.indexOf(c.txtBCAP1.widget()) < reached.indexOf(c.txtBCI1.widget()));
-        QVERIFY(reached.indexOf(c.txtBCI1.widget()) < reached.indexOf(c.txtAT.widget()));
-        QVERIFY(reached.indexOf(c.btnRefresh.widget()) < reached.indexOf(c.btnSave.widget()));
+        QVERIFY(reached.indexOf(c.device().txtBCAP1.widget()) < reached.indexOf(c.device().txtBCI1.widget()));
+        QVERIFY(reached.indexOf(c.device().txtBCI1.widget()) < reached.indexOf(c.device().txtAT.widget()));
+        QVERIFY(reached.indexOf(c.device().btnRefresh.widget()) < reached.indexOf(c.device().btnSave.widget()));
     }
 
     void historyPageGoesBackOnEscAndAltLeft_data()
@@ -97,7 +97,7 @@ private slots:
         QTest::keySequence(h.window->ui.tableView, key);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
         // On the device page the keys do nothing.
-        QTest::keySequence(h.controller->txtNotes.widget(), key);
+        QTest::keySequence(h.controller->device().txtNotes.widget(), key);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
     }
 
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(h.connectModule());
         auto *edit = h.window->findChild<QLineEdit *>(field);
         edit->setText(value);
-        c.doSave(c.btnSave.widget());
+        c.device().doSave(c.device().btnSave.widget());
         QCOMPARE(h.alerts.asked.size(), 1);
         QLabel *label = labelFor(h.window.get(), edit);
         QVERIFY(label);

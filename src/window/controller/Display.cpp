@@ -1,4 +1,6 @@
 // Showing the image's settings and counters in the device page.
+#include "controller/DevicePage.h"
+
 #include "controller/HalvorixAppDelegate.h"
 #include "eeprom/FieldMap.h"
 
@@ -10,15 +12,15 @@ namespace {
 
 // The fields shown as a plain number, in the order they are set.
 struct PlainField {
-    TextField HalvorixAppDelegate::*control;
+    TextField DevicePage::*control;
     Field field;
 };
 
 constexpr std::array<PlainField, 4> kSettingsFields{{
-    {&HalvorixAppDelegate::txtFT, Field::FT},
-    {&HalvorixAppDelegate::txtAT, Field::AT},
-    {&HalvorixAppDelegate::txtVer, Field::Version},
-    {&HalvorixAppDelegate::txtSerial, Field::Serial},
+    {&DevicePage::txtFT, Field::FT},
+    {&DevicePage::txtAT, Field::AT},
+    {&DevicePage::txtVer, Field::Version},
+    {&DevicePage::txtSerial, Field::Serial},
 }};
 
 // The fault-counter cells follow T1 one by one.
@@ -38,9 +40,9 @@ bool showTubes(const EepromImage &image, const std::array<TextField *, 4> &field
 
 } // namespace
 
-void HalvorixAppDelegate::loadFields(int n)
+void DevicePage::loadFields(int n)
 {
-    const EepromImage &image = session_.image();
+    const EepromImage &image = app_.session().image();
     setBiasAudioMode(showTubes(image, txtBCAP, Field::BCAP1));
     setBiasIdleMode(showTubes(image, txtBCI, Field::BCI1));
 
