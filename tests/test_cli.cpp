@@ -204,7 +204,7 @@ private slots:
         const Result text = bench.run({"read"});
         QCOMPARE(text.exitCode, 0);
         const QString out = QString::fromUtf8(text.out);
-        for (const char *line : {"bias_idle_4 +25 mA", "fault_time +1 s", "total_hours +1234 hours", "amp_name +Bench amp"})
+        for (const char *line : {"bias_idle_4 +25 mA", "fault_time +1 s", "total_hours +1234 h", "amp_name +Bench amp"})
             QVERIFY2(out.contains(QRegularExpression(QString::fromLatin1(line))), line);
         QCOMPARE(bench.calls(), QStringList({"/PPIC16F883 -GE0-7F", "/PPIC16F883 -GE0-7F"}));
         QVERIFY(!QFile::exists(bench.file("halvorix.hex"))); // a read writes no files
