@@ -38,7 +38,9 @@ QString description()
                "                           the same with a settings profile's values (the words win)\n"
                "  reset COUNTER            read the module, clear one counter, write, read back\n"
                "  restore FILE             read the module, write a backup or hex file back, read back\n"
-               "  history                  print the history records, newest first\n\n"
+               "  history                  print the history records, newest first\n"
+               "  report --serial N --pdf FILE\n"
+               "                           write the service report of a module as PDF\n\n"
                "Settings (write): %1\n"
                "Counters (reset): %2\n"
                "Tube types (--tube-type): 0 is no type, 1-%3 the types in the window's order.\n\n"
@@ -65,7 +67,8 @@ CommandLine::CommandLine()
                QStringLiteral("write, reset: the amplifier name of the history record (default: the name the "
                               "history holds for the serial number)."),
                QStringLiteral("text")),
-      serial_(QStringLiteral("serial"), QStringLiteral("history: only the records of this serial number."),
+      serial_(QStringLiteral("serial"),
+              QStringLiteral("history: only the records of this serial number; report: the module's serial number."),
               QStringLiteral("number")),
       profile_(QStringLiteral("profile"),
                QStringLiteral("write: a settings profile (JSON) whose settings and tube types are written; KEY=VALUE "
@@ -74,6 +77,7 @@ CommandLine::CommandLine()
       expectSerial_(QStringLiteral("expect-serial"),
                     QStringLiteral("write: refuse a module with another serial number (nothing is sent)."),
                     QStringLiteral("number")),
+      pdf_(QStringLiteral("pdf"), QStringLiteral("report: the PDF file to write."), QStringLiteral("file")),
       counters_(QStringLiteral("roll-back-counters"),
                 QStringLiteral("restore: the file's service hours and fault counters go back to the module too "
                                "(default: the module keeps its own).")),
@@ -81,8 +85,9 @@ CommandLine::CommandLine()
                    QStringLiteral("restore: write a file of another serial number all the same."))
 {
     parser_.setApplicationDescription(description());
-    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, counters_, otherModule_});
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore or history"),
+    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_, counters_,
+                        otherModule_});
+    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history or report"),
                                   QStringLiteral("command [words...]"));
 }
 
@@ -104,11 +109,13 @@ bool CommandLine::parse(const QStringList &arguments)
 bool CommandLine::takeCommandWords(const QStringList &words)
 {
     if (words.isEmpty())
-        return fail(QStringLiteral("No command given: read, write, reset, restore or history."));
+        return fail(QStringLiteral("No command given: read, write, reset, restore, history or report."));
     const QString &command = words.first();
     const QStringList rest = words.mid(1);
-    if (command == u"read" || command == u"history") {
-        request_.command = command == u"read" ? CommandKind::Read : CommandKind::History;
+    if (command == u"read" || command == u"history" || command == u"report") {
+        request_.command = command == u"read"      ? CommandKind::Read
+                           : command == u"history" ? CommandKind::History
+                                                   : CommandKind::Report;
         if (!rest.isEmpty())
             return fail(QStringLiteral("%1 takes no words, but was given \"%2\".").arg(command, rest.join(u' ')));
         return true;
@@ -154,7 +161,7 @@ bool CommandLine::takeCommandWords(const QStringList &words)
         request_.restoreFile = rest.first();
         return true;
     }
-    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, restore or history.").arg(command));
+    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, restore, history or report.").arg(command));
 }
 
 bool CommandLine::takeOptions()
@@ -165,15 +172,22 @@ bool CommandLine::takeOptions()
             return fail(QStringLiteral("--%1 is only for %2.").arg(option.names().first(), QLatin1StringView(commands)));
         return true;
     };
+    const bool talksToModule = c == CommandKind::Read || c == CommandKind::Write || c == CommandKind::Reset
+                               || c == CommandKind::Restore;
     const bool writesImage = c == CommandKind::Write || c == CommandKind::Restore;
-    if (!onlyFor(timeout_, c != CommandKind::History, "read, write, reset and restore")
-        || !onlyFor(tubeType_, writesImage, "write and restore") || !onlyFor(notes_, writesImage, "write and restore")
-        || !onlyFor(ampName_, c != CommandKind::Read && c != CommandKind::History, "write, reset and restore")
-        || !onlyFor(serial_, c == CommandKind::History, "history")
+    if (!onlyFor(timeout_, talksToModule, "read, write, reset and restore")
+        || !onlyFor(tubeType_, writesImage, "write and restore")
+        || !onlyFor(notes_, writesImage || c == CommandKind::Report, "write, restore and report")
+        || !onlyFor(ampName_, writesImage || c == CommandKind::Reset, "write, reset and restore")
+        || !onlyFor(serial_, c == CommandKind::History || c == CommandKind::Report, "history and report")
         || !onlyFor(profile_, c == CommandKind::Write, "write") || !onlyFor(expectSerial_, c == CommandKind::Write, "write")
+        || !onlyFor(json_, c != CommandKind::Report, "read, write, reset, restore and history")
+        || !onlyFor(pdf_, c == CommandKind::Report, "report")
         || !onlyFor(counters_, c == CommandKind::Restore, "restore")
         || !onlyFor(otherModule_, c == CommandKind::Restore, "restore"))
         return false;
+    if (c == CommandKind::Report && (!parser_.isSet(serial_) || !parser_.isSet(pdf_)))
+        return fail(QStringLiteral("report needs --serial NUMBER and --pdf FILE."));
     request_.rollBackCounters = parser_.isSet(counters_);
     request_.otherModule = parser_.isSet(otherModule_);
 
@@ -216,5 +230,6 @@ bool CommandLine::takeOptions()
         return false;
     if (parser_.isSet(profile_))
         request_.profile = parser_.value(profile_);
+    request_.pdf = parser_.value(pdf_);
     return true;
 }

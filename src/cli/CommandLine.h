@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-enum class CommandKind { Read, Write, Reset, History, Restore };
+enum class CommandKind { Read, Write, Reset, History, Report, Restore };
 
 struct Request {
     CommandKind command = CommandKind::Read;
@@ -29,8 +29,10 @@ struct Request {
     std::optional<QString> ampName;
     // reset
     eeprom::Counter counter = eeprom::Counter::TSH;
-    // history
+    // history and report
     std::optional<int> serial;
+    // report
+    QString pdf;
     // restore
     QString restoreFile;
     bool rollBackCounters = false; // the file's running counters go to the module too
@@ -55,7 +57,8 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
-    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, counters_, otherModule_;
+    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_,
+        pdf_, counters_, otherModule_;
     Request request_;
     QString error_;
 };
