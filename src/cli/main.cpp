@@ -111,7 +111,7 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
     eeprom::storeSettings(image, storedSettings(input));
     const std::optional<Failure> failure =
         run.write({image, text, {input.tubeType, restrictions}, CounterRule::FromImage});
-    if (const std::optional<QString> problem = keepTubeTypes(session, input.tubeType))
+    if (const std::optional<QString> problem = keepTubeTypes(session, failure, input.tubeType))
         say(*problem);
     if (failure)
         return failed(*failure);
