@@ -499,6 +499,19 @@ private slots:
         }
         const auto *time = qobject_cast<QDateTimeAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
         QVERIFY2(time->format().contains(QStringLiteral("HH:mm")), qPrintable(time->format()));
+
+        // Over a point, the record's time and value.
+        panel->storyChart()->setGroup(2);
+        h.window->resize(1000, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        auto *hours = static_cast<QLineSeries *>(view->chart()->series().value(0));
+        QVERIFY(hours);
+        const QPoint at = view->mapFromScene(view->chart()->mapToPosition(hours->at(1), hours));
+        for (const QPoint &p : {at + QPoint(12, 12), at}) {
+            QMouseEvent move(QEvent::MouseMove, p, view->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+        }
+        QTRY_COMPARE(view->toolTip(), QStringLiteral("2024-03-01 11:00:00 UTC\nService hours: 1234 h"));
     }
 
     // File > Export History writes the filtered device's records, or all of them, and says how
