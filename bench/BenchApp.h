@@ -3,7 +3,11 @@
 // with alerts answered without showing anything.
 #include "BenchSupport.h"
 
+#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "controller/ModuleLink.h"
+#include "controller/RunFeedback.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 

@@ -71,9 +71,9 @@ BENCHMARK(BM_ReadCycle)->Iterations(repetitions())->UseManualTime()->Unit(benchm
 // Common mode with tube type 1 on every tube, so the factory settings pass validation.
 void prepareForSave(HalvorixAppDelegate &c)
 {
-    c.btnIndBCAP.setState(0);
-    c.btnIndBCI.setState(0);
-    for (ComboBox *type : c.cbTubeType)
+    c.device().btnIndBCAP.setState(0);
+    c.device().btnIndBCI.setState(0);
+    for (ComboBox *type : c.device().cbTubeType)
         type->selectItemAtIndex(1);
 }
 
@@ -90,14 +90,14 @@ std::optional<UpdateTimes> saveUntilReadBackPainted(BenchApp &app)
 {
     StampingController &c = *app.controller;
     prepareForSave(c);
-    c.txtMessage.setStringValue(QString());
+    c.feedback().txtMessage.setStringValue(QString());
     settleWindow();
     const int before = c.runsStarted;
     resetPauseMeter();
     const int syncsAtStart = syncCalls();
     const BenchClock::time_point start = BenchClock::now();
     BenchApplication::lastFrameEnd = start;
-    c.doSave(c.btnSave.widget());
+    c.device().doSave(c.device().btnSave.widget());
     if (c.runsStarted != before + 1)
         return std::nullopt; // refused: see app.alerts
     const auto seconds = [](BenchClock::time_point from, BenchClock::time_point to) {
@@ -112,7 +112,7 @@ std::optional<UpdateTimes> saveUntilReadBackPainted(BenchApp &app)
         return std::nullopt;
     const BenchClock::time_point written = app.lastRunFinished;
     times.write = seconds(writeStarted, written);
-    if (!app.waitForRun(10000) || c.runsStarted != before + 2 || c.txtMessage.stringValue() != QStringLiteral("Connected"))
+    if (!app.waitForRun(10000) || c.runsStarted != before + 2 || c.feedback().txtMessage.stringValue() != QStringLiteral("Connected"))
         return std::nullopt; // the read-back
     times.refreshWait = seconds(written, c.runStarted);
     times.readBack = seconds(c.runStarted, app.lastRunFinished);
@@ -230,8 +230,8 @@ void BM_EndlessOutput(benchmark::State &state)
         bool refused = false;
         const BenchClock::time_point start = BenchClock::now();
         const std::optional<double> grown = peakGrowthMb([&] {
-            c.doConnect(c.sleuthButton.widget());
-            refused = app.waitForRun(25000) && c.txtMessage.stringValue().startsWith(QStringLiteral("Could not read"));
+            c.link().doConnect(c.link().sleuthButton.widget());
+            refused = app.waitForRun(25000) && c.feedback().txtMessage.stringValue().startsWith(QStringLiteral("Could not read"));
             settleWindow();
             return refused;
         });

@@ -37,8 +37,8 @@ private slots:
 
         // An update waiting for its read-back: the status bar's busy indicator.
         h.controller->setRestrictions(Restrictions::none());
-        h.controller->txtBCAP1.setStringValue(QStringLiteral("35"));
-        h.controller->doSave(h.controller->btnSave.widget());
+        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
+        h.controller->device().doSave(h.controller->device().btnSave.widget());
         QVERIFY(h.waitForRun());
         QVERIFY(h.window->grab().save(dir + "/busy-indicator.png"));
         QVERIFY(h.waitForRun());
@@ -50,7 +50,7 @@ private slots:
         QVERIFY(!h.window->ui.lblHint->text().isEmpty());
         QVERIFY(h.window->grab().save(dir + "/hint.png"));
         QVERIFY(h.connectModule());
-        h.controller->doHistory(h.controller->btnHistory.widget());
+        h.controller->history().doHistory(h.controller->device().btnHistory.widget());
         QVERIFY(h.window->grab().save(dir + "/history-page.png"));
     }
 
@@ -74,13 +74,13 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"), history);
         h.window->resize(1000, 760);
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
-        h.controller->doRefresh2(nullptr);
+        h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        h.controller->cbDeviceID.selectItemAtIndex(1);
-        h.controller->doFilter(nullptr);
+        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
         h.window->ui.tabMain->setCurrentIndex(2);
-        HistoryPanel *panel = h.controller->historyPanel();
+        HistoryPanel *panel = h.controller->history().historyPanel();
         panel->tabs()->setCurrentIndex(1);
         auto *split = h.window->findChild<QSplitter *>(QStringLiteral("historySplit"));
         QVERIFY(split);

@@ -34,6 +34,8 @@ QString description()
                "Commands:\n"
                "  read                     print serial, version, settings and counters\n"
                "  write KEY=VALUE...       read the module, change the given settings, write, read back\n"
+               "  write --profile FILE [KEY=VALUE...]\n"
+               "                           the same with a settings profile's values (the words win)\n"
                "  reset COUNTER            read the module, clear one counter, write, read back\n"
                "  history                  print the history records, newest first\n\n"
                "Settings (write): %1\n"
@@ -63,10 +65,17 @@ CommandLine::CommandLine()
                               "history holds for the serial number)."),
                QStringLiteral("text")),
       serial_(QStringLiteral("serial"), QStringLiteral("history: only the records of this serial number."),
-              QStringLiteral("number"))
+              QStringLiteral("number")),
+      profile_(QStringLiteral("profile"),
+               QStringLiteral("write: a settings profile (JSON) whose settings and tube types are written; KEY=VALUE "
+                              "words and --tube-type win over it."),
+               QStringLiteral("file")),
+      expectSerial_(QStringLiteral("expect-serial"),
+                    QStringLiteral("write: refuse a module with another serial number (nothing is sent)."),
+                    QStringLiteral("number"))
 {
     parser_.setApplicationDescription(description());
-    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_});
+    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_});
     parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset or history"),
                                   QStringLiteral("command [words...]"));
 }
@@ -110,8 +119,8 @@ bool CommandLine::takeCommandWords(const QStringList &words)
     }
     if (command == u"write") {
         request_.command = CommandKind::Write;
-        if (rest.isEmpty())
-            return fail(QStringLiteral("write needs at least one KEY=VALUE: %1.").arg(writableKeys()));
+        if (rest.isEmpty() && !parser_.isSet(profile_))
+            return fail(QStringLiteral("write needs --profile or at least one KEY=VALUE: %1.").arg(writableKeys()));
         QSet<QString> seen;
         for (const QString &word : rest) {
             const qsizetype eq = word.indexOf(u'=');
@@ -146,7 +155,8 @@ bool CommandLine::takeOptions()
     if (!onlyFor(timeout_, c != CommandKind::History, "read, write and reset")
         || !onlyFor(tubeType_, c == CommandKind::Write, "write") || !onlyFor(notes_, c == CommandKind::Write, "write")
         || !onlyFor(ampName_, c == CommandKind::Write || c == CommandKind::Reset, "write and reset")
-        || !onlyFor(serial_, c == CommandKind::History, "history"))
+        || !onlyFor(serial_, c == CommandKind::History, "history")
+        || !onlyFor(profile_, c == CommandKind::Write, "write") || !onlyFor(expectSerial_, c == CommandKind::Write, "write"))
         return false;
 
     request_.json = parser_.isSet(json_);
@@ -167,17 +177,26 @@ bool CommandLine::takeOptions()
                             .arg(kTubeTypeCount - 1)
                             .arg(given));
         request_.tubeTypes[tube - 1] = type;
+        request_.tubeTypeGiven[tube - 1] = true;
     }
     if (parser_.isSet(notes_))
         request_.notes = parser_.value(notes_);
     if (parser_.isSet(ampName_))
         request_.ampName = parser_.value(ampName_);
-    if (parser_.isSet(serial_)) {
+    const auto serialOf = [this](const QCommandLineOption &option, std::optional<int> &into) {
+        if (!parser_.isSet(option))
+            return true;
         bool ok = false;
-        const int serial = parser_.value(serial_).toInt(&ok);
+        const int serial = parser_.value(option).toInt(&ok);
         if (!ok || serial < 0)
-            return fail(QStringLiteral("--serial wants a serial number, not \"%1\".").arg(parser_.value(serial_)));
-        request_.serial = serial;
-    }
+            return fail(QStringLiteral("--%1 wants a serial number, not \"%2\".")
+                            .arg(option.names().first(), parser_.value(option)));
+        into = serial;
+        return true;
+    };
+    if (!serialOf(serial_, request_.serial) || !serialOf(expectSerial_, request_.expectSerial))
+        return false;
+    if (parser_.isSet(profile_))
+        request_.profile = parser_.value(profile_);
     return true;
 }

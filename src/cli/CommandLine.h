@@ -21,6 +21,9 @@ struct Request {
     // write
     QList<std::pair<const named::NamedValue *, int>> values; // in the order given
     std::array<int, 4> tubeTypes{};                           // 0: no type
+    std::array<bool, 4> tubeTypeGiven{};                      // given by --tube-type (wins over a profile)
+    std::optional<QString> profile;                           // a settings profile's file, under the values
+    std::optional<int> expectSerial;                          // refuse a module with another serial number
     std::optional<QString> notes;
     // write and reset
     std::optional<QString> ampName;
@@ -48,7 +51,7 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
-    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_;
+    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_;
     Request request_;
     QString error_;
 };
