@@ -55,6 +55,8 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
     ModuleSession &session = app_.session();
     connect(&session, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
     connect(&session, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
+        if (resultsTextField.isHidden())
+            return; // a hidden view is filled from the session when it is shown
         resultsTextField.appendString(chunk);
         QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
     });
@@ -78,7 +80,7 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
     connect(&session, &ModuleSession::runStarted, this, [this](const QStringList &words) {
         runSince_.start();
         window_->ui.lblHint->clear();
-        log_->append(QStringLiteral("$ %1\n").arg(words.join(u' ')));
+        log_->startRun(words.join(u' '));
     });
     connect(&session, &ModuleSession::outputAppended, log_, &ProgrammerLog::append);
 }
@@ -87,7 +89,10 @@ void RunFeedback::showLogViews(const DiagnosticLevels &levels)
 {
     txtLog.setHidden(levels.level <= 1);
     txtLogScroll.setHidden(levels.level <= 1);
+    const bool showing = resultsTextField.isHidden() && levels.level > 2;
     resultsTextField.setHidden(levels.level <= 2);
+    if (showing)
+        resultsTextField.setString(app_.session().output());
     resultsTextScroll.setHidden(levels.level <= 2);
 }
 
@@ -139,7 +144,7 @@ void RunFeedback::logRunEnd(const RunEnd &end)
         status = tr("not started");
     else
         status = tr("stopped");
-    log_->append(tr("[%1, %2 s]\n").arg(status).arg(seconds, 0, 'f', 1));
+    log_->endRun(tr("[%1, %2 s]\n").arg(status).arg(seconds, 0, 'f', 1));
 }
 
 void RunFeedback::showHint(const RunEnd &end)
