@@ -403,7 +403,7 @@ private slots:
         const QString text = pdfText(bench.file("report.pdf")).normalized(QString::NormalizationForm_KC).remove(' ');
         for (const char *words : {"12345", "Bench <amp> & co", "Valve Shop Ltd", "Technician: Ann Example",
                                   "Idle bias current, tube 1 22 mA", "Idle bias current, tube 2 25 mA",
-                                  "Bias current with audio, tube 4 30 mA", "Fault time 1 s", "Total service hours 1234 hours",
+                                  "Bias current with audio, tube 4 30 mA", "Fault time 1 s", "Total service hours 1234 h",
                                   "Written and verified at", "new tubes", "EL34"})
             QVERIFY2(text.contains(QString::fromUtf8(words).remove(' ')), qPrintable(QString("%1 not in: %2").arg(words, text)));
         QCOMPARE(bench.calls().size(), 3); // the write's read, program and read-back; the report ran none
