@@ -1,6 +1,7 @@
 // The programmer-output pane: the newest runs within its bound, a run too long to keep whole
 // cut in its middle, one batch per run into a shown view, and a hidden view left alone until
-// it is shown.
+// it is shown; the same for the window's output view of the current run.
+#include "ui/Controls.h"
 #include "ui/ProgrammerLog.h"
 
 #include <QMainWindow>
@@ -92,6 +93,21 @@ private slots:
         log->append(QStringLiteral("second\n"));
         log->endRun(QStringLiteral("[exit status 0, 3.0 s]\n"));
         QCOMPARE(log->view()->toPlainText(), log->text());
+    }
+
+    void aHiddenOutputViewIsFilledWhenShown()
+    {
+        QPlainTextEdit edit;
+        TextView view(&edit);
+        view.setHidden(true);
+        view.setString(QStringLiteral("Read successfully.\n"));
+        view.appendString(QStringLiteral("Operation Succeeded\n"));
+        QCOMPARE(view.string(), QStringLiteral("Read successfully.\nOperation Succeeded\n"));
+        QVERIFY(edit.document()->isEmpty());
+        view.setHidden(false);
+        QCOMPARE(edit.toPlainText(), view.string());
+        view.appendString(QStringLiteral("more\n"));
+        QCOMPARE(edit.toPlainText(), view.string());
     }
 };
 

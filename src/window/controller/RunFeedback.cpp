@@ -55,10 +55,9 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
     ModuleSession &session = app_.session();
     connect(&session, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
     connect(&session, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
-        if (resultsTextField.isHidden())
-            return; // a hidden view is filled from the session when it is shown
-        resultsTextField.appendString(chunk);
-        QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
+        resultsTextField.appendString(chunk); // a hidden view is filled when it is shown
+        if (!resultsTextField.isHidden())
+            QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
     });
     busy_ = new BusyIndicator(window_->statusBar());
     window_->statusBar()->addWidget(busy_, 1);
@@ -89,10 +88,7 @@ void RunFeedback::showLogViews(const DiagnosticLevels &levels)
 {
     txtLog.setHidden(levels.level <= 1);
     txtLogScroll.setHidden(levels.level <= 1);
-    const bool showing = resultsTextField.isHidden() && levels.level > 2;
     resultsTextField.setHidden(levels.level <= 2);
-    if (showing)
-        resultsTextField.setString(app_.session().output());
     resultsTextScroll.setHidden(levels.level <= 2);
 }
 
