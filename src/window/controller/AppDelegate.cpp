@@ -5,6 +5,7 @@
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
+#include "controller/ProfileActions.h"
 #include "controller/ReportActions.h"
 #include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
@@ -47,7 +48,8 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     connect(history_.get(), &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
     bindMenus();
     safeguards_ = new Safeguards(*this);
-    new ReportActions(*this, window); // File > Service Report…, Settings > Report…
+    new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
+    new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
     installEepromView();
     installDesktopActions();
     installKeyboard();
