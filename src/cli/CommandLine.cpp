@@ -50,6 +50,9 @@ QString description()
 CommandLine::CommandLine()
     : help_(parser_.addHelpOption()),
       version_(parser_.addVersionOption()),
+      simulate_(QStringLiteral("simulate"),
+                QStringLiteral("Run on the simulated module (halvorix-pk2cmd-sim beside the tool) unless "
+                               "HALVORIX_PK2CMD names a programmer.")),
       json_(QStringLiteral("json"), QStringLiteral("Print one JSON document instead of text.")),
       timeout_(QStringLiteral("timeout"),
                QStringLiteral("Give up when the module has not answered within this many seconds (default 60)."),
@@ -66,7 +69,7 @@ CommandLine::CommandLine()
               QStringLiteral("number"))
 {
     parser_.setApplicationDescription(description());
-    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_});
+    parser_.addOptions({simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_});
     parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset or history"),
                                   QStringLiteral("command [words...]"));
 }
@@ -150,6 +153,7 @@ bool CommandLine::takeOptions()
         return false;
 
     request_.json = parser_.isSet(json_);
+    request_.simulate = parser_.isSet(simulate_);
     if (parser_.isSet(timeout_)) {
         bool ok = false;
         const double seconds = parser_.value(timeout_).toDouble(&ok);

@@ -2,6 +2,7 @@
 #include "controller/HalvorixAppDelegate.h"
 
 #include "controller/DataStore.h"
+#include "controller/ProgrammerStart.h"
 #include "controller/Safeguards.h"
 #include "memory/EepromView.h"
 #include "base/SystemLog.h"
@@ -66,7 +67,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();
-    window_->ui.lblProgrammer->setText(tr("Programmer: %1").arg(programmerPath()));
+    programmerStart_ = new ProgrammerStart(*window_, session_, alerts_, [this] { doConnect(sleuthButton.widget()); }, this);
     txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
 }
 

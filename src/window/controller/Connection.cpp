@@ -12,9 +12,9 @@
 using programmer::Command;
 using programmer::RunVerdict;
 
-QString HalvorixAppDelegate::programmerPath()
+QString HalvorixAppDelegate::programmerPath() const
 {
-    return programmer::programmerPath();
+    return session_.programmer();
 }
 
 void HalvorixAppDelegate::bindSession()

@@ -22,6 +22,7 @@ class RowsModel;
 class DataStore;
 class QTextBrowser;
 class QWidget;
+class ProgrammerStart;
 class Safeguards;
 class QLineEdit;
 class BusyIndicator;
@@ -93,10 +94,11 @@ public:
     void scrollToVisible(QObject *ignored);
     void startCountdown(QObject *ignored);
     void advanceTimer(QTimer *timer);
-    // The programmer to run: "/usr/bin/pk2cmd", or HALVORIX_PK2CMD when it is set.
-    static QString programmerPath();
+    // The programmer to run: HALVORIX_PK2CMD, else the one chosen in the settings, else /usr/bin/pk2cmd.
+    QString programmerPath() const;
 
     ModuleSession &session() { return session_; }
+    ProgrammerStart &programmerStart() { return *programmerStart_; }
     Safeguards &safeguards() { return *safeguards_; } // verification, backups, checked restores
     const ModuleSession &session() const { return session_; }
     bool findRunning() const { return session_.isRunning(); }
@@ -250,6 +252,7 @@ private:
     ModuleSession session_;
     std::unique_ptr<DataStore> store_;
     Safeguards *safeguards_ = nullptr; // a child of the controller
+    ProgrammerStart *programmerStart_ = nullptr; // a child of the controller
     bool storeFolderFailed_ = false;
     QWidget *releaseNotesWindow_ = nullptr;
     bool installDesktopActions(); // Edit menu undo/redo and standard shortcuts, run as the controller is built

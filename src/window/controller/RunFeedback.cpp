@@ -3,6 +3,7 @@
 // check, the Programmer Output pane, and the run time limits from the settings.
 #include "controller/HalvorixAppDelegate.h"
 
+#include "controller/ProgrammerStart.h"
 #include "programmer/Hints.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MainWindow.h"
@@ -127,14 +128,13 @@ void HalvorixAppDelegate::showHint(const RunEnd &end)
     facts.timedOut = end.timedOut;
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
     facts.programmerPath = session_.currentCommand().value(0, programmerPath());
+    facts.howToChoose = programmerStart_->howToChoose();
     window_->ui.lblHint->setText(programmer::hintFor(facts));
 }
 
 void HalvorixAppDelegate::checkProgrammerOnStart()
 {
-    const programmer::ProgrammerCheck check = programmer::checkProgrammer(programmerPath());
-    window_->ui.lblProgrammerCheck->setText(check.text);
-    window_->ui.lblProgrammerCheck->setProperty("usable", check.usable);
+    programmerStart_->check();
 }
 
 void HalvorixAppDelegate::readRunTimeLimits()
