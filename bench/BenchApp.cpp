@@ -1,5 +1,7 @@
 #include "BenchApp.h"
 
+#include "SyncCounter.h"
+
 #include "base/SystemLog.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,7 @@ StampingController::StampingController(MainWindow *window, AlertPresenter &alert
     // Connected before the window's own handlers run, so each stamp is taken first.
     connect(&session(), &ModuleSession::runStarted, this, [this] {
         runStarted = BenchClock::now();
+        syncsAtRunStart = syncCalls();
         ++runsStarted;
     });
     connect(&session(), &ModuleSession::outputAppended, this, [this] { lastOutput = BenchClock::now(); });
@@ -147,12 +150,12 @@ std::optional<double> BenchApp::connect()
     // Clear the message so only this read can bring "Connected" back, and let the window repaint
     // for that (and for the previous read) before the clock starts: a person clicks Connect on a
     // window that has been drawn, so those repaints are the benchmark's doing, not the read's.
-    controller->txtMessage.setStringValue(QString());
+    controller->feedback().txtMessage.setStringValue(QString());
     settleWindow();
     const BenchClock::time_point start = BenchClock::now();
     BenchApplication::lastFrameEnd = start;
-    controller->doConnect(controller->sleuthButton.widget());
-    if (!waitForRun() || controller->txtMessage.stringValue() != QStringLiteral("Connected"))
+    controller->link().doConnect(controller->link().sleuthButton.widget());
+    if (!waitForRun() || controller->feedback().txtMessage.stringValue() != QStringLiteral("Connected"))
         return std::nullopt;
     const auto seconds = [](BenchClock::time_point from, BenchClock::time_point to) {
         return std::chrono::duration<double>(to - from).count();

@@ -3,7 +3,11 @@
 // with alerts answered without showing anything.
 #include "BenchSupport.h"
 
+#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "controller/ModuleLink.h"
+#include "controller/RunFeedback.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -42,6 +46,7 @@ public:
     StampingController(MainWindow *window, AlertPresenter &alerts);
     BenchClock::time_point runStarted, lastOutput, judgingStarted;
     int runsStarted = 0;
+    int syncsAtRunStart = 0; // syncCalls() when the latest run started
 };
 
 // Where the time of one connect went, in seconds.

@@ -1,12 +1,24 @@
-// The start-up baseline: a bare main window, shown, with the same switch as the program
-// (HALVORIX_EXIT_WHEN_PAINTED=1 quits once the window's first frame has been painted). With
-// --text the window shows one line of text, so it also loads the system's fonts as any window
-// with text does.
+// The start-up baselines, shown with the same switch as the program (HALVORIX_EXIT_WHEN_PAINTED=1
+// quits once the window's first frame has been painted):
+//   (no option)  a bare main window;
+//   --text       a bare main window showing one line of text, so it also loads the system's
+//                fonts as any window with text does;
+//   --floor      the fair floor: a window built in code at the program's size with what the
+//                program's first frame shows and nothing else (the menu bar with the same menus
+//                and entries, the start page, the status and message lines, the status bar).
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 class QuitAfterFirstFrame : public QObject
@@ -24,14 +36,105 @@ public:
 private:
     bool quitting_ = false;
 };
+
+void addMenus(QMainWindow &window)
+{
+    struct Entry {
+        const char *text;
+        const char *shortcut;
+    };
+    const auto menu = [&window](const char *title, std::initializer_list<Entry> entries) {
+        QMenu *m = window.menuBar()->addMenu(QString::fromUtf8(title));
+        for (const Entry &entry : entries) {
+            if (!*entry.text) {
+                m->addSeparator();
+                continue;
+            }
+            QAction *action = m->addAction(QString::fromUtf8(entry.text));
+            if (*entry.shortcut)
+                action->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
+        }
+        return m;
+    };
+    menu("&File", {{"Export &History…", ""}, {"", ""}, {"Save Application Data", ""}, {"", ""}, {"&Quit", "Ctrl+Q"}});
+    menu("&Edit", {{"&Undo", "Ctrl+Z"}, {"&Redo", "Ctrl+Shift+Z"}});
+    menu("&Module", {{"&Connect", "Ctrl+K"}, {"&Read Again", "F5"}, {"&Save to Module", "Ctrl+S"},
+                     {"&History", "Ctrl+H"}, {"", ""}, {"&Disconnect", ""}, {"&Backups…", ""}, {"&EEPROM…", ""}});
+    QMenu *programmer = menu("&Programmer", {});
+    QMenu *advanced = programmer->addMenu(QStringLiteral("&Advanced"));
+    advanced->addAction(QStringLiteral("Read Addresses 0x67-0x7F"));
+    advanced->addAction(QStringLiteral("Read Device into Hex File"));
+    advanced->addSeparator();
+    advanced->addAction(QStringLiteral("Program from Hex File..."));
+    menu("&View", {{"Programmer &Output", ""}});
+    menu("&Help", {{"&Release Notes", ""}, {"&About Halvorix", ""}});
+}
+
+QWidget *startPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto *title = new QLabel(QStringLiteral("Halvorix module configurator"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(QStringLiteral("Plug the programmer into USB and its cable onto the halvorix module, "
+                                                "switch the amplifier on, then press Connect.")),
+                      0, Qt::AlignHCenter);
+    auto *connect = new QPushButton(QStringLiteral("Connect"));
+    connect->setMinimumSize(220, 48);
+    layout->addWidget(connect, 0, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(QStringLiteral("Programmer: /usr/bin/pk2cmd")), 0, Qt::AlignHCenter);
+    auto *check = new QLabel(QStringLiteral("Programmer found: /usr/bin/pk2cmd"));
+    check->setWordWrap(true);
+    check->setAlignment(Qt::AlignCenter);
+    layout->addWidget(check);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *statusLine(const char *label)
+{
+    auto *field = new QLineEdit;
+    field->setReadOnly(true);
+    field->setFrame(false);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setAccessibleName(QString::fromUtf8(label));
+    return field;
+}
+
+void buildFloor(QMainWindow &window)
+{
+    window.resize(980, 720);
+    addMenus(window);
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    auto *pages = new QTabWidget;
+    pages->addTab(startPage(), QStringLiteral("Connect"));
+    pages->tabBar()->hide();
+    layout->addWidget(pages, 1);
+    auto *status = new QHBoxLayout;
+    status->addWidget(new QLabel(QStringLiteral("Status")));
+    status->addWidget(statusLine("Connection status"));
+    status->addWidget(new QLabel(QStringLiteral("Message")));
+    status->addWidget(statusLine("Message"), 1);
+    layout->addLayout(status);
+    window.setCentralWidget(central);
+    window.statusBar()->showMessage(QString());
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QMainWindow window;
-    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--text"))
+    const QString option = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (option == QLatin1String("--text"))
         window.setCentralWidget(new QLabel(QStringLiteral("Halvorix"), &window));
+    else if (option == QLatin1String("--floor"))
+        buildFloor(window);
     QuitAfterFirstFrame quitAfterFirstFrame;
     if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
         window.installEventFilter(&quitAfterFirstFrame);

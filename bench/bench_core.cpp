@@ -43,7 +43,7 @@ void BM_LoadFields(benchmark::State &state)
     eeprom::readDump(dumpText(), image);
     app.controller->session().loadImage(image);
     for (auto _ : state)
-        app.controller->loadFields(2);
+        app.controller->device().loadFields(2);
 }
 BENCHMARK(BM_LoadFields)->Name("loadFields(2) (offscreen window)")->Unit(benchmark::kMicrosecond);
 

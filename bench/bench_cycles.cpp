@@ -5,6 +5,7 @@
 #include "BenchApp.h"
 #include "BenchHistoryFiles.h"
 #include "PauseMeter.h"
+#include "SyncCounter.h"
 
 #include "programmer/ProgrammerCommands.h"
 
@@ -70,9 +71,9 @@ BENCHMARK(BM_ReadCycle)->Iterations(repetitions())->UseManualTime()->Unit(benchm
 // Common mode with tube type 1 on every tube, so the factory settings pass validation.
 void prepareForSave(HalvorixAppDelegate &c)
 {
-    c.btnIndBCAP.setState(0);
-    c.btnIndBCI.setState(0);
-    for (ComboBox *type : c.cbTubeType)
+    c.device().btnIndBCAP.setState(0);
+    c.device().btnIndBCI.setState(0);
+    for (ComboBox *type : c.device().cbTubeType)
         type->selectItemAtIndex(1);
 }
 
@@ -82,19 +83,21 @@ void prepareForSave(HalvorixAppDelegate &c)
 struct UpdateTimes {
     double total = 0, pause = 0, refreshWait = 0;
     double toWrite = 0, write = 0, readBack = 0, painting = 0; // the rest, in its phases
+    double syncsBeforeWrite = 0, syncs = 0; // fdatasync and fsync calls
 };
 
 std::optional<UpdateTimes> saveUntilReadBackPainted(BenchApp &app)
 {
     StampingController &c = *app.controller;
     prepareForSave(c);
-    c.txtMessage.setStringValue(QString());
+    c.feedback().txtMessage.setStringValue(QString());
     settleWindow();
     const int before = c.runsStarted;
     resetPauseMeter();
+    const int syncsAtStart = syncCalls();
     const BenchClock::time_point start = BenchClock::now();
     BenchApplication::lastFrameEnd = start;
-    c.doSave(c.btnSave.widget());
+    c.device().doSave(c.device().btnSave.widget());
     if (c.runsStarted != before + 1)
         return std::nullopt; // refused: see app.alerts
     const auto seconds = [](BenchClock::time_point from, BenchClock::time_point to) {
@@ -103,18 +106,20 @@ std::optional<UpdateTimes> saveUntilReadBackPainted(BenchApp &app)
     UpdateTimes times;
     times.pause = pausedSeconds();
     times.toWrite = seconds(start, c.runStarted) - times.pause;
+    times.syncsBeforeWrite = c.syncsAtRunStart - syncsAtStart;
     const BenchClock::time_point writeStarted = c.runStarted;
     if (!app.waitForRun()) // the write
         return std::nullopt;
     const BenchClock::time_point written = app.lastRunFinished;
     times.write = seconds(writeStarted, written);
-    if (!app.waitForRun(10000) || c.runsStarted != before + 2 || c.txtMessage.stringValue() != QStringLiteral("Connected"))
+    if (!app.waitForRun(10000) || c.runsStarted != before + 2 || c.feedback().txtMessage.stringValue() != QStringLiteral("Connected"))
         return std::nullopt; // the read-back
     times.refreshWait = seconds(written, c.runStarted);
     times.readBack = seconds(c.runStarted, app.lastRunFinished);
     const BenchClock::time_point painted = app.paintedAfter(app.lastRunFinished);
     times.painting = seconds(app.lastRunFinished, painted);
     times.total = seconds(start, painted);
+    times.syncs = syncCalls() - syncsAtStart;
     return times;
 }
 
@@ -148,7 +153,7 @@ void BM_UpdateCycle(benchmark::State &state)
     const PairedMedians m = runPaired(state, save, runsAlone);
     if (!m.ok)
         return;
-    std::vector<double> totals, pauses, waits, toWrite, write, readBack, painting;
+    std::vector<double> totals, pauses, waits, toWrite, write, readBack, painting, syncsBeforeWrite, syncs;
     for (const UpdateTimes &u : updates) {
         totals.push_back(u.total);
         pauses.push_back(u.pause);
@@ -157,6 +162,8 @@ void BM_UpdateCycle(benchmark::State &state)
         write.push_back(u.write);
         readBack.push_back(u.readBack);
         painting.push_back(u.painting);
+        syncsBeforeWrite.push_back(u.syncsBeforeWrite);
+        syncs.push_back(u.syncs);
     }
     const QString group = QStringLiteral("2. Update cycle");
     addFigure({group, QStringLiteral("Save to the read-back painted, less pause and refresh wait / simulator write+read"),
@@ -168,6 +175,9 @@ void BM_UpdateCycle(benchmark::State &state)
     addFigure({group, QStringLiteral("refresh wait: the write's end to the read-back's start (deliberate)"),
                median(waits) * 1e3, {}, QStringLiteral("ms"), {},
                QStringLiteral("the fourth counted one-second tick after the write starts the read-back")});
+    addFigure({group, QStringLiteral("fdatasync/fsync calls from Save to the write's start"), median(syncsBeforeWrite), {},
+               QStringLiteral("calls"), {},
+               QStringLiteral("%1 from Save to the read-back painted").arg(median(syncs))});
 }
 BENCHMARK(BM_UpdateCycle)->Iterations(std::min(repetitions(), 9))->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -220,8 +230,8 @@ void BM_EndlessOutput(benchmark::State &state)
         bool refused = false;
         const BenchClock::time_point start = BenchClock::now();
         const std::optional<double> grown = peakGrowthMb([&] {
-            c.doConnect(c.sleuthButton.widget());
-            refused = app.waitForRun(25000) && c.txtMessage.stringValue().startsWith(QStringLiteral("Could not read"));
+            c.link().doConnect(c.link().sleuthButton.widget());
+            refused = app.waitForRun(25000) && c.feedback().txtMessage.stringValue().startsWith(QStringLiteral("Could not read"));
             settleWindow();
             return refused;
         });
@@ -250,3 +260,13 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+// One connect in a window that has connected twice before, for callgrind (--toggle-collect).
+[[gnu::noinline]] bool benchOneConnect(BenchApp &app) { return app.connect().has_value(); }
+
+int runOneConnect()
+{
+    bool ok = sharedApp().connect() && sharedApp().connect() && benchOneConnect(sharedApp());
+    destroySharedApp();
+    return ok ? 0 : 1;
+}

@@ -1,15 +1,21 @@
 // Runs every benchmark and prints one table of figures. Options besides Google Benchmark's:
 //   --one-full-read DUMPFILE   run one full read without a window and exit (for callgrind)
+//   --one-connect              connect twice in the real window, then once more in
+//                              benchOneConnect, and exit (for callgrind)
+//   --figures=FILE             rows to add to the table, one a line: group, name, measured,
+//                              baseline (empty: none), unit, target (empty: none), separated by tabs
 //   --callgrind-ir=N           the instruction count of that read, shown as a row of the table
 //   --verbose                  also print Google Benchmark's own report (to standard error)
 #include "BenchApp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 int runOneFullRead(const QString &dumpPath);
+int runOneConnect();
 
 namespace {
 
@@ -49,6 +55,8 @@ QString number(double value, const QString &unit)
 {
     if (unit == QLatin1String("Ir"))
         return QString::number(qint64(value));
+    if (unit == QLatin1String("calls"))
+        return QString::number(value, 'g', 4);
     return QString::number(value, 'f', value >= 100 ? 1 : value >= 1 ? 2 : 3);
 }
 
@@ -88,12 +96,35 @@ void printTable(const QStringList &failures)
         std::printf("FAILED %s\n", qPrintable(failure));
 }
 
+// Rows measured outside the benchmark program (bench/run.sh's callgrind and strace runs).
+void addFiguresFrom(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    while (!file.atEnd()) {
+        const QStringList cells = QString::fromUtf8(file.readLine()).chopped(1).split(u'\t');
+        if (cells.size() < 6)
+            continue;
+        const auto optional = [](const QString &cell) {
+            return cell.isEmpty() ? std::optional<double>() : std::optional<double>(cell.toDouble());
+        };
+        addFigure({cells[0], cells[1], cells[2].toDouble(), optional(cells[3]), cells[4], optional(cells[5]),
+                   cells.value(6)});
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--one-full-read") == 0)
         return runOneFullRead(QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--one-connect") == 0) {
+        useScratchHome();
+        BenchApplication app(argc, argv);
+        return runOneConnect();
+    }
 
     bool verbose = false;
     std::vector<char *> rest;
@@ -102,6 +133,8 @@ int main(int argc, char *argv[])
             addFigure({QStringLiteral("5. Core, per call"),
                        QStringLiteral("one full read under callgrind (readDump + field decoding + hexText)"),
                        std::atof(argv[i] + 15), {}, QStringLiteral("Ir"), {}, {}});
+        else if (std::strncmp(argv[i], "--figures=", 10) == 0)
+            addFiguresFrom(QString::fromLocal8Bit(argv[i] + 10));
         else if (std::strcmp(argv[i], "--verbose") == 0)
             verbose = true;
         else

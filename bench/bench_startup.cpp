@@ -1,8 +1,8 @@
-// Start-up: the program and a bare main window, each run from process start until its first
-// frame has been painted (HALVORIX_EXIT_WHEN_PAINTED=1), with the peak resident memory the
-// kernel reports for the child; offscreen and on an X display (the one bench/run.sh names in
-// HALVORIX_BENCH_DISPLAY, else DISPLAY). Then the program's start-up with a history of 1, 100
-// and 500 MB against one with a single record.
+// Start-up: the program and its baselines, each run from process start until its first frame has
+// been painted (HALVORIX_EXIT_WHEN_PAINTED=1), with the peak resident memory the kernel reports
+// for the child: a bare main window, one with a label, and the fair floor; offscreen and on an X
+// display (the one bench/run.sh names in HALVORIX_BENCH_DISPLAY, else DISPLAY). Then the
+// program's start-up with a history of 1, 100 and 500 MB against one with a single record.
 #include "BenchSupport.h"
 #include "BenchHistoryFiles.h"
 
@@ -89,9 +89,12 @@ QString xDisplay()
     return named.isEmpty() ? qEnvironmentVariable("DISPLAY") : named;
 }
 
-// Against the bare window, and against the bare window showing one line of text: a bare window
-// draws no text, so it never loads the system's font list, which any window with text does.
-void BM_StartUp(benchmark::State &state, bool onX, bool withText)
+// Against the bare window; the bare window showing one line of text (a bare window draws no
+// text, so it never loads the system's font list, which any window with text does); and the fair
+// floor, a window built in code with what the program's first frame shows.
+enum class Against { Bare, Text, Floor };
+
+void BM_StartUp(benchmark::State &state, bool onX, Against against)
 {
     const QString display = onX ? xDisplay() : QString();
     if (onX && display.isEmpty()) {
@@ -100,23 +103,31 @@ void BM_StartUp(benchmark::State &state, bool onX, bool withText)
     }
     const QProcessEnvironment environment =
         paintedEnvironment(onX ? QStringLiteral("xcb") : QStringLiteral("offscreen"), display);
-    const std::optional<PairedRuns> runs =
-        runPairedChildren(state, HALVORIX_APP_PATH, environment,
-                          withText ? HALVORIX_BASELINE_PATH " --text" : HALVORIX_BASELINE_PATH, environment);
+    const char *baseline = against == Against::Bare   ? HALVORIX_BASELINE_PATH
+                           : against == Against::Text ? HALVORIX_BASELINE_PATH " --text"
+                                                      : HALVORIX_BASELINE_PATH " --floor";
+    const std::optional<PairedRuns> runs = runPairedChildren(state, HALVORIX_APP_PATH, environment, baseline, environment);
     if (!runs)
         return;
     const QString group = QStringLiteral("3. Start-up, %1").arg(onX ? QStringLiteral("on an X display (%1)").arg(display)
                                                                      : QStringLiteral("offscreen"));
-    const QString against = withText ? QStringLiteral("bare QMainWindow with one label") : QStringLiteral("bare QMainWindow");
-    addFigure({group, QStringLiteral("start to first painted frame / %1").arg(against), median(runs->time) * 1e3,
-               median(runs->otherTime) * 1e3, QStringLiteral("ms"), withText ? std::optional<double>() : 1.3, {}});
-    addFigure({group, QStringLiteral("peak RSS, painted / %1").arg(against), median(runs->rss), median(runs->otherRss),
-               QStringLiteral("MB"), withText ? std::optional<double>() : 1.3, {}});
+    const QString name = against == Against::Bare   ? QStringLiteral("bare QMainWindow")
+                         : against == Against::Text ? QStringLiteral("bare QMainWindow with one label")
+                                                    : QStringLiteral("fair floor (menus, start page, status bar)");
+    const std::optional<double> timeTarget = against == Against::Bare    ? std::optional<double>(1.3)
+                                             : against == Against::Floor ? std::optional<double>(1.1)
+                                                                         : std::nullopt;
+    addFigure({group, QStringLiteral("start to first painted frame / %1").arg(name), median(runs->time) * 1e3,
+               median(runs->otherTime) * 1e3, QStringLiteral("ms"), timeTarget, {}});
+    addFigure({group, QStringLiteral("peak RSS, painted / %1").arg(name), median(runs->rss), median(runs->otherRss),
+               QStringLiteral("MB"), against == Against::Bare ? std::optional<double>(1.3) : std::nullopt, {}});
 }
-BENCHMARK_CAPTURE(BM_StartUp, offscreen, false, false)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartUp, offscreen_text, false, true)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartUp, x_display, true, false)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartUp, x_display_text, true, true)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, offscreen, false, Against::Bare)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, offscreen_text, false, Against::Text)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, offscreen_floor, false, Against::Floor)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, x_display, true, Against::Bare)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, x_display_text, true, Against::Text)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, x_display_floor, true, Against::Floor)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A home folder holding a history of `mb` megabytes (0: one record) as ~/halvorix.txt.
 QString homeWithHistory(int mb)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One command from a fresh clone: installs what is missing (scripts/setup.sh --all), builds the
 # benchmarks in build-bench (Release, no tests), counts the instructions of one full read under
-# callgrind, runs the benchmarks and prints one table. Options are passed to the benchmark
+# callgrind, splits the start-up and one read by phase (bench/phases.sh), runs the benchmarks
+# and prints one table. Options are passed to the benchmark
 # program (e.g. --benchmark_filter=History, --verbose). HALVORIX_BENCH_REPS sets the repetitions
 # of each paired figure (default 21); HALVORIX_BENCH_BUILD another build folder.
 set -euo pipefail
@@ -28,6 +29,11 @@ valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" --collect-a
   "$dir/bench/halvorix_bench" --one-full-read "$work/dump.txt" >"$work/callgrind.log" 2>&1
 ir="$(awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.out")"
 
+# The start-up and one read in the window split by phase (callgrind), the start-up's syncs and
+# library loads (strace): rows for the same table.
+echo "Counting the start-up and one read by phase ..." >&2
+"$root/bench/phases.sh" "$dir" "$work" >"$work/figures.tsv"
+
 # The start-up is also measured on an X display: the one set, else a private Xvfb for this run.
 if [ -z "${HALVORIX_BENCH_DISPLAY:-}" ]; then
   if [ -n "${DISPLAY:-}" ]; then
@@ -44,7 +50,7 @@ fi
 echo "Running the benchmarks (a few minutes) ..." >&2
 log="$work/bench.log"
 [[ " $* " == *" --verbose "* ]] && log=/dev/stderr
-QT_QPA_PLATFORM=offscreen "$dir/bench/halvorix_bench" --callgrind-ir="${ir:-0}" "$@" 2>"$log" || {
+QT_QPA_PLATFORM=offscreen "$dir/bench/halvorix_bench" --callgrind-ir="${ir:-0}" --figures="$work/figures.tsv" "$@" 2>"$log" || {
   [ "$log" = /dev/stderr ] || cat "$log" >&2
   exit 1
 }

@@ -125,9 +125,9 @@ class BadInputTest : public QObject
         h.controller->setRestrictions(Restrictions::restricted());
         if (!h.connectModule())
             return false;
-        for (ComboBox *combo : h.controller->cbTubeType)
+        for (ComboBox *combo : h.controller->device().cbTubeType)
             combo->selectItemAtIndex(1);
-        return h.controller->txtStatus.stringValue() == QStringLiteral("Connected");
+        return h.controller->feedback().txtStatus.stringValue() == QStringLiteral("Connected");
     }
 
 private slots:
@@ -185,7 +185,7 @@ private slots:
             }
         }
 
-        h.controller->doSave(h.controller->btnSave.widget());
+        h.controller->device().doSave(h.controller->device().btnSave.widget());
         if (!message.isEmpty()) {
             QCOMPARE(h.alerts.messages(), QStringList{message});
             QCOMPARE(int(h.programmerCalls().size()), callsBefore); // no programming run
@@ -226,13 +226,13 @@ private slots:
         QVERIFY(connect(h));
         if (field == QStringLiteral("txtAmpName"))
             h.window->ui.btnEditAmpName->click();
-        h.controller->txtBCAP1.setStringValue(QStringLiteral("40"));
+        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("40"));
         auto *edit = h.window->findChild<QLineEdit *>(field);
         QVERIFY(edit);
         edit->setText(in.text);
         QCOMPARE(edit->text(), in.text);
 
-        h.controller->doSave(h.controller->btnSave.widget());
+        h.controller->device().doSave(h.controller->device().btnSave.widget());
         QVERIFY2(h.alerts.asked.isEmpty(), qPrintable(h.alerts.messages().join(u'\n')));
         QVERIFY(h.waitForRun());
         const QStringList lines = historyLines(h);

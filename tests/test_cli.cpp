@@ -55,7 +55,8 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", homeOverride_.isEmpty() ? home_.path() : homeOverride_);
-        env.insert("XDG_CONFIG_HOME", home_.filePath(".config"));
+        env.insert("XDG_CONFIG_HOME", file(".config"));
+        env.insert("XDG_DATA_HOME", file(".local/share"));
         if (programmer == kNoProgrammerSet)
             env.remove("HALVORIX_PK2CMD");
         else
@@ -114,6 +115,16 @@ public:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
+    // Sets cells of the simulated module (its state file), e.g. another serial number.
+    void setCells(int first, const QByteArray &bytes) const
+    {
+        QByteArray m = module();
+        m.replace(first, bytes.size(), bytes);
+        QByteArray text;
+        for (int row = 0; row < 16; ++row)
+            text += m.mid(row * 8, 8).toHex(' ').toUpper() + '\n';
+        write("sim/module.hex", text);
+    }
     QStringList newestRecord() const { return QString::fromUtf8(read("halvorix.txt")).section('\n', 0, 0).split('|'); }
     // The simulator's argument words of each run, joined by blanks.
     QStringList calls() const
@@ -136,6 +147,30 @@ QJsonObject jsonObject(const QByteArray &text)
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         qWarning("not one JSON object: %s", text.constData());
     return doc.object();
+}
+
+// A profile as a bench keeps it: the values `read --json` printed, under the same names, and
+// the tube types, with a name and a note.
+QByteArray profileFrom(const QJsonObject &read, const std::array<int, 4> &tubeTypes)
+{
+    QJsonObject profile{{"name", "Bench 6L6"}, {"note", "ten amps, Friday"}};
+    for (const char *key : {"bias_audio_1", "bias_audio_2", "bias_audio_3", "bias_audio_4", "bias_idle_1", "bias_idle_2",
+                            "bias_idle_3", "bias_idle_4", "fault_current_min", "fault_current_max", "fault_time",
+                            "audio_threshold"})
+        profile[key] = read[key];
+    for (int tube = 0; tube < 4; ++tube)
+        profile[QString("tube_type_%1").arg(tube + 1)] = tubeTypes[tube];
+    return QJsonDocument(profile).toJson();
+}
+
+// The text of a PDF file, as pdftotext gives it (scripts/setup.sh --test installs it).
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", path, "-"});
+    if (!pdftotext.waitForFinished(30'000) || pdftotext.exitCode() != 0)
+        qWarning("pdftotext failed on %s: %s", qPrintable(path), qPrintable(pdftotext.errorString()));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 QString record(const QString &serial, const QString &amp, const QString &notes)
@@ -175,7 +210,7 @@ private slots:
         const Result text = bench.run({"read"});
         QCOMPARE(text.exitCode, 0);
         const QString out = QString::fromUtf8(text.out);
-        for (const char *line : {"bias_idle_4 +25 mA", "fault_time +1 s", "total_hours +1234 hours", "amp_name +Bench amp"})
+        for (const char *line : {"bias_idle_4 +25 mA", "fault_time +1 s", "total_hours +1234 h", "amp_name +Bench amp"})
             QVERIFY2(out.contains(QRegularExpression(QString::fromLatin1(line))), line);
         QCOMPARE(bench.calls(), QStringList({"/PPIC16F883 -GE0-7F", "/PPIC16F883 -GE0-7F"}));
         QVERIFY(!QFile::exists(bench.file("halvorix.hex"))); // a read writes no files
@@ -263,6 +298,130 @@ private slots:
         QCOMPARE(bench.module(), before);
         QVERIFY(!bench.calls().join(' ').contains("-ME"));
         QVERIFY(bench.read("halvorix.txt").isEmpty());
+    }
+
+    // The settings of one module, kept as a profile, go onto another module whole; words win.
+    void profileWritesAnotherModule()
+    {
+        Bench first;
+        QCOMPARE(first.run(QStringList{"write", "bias_audio_2=35", "bias_idle_3=28", "audio_threshold=60"} + kAllTubeTypes)
+                     .exitCode,
+                 0);
+        const Result read = first.run({"read", "--json"});
+        QCOMPARE(read.exitCode, 0);
+        const QJsonObject values = jsonObject(read.out);
+
+        Bench second;
+        second.setCells(0x1A, QByteArray::fromHex("00D431")); // serial 54321
+        second.write("bench.json", profileFrom(values, {2, 2, 2, 2}));
+        const Result written = second.run({"write", "--profile", second.file("bench.json"), "--expect-serial", "54321",
+                                           "bias_audio_4=41", "--tube-type", "4=1", "--json"});
+        QVERIFY2(written.exitCode == 0, qPrintable(written.err));
+        const QJsonObject after = jsonObject(written.out);
+        QCOMPARE(after["serial"].toInt(), 54321);
+        for (const char *key : {"bias_audio_1", "bias_audio_2", "bias_audio_3", "bias_idle_3", "fault_current_max",
+                                "fault_time", "audio_threshold"})
+            QVERIFY2(after[key] == values[key], key);
+        QCOMPARE(after["bias_audio_4"].toInt(), 41); // the word over the profile
+        QCOMPARE(second.cells(0x02, 2), 35 * 4);
+        QCOMPARE(second.cells(0x1E, 1), 60 * 2);
+        QCOMPARE(second.cells(0x38, 3), 1234); // counters as they were
+        QCOMPARE(second.newestRecord().value(4), "Profile: Bench 6L6");
+        // The tube types of the write: the profile's, tube 4's from --tube-type.
+        const QString types = QString::fromUtf8(second.read(".local/share/Halvorix/tube-types.log")).trimmed();
+        QVERIFY2(types.endsWith("\t54321\t2 2 2 1"), qPrintable(types));
+    }
+
+    void badProfilesSendNothing_data()
+    {
+        QTest::addColumn<QByteArray>("profile"); // empty: no file at all
+        QTest::addColumn<QStringList>("more");   // further words
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        const QJsonObject good = jsonObject(profileFrom(QJsonObject{{"bias_audio_1", 30}, {"bias_audio_2", 30},
+                                                              {"bias_audio_3", 30}, {"bias_audio_4", 30},
+                                                              {"bias_idle_1", 25}, {"bias_idle_2", 25},
+                                                              {"bias_idle_3", 25}, {"bias_idle_4", 25},
+                                                              {"fault_current_min", 10}, {"fault_current_max", 100},
+                                                              {"fault_time", 1}, {"audio_threshold", 50}},
+                                                  {1, 1, 1, 1}));
+        const auto with = [&good](const char *key, const QJsonValue &value) {
+            QJsonObject o = good;
+            if (value.isUndefined())
+                o.remove(key);
+            else
+                o[key] = value;
+            return QJsonDocument(o).toJson();
+        };
+        QTest::newRow("unknown key") << with("total_hours", 0) << QStringList() << 1 << "total_hours is not a profile key";
+        QTest::newRow("missing key") << with("bias_idle_2", QJsonValue::Undefined) << QStringList() << 1
+                                     << "bias_idle_2 is missing";
+        QTest::newRow("out of range") << with("audio_threshold", 250) << QStringList() << 1
+                                      << "audio_threshold: 250 is outside 1-100";
+        QTest::newRow("wrong type") << with("tube_type_3", "KT88") << QStringList() << 1
+                                    << "tube_type_3 must be a whole number, not a text";
+        QTest::newRow("fails the checks") << with("bias_audio_1", 60) << QStringList() << 1
+                                          << "Acceptable range for Tube 1 - Bias Current Audio Present (mA) is 20-50";
+        QTest::newRow("another module") << QJsonDocument(good).toJson()
+                                        << QStringList{"--expect-serial", "777"} << 1
+                                        << "The module's serial number is 12345, not 777 (--expect-serial).";
+        QTest::newRow("no such file") << QByteArray() << QStringList() << 3 << "Cannot read the profile";
+        if (Restrictions::ofBuild().restrictedEditor)
+            QTest::newRow("locked setting") << with("fault_time", 2) << QStringList() << 1
+                                            << "fault_time: the profile has 2, the module holds 1: locked";
+    }
+    void badProfilesSendNothing()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(QStringList, more);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        Bench bench;
+        if (!profile.isEmpty())
+            bench.write("bench.json", profile);
+        const QByteArray before = bench.module();
+        const Result result = bench.run(QStringList{"write", "--profile", bench.file("bench.json")} + more);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(said), qPrintable(result.err));
+        QVERIFY2(result.err.contains("Nothing was sent to the module."), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QCOMPARE(bench.module(), before);
+        QVERIFY(!bench.calls().join(' ').contains("-ME"));
+        QVERIFY(bench.read("halvorix.txt").isEmpty());
+    }
+
+    // The service report as a PDF, without a window: the module as the files know it after a
+    // write, and the shop's details from the program's settings.
+    void reportWritesThePdf()
+    {
+        Bench bench;
+        QCOMPARE(bench.run(QStringList{"write", "bias_idle_1=22", "--amp-name", "Bench <amp> & co", "--notes",
+                                       "new tubes"}
+                           + kAllTubeTypes)
+                     .exitCode,
+                 0);
+        QDir().mkpath(bench.file(".config/Halvorix"));
+        bench.write(".config/Halvorix/Halvorix.conf", "[report]\nshopName=Valve Shop Ltd\ntechnician=Ann Example\n");
+        const Result report = bench.run({"report", "--serial", "12345", "--pdf", bench.file("report.pdf")});
+        QVERIFY2(report.exitCode == 0, qPrintable(report.err));
+        QVERIFY(bench.read("report.pdf").startsWith("%PDF"));
+        // Compared without blanks, which the layout spreads, and with ligatures ("ﬁ") spelt out.
+        const QString text = pdfText(bench.file("report.pdf")).normalized(QString::NormalizationForm_KC).remove(' ');
+        for (const char *words : {"12345", "Bench <amp> & co", "Valve Shop Ltd", "Technician: Ann Example",
+                                  "Idle bias current, tube 1 22 mA", "Idle bias current, tube 2 25 mA",
+                                  "Bias current with audio, tube 4 30 mA", "Fault time 1 s", "Total service hours 1234 h",
+                                  "Written and verified at", "new tubes", "EL34"})
+            QVERIFY2(text.contains(QString::fromUtf8(words).remove(' ')), qPrintable(QString("%1 not in: %2").arg(words, text)));
+        QCOMPARE(bench.calls().size(), 3); // the write's read, program and read-back; the report ran none
+
+        // A serial nothing is known of writes no file; a file that cannot be written says so.
+        const Result unknown = bench.run({"report", "--serial", "777", "--pdf", bench.file("none.pdf")});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY2(unknown.err.contains("serial number 777"), qPrintable(unknown.err));
+        QVERIFY(!QFile::exists(bench.file("none.pdf")));
+        const Result unwritable = bench.run({"report", "--serial", "12345", "--pdf", bench.file("no/such/dir/r.pdf")});
+        QCOMPARE(unwritable.exitCode, 3);
+        QVERIFY2(unwritable.err.contains("no/such/dir/r.pdf"), qPrintable(unwritable.err));
     }
 
     void resetClearsOneCounter_data()
@@ -454,6 +613,10 @@ private slots:
         QTest::newRow("counter that cannot be reset") << QStringList{"reset", "idle_hours"};
         QTest::newRow("option of another command") << QStringList{"read", "--serial", "12345"};
         QTest::newRow("zero time limit") << QStringList{"read", "--timeout", "0"};
+        QTest::newRow("profile for a read") << QStringList{"read", "--profile", "bench.json"};
+        QTest::newRow("report without a file") << QStringList{"report", "--serial", "12345"};
+        QTest::newRow("report with a profile") << QStringList{"report", "--serial", "1", "--pdf", "r.pdf", "--profile", "p"};
+        QTest::newRow("expected serial not a number") << QStringList{"write", "bias_audio_1=30", "--expect-serial", "x"};
     }
     void wrongCommandLinesTouchNothing()
     {
@@ -472,8 +635,8 @@ private slots:
         const Result help = bench.run({"--help"});
         QCOMPARE(help.exitCode, 0);
         const QString text = QString::fromUtf8(help.out);
-        for (const char *word : {"read", "write KEY=VALUE", "reset COUNTER", "history", "--json", "--tube-type",
-                                 "--notes", "--amp-name", "--serial", "--timeout", "bias_idle_4", "fault_current_min",
+        for (const char *word : {"read", "write KEY=VALUE", "reset COUNTER", "history", "report --serial N --pdf FILE", "--pdf", "--json", "--tube-type",
+                                 "--notes", "--amp-name", "--serial", "--timeout", "--profile", "--expect-serial", "bias_idle_4", "fault_current_min",
                                  "audio_threshold", "fault_count_4", "64 wrong command line"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
         const Result version = bench.run({"--version"});

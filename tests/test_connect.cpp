@@ -28,29 +28,29 @@ private slots:
             {"txtBCAP1", "30"},     {"txtBCAP2", "30"},    {"txtBCAP3", "30"}, {"txtBCAP4", "30"},
             {"txtBCI1", "25"},      {"txtBCI2", "25"},     {"txtBCI3", "25"},  {"txtBCI4", "25"},
             {"txtFC1", "10"},       {"txtFC2", "100"},     {"txtFT", "1"},     {"txtAT", "50"},
-            {"txtTotal", "Total Service Hours: 1234"},     {"txtAudio", "Driven With Audio: 666"},
-            {"txtIdle", "Total Idle Hours: 568"},
-            {"txtT1", "T1: 1"},     {"txtT2", "T2: 0"},    {"txtT3", "T3: 2"}, {"txtT4", "T4: 0"},
+            {"txtTotal", "1234 h"},     {"txtAudio", "666 h"},
+            {"txtIdle", "568 h"},
+            {"txtT1", "1"},     {"txtT2", "0"},    {"txtT3", "2"}, {"txtT4", "0"},
             {"txtStatus", "Connected"}, {"txtMessage", "Connected"},
         };
         for (const auto &[field, value] : shown)
             QCOMPARE(text(h, field), value);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
-        for (Control *box : {&c.boxInfo, &c.boxTimer, &c.boxFault})
+        for (Control *box : {&c.device().boxInfo, &c.device().boxTimer, &c.device().boxFault})
             QVERIFY(!box->isHidden());
         for (const QString &name : kActionControls)
             QVERIFY2(h.window->findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
         // Equal bias values: common mode for both quantities.
-        QCOMPARE(c.btnIndBCAP.state(), 0);
-        QCOMPARE(c.btnIndBCI.state(), 0);
-        QVERIFY(!c.txtBCAP2.isEditable());
-        QVERIFY(c.cbTubeType2.isHidden());
-        QVERIFY(!c.txtBCI4.isEditable());
+        QCOMPARE(c.device().btnIndBCAP.state(), 0);
+        QCOMPARE(c.device().btnIndBCI.state(), 0);
+        QVERIFY(!c.device().txtBCAP2.isEditable());
+        QVERIFY(c.device().cbTubeType2.isHidden());
+        QVERIFY(!c.device().txtBCI4.isEditable());
         // The restricted editor: the fault time is a label, its edit and restore buttons never show.
-        QVERIFY(!c.txtFT.isEditable() && !c.txtFT.isBezeled() && !c.txtFT.isSelectable());
-        QVERIFY(c.btnEditFC.isHidden());
-        QVERIFY(c.btnRestore.isHidden());
-        for (ComboBox *combo : c.cbTubeType)
+        QVERIFY(!c.device().txtFT.isEditable() && !c.device().txtFT.isBezeled() && !c.device().txtFT.isSelectable());
+        QVERIFY(c.device().btnEditFC.isHidden());
+        QVERIFY(c.history().btnRestore.isHidden());
+        for (ComboBox *combo : c.device().cbTubeType)
             QCOMPARE(combo->indexOfSelectedItem(), 0);
     }
 
@@ -64,14 +64,14 @@ private slots:
         h.setModuleBytes(bytes);
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
-        QCOMPARE(c.txtBCAP3.stringValue(), "35");
-        QCOMPARE(c.btnIndBCAP.state(), 1);
+        QCOMPARE(c.device().txtBCAP3.stringValue(), "35");
+        QCOMPARE(c.device().btnIndBCAP.state(), 1);
         for (int tube = 1; tube < 4; ++tube) {
-            QVERIFY(c.txtBCAP[tube]->isEditable());
-            QVERIFY(!c.cbTubeType[tube]->isHidden());
+            QVERIFY(c.device().txtBCAP[tube]->isEditable());
+            QVERIFY(!c.device().cbTubeType[tube]->isHidden());
         }
-        QCOMPARE(c.btnIndBCI.state(), 0);
-        QVERIFY(!c.txtBCI2.isEditable());
+        QCOMPARE(c.device().btnIndBCI.state(), 0);
+        QVERIFY(!c.device().txtBCI2.isEditable());
     }
 
     void faultyReadsLeaveTheModuleDisconnected_data()
@@ -97,17 +97,17 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         if (connectedBefore) {
             QVERIFY(h.connectModule());
-            c.txtAmpName.setStringValue("Named");
+            c.device().txtAmpName.setStringValue("Named");
         }
         AppHarness::setFault(fault);
         QVERIFY(h.connectModule());
-        QCOMPARE(c.txtMessage.stringValue(), message);
-        QCOMPARE(c.txtStatus.stringValue(), "Disconnected");
+        QCOMPARE(c.feedback().txtMessage.stringValue(), message);
+        QCOMPARE(c.feedback().txtStatus.stringValue(), "Disconnected");
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 1);
-        QVERIFY(c.txtSerial.stringValue().isEmpty());
-        QVERIFY(c.txtAmpName.stringValue().isEmpty());
+        QVERIFY(c.device().txtSerial.stringValue().isEmpty());
+        QVERIFY(c.device().txtAmpName.stringValue().isEmpty());
         if (connectedBefore)
-            for (Control *box : {&c.boxInfo, &c.boxTimer, &c.boxFault})
+            for (Control *box : {&c.device().boxInfo, &c.device().boxTimer, &c.device().boxFault})
                 QVERIFY(box->isHidden());
     }
 };

@@ -29,11 +29,11 @@ private slots:
         h.start();
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
-        c.after67(nullptr);
+        c.link().after67(nullptr);
         QVERIFY(h.waitForRun());
-        c.sleuth2(nullptr);
+        c.link().sleuth2(nullptr);
         QVERIFY(h.waitForRun());
-        c.sleuth3(nullptr);
+        c.link().sleuth3(nullptr);
         QVERIFY(h.waitForRun());
         const QString hex = spaced + "/halvorix.hex";
         QCOMPARE(h.programmerCalls(), (QList<QStringList>{{"/PPIC16F883", "-GE0-7F"},
@@ -46,11 +46,11 @@ private slots:
     {
         AppHarness h;
         h.start();
-        h.controller->after67(nullptr);
+        h.controller->link().after67(nullptr);
         QVERIFY(h.waitForRun());
-        QCOMPARE(h.controller->resultsTextField.string(), fixture("read-67-7f.txt"));
+        QCOMPARE(h.controller->feedback().resultsTextField.string(), fixture("read-67-7f.txt"));
         QVERIFY(h.connectModule());
-        QCOMPARE(h.controller->resultsTextField.string(), fixture("read-full.txt"));
+        QCOMPARE(h.controller->feedback().resultsTextField.string(), fixture("read-full.txt"));
         QVERIFY(!h.controller->findRunning());
     }
 
@@ -60,14 +60,14 @@ private slots:
         h.start();
         AppHarness::setFault("hang");
         HalvorixAppDelegate &c = *h.controller;
-        c.doConnect(nullptr);
+        c.link().doConnect(nullptr);
         QVERIFY(c.findRunning());
-        QVERIFY(AppHarness::waitUntil([&] { return c.resultsTextField.string().contains("EEData Memory"); }));
+        QVERIFY(AppHarness::waitUntil([&] { return c.feedback().resultsTextField.string().contains("EEData Memory"); }));
         const int before = h.runsFinished;
-        c.doConnect(nullptr); // stops the run, inside this call, and starts nothing
+        c.link().doConnect(nullptr); // stops the run, inside this call, and starts nothing
         QCOMPARE(h.runsFinished, before + 1);
         QVERIFY(!c.findRunning());
-        QVERIFY(fixture("read-full.txt").startsWith(c.resultsTextField.string()));
+        QVERIFY(fixture("read-full.txt").startsWith(c.feedback().resultsTextField.string()));
         QCOMPARE(h.programmerCalls().size(), 1);
         QTest::qWait(200);
         QCOMPARE(h.runsFinished, before + 1);
@@ -79,14 +79,14 @@ private slots:
         h.start();
         qputenv("PK2CMD_SIM_DELAY_MS", "300");
         HalvorixAppDelegate &c = *h.controller;
-        c.doConnect(nullptr);
-        c.doDisconnect(nullptr);
-        QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Disconnected"));
+        c.link().doConnect(nullptr);
+        c.link().doDisconnect(nullptr);
+        QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Disconnected"));
         QVERIFY(c.findRunning());
         QVERIFY(h.waitForRun());
         qunsetenv("PK2CMD_SIM_DELAY_MS");
         QCOMPARE(c.tabMain.indexOfSelectedTabViewItem(), 0);
-        QCOMPARE(c.txtStatus.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(c.feedback().txtStatus.stringValue(), QStringLiteral("Connected"));
     }
 
     void missingProgrammerIsSaidAndLaterRunsCanStart()
@@ -95,14 +95,14 @@ private slots:
         h.start();
         qputenv("HALVORIX_PK2CMD", "/nonexistent/pk2cmd");
         HalvorixAppDelegate &c = *h.controller;
-        c.doConnect(nullptr);
+        c.link().doConnect(nullptr);
         QVERIFY(h.waitForRun());
         QVERIFY(!c.findRunning());
-        QVERIFY2(c.txtMessage.stringValue().startsWith("Could not start /nonexistent/pk2cmd: "),
-                 qPrintable(c.txtMessage.stringValue()));
+        QVERIFY2(c.feedback().txtMessage.stringValue().startsWith("Could not start /nonexistent/pk2cmd: "),
+                 qPrintable(c.feedback().txtMessage.stringValue()));
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
         QVERIFY(h.connectModule());
-        QCOMPARE(c.txtStatus.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(c.feedback().txtStatus.stringValue(), QStringLiteral("Connected"));
     }
 
     void noReadStartsBehindAnOpenAlert()
@@ -128,20 +128,20 @@ private slots:
         h.start();
         HalvorixAppDelegate &c = *h.controller;
         const int before = h.runsFinished;
-        c.sleuth(nullptr);
+        c.link().sleuth(nullptr);
         int endedWhileOpen = -1;
         QString outputWhileOpen;
         h.alerts.whileOpen = [&] {
             AppHarness::waitUntil([] { return false; }, 1500); // far longer than the read takes
             endedWhileOpen = h.runsFinished - before;
-            outputWhileOpen = c.resultsTextField.string();
+            outputWhileOpen = c.feedback().resultsTextField.string();
         };
         h.controller->alerts().show("Halvorix", "a message that waits for the technician");
         QCOMPARE(endedWhileOpen, 0);
         QCOMPARE(outputWhileOpen, QString());
         QVERIFY(c.findRunning());
         QVERIFY(AppHarness::waitUntil([&] { return h.runsFinished > before; }, 5000));
-        QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
     }
 
     void verboseSleuthLogsRunningState()
@@ -150,8 +150,8 @@ private slots:
         h.controller->setDiagnosticLevels({3, 0});
         h.start();
         AppHarness::setFault("hang");
-        h.controller->sleuth(nullptr);
-        h.controller->sleuth(nullptr);
+        h.controller->link().sleuth(nullptr);
+        h.controller->link().sleuth(nullptr);
         QVERIFY(h.systemLogLines.contains("sleuth(1): In sleuth, not found running \n"));
         QVERIFY(h.systemLogLines.contains("sleuth(1): In sleuth, found running. \n"));
     }

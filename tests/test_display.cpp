@@ -46,10 +46,10 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("shown");
         QTest::newRow("idle hours negative") << Cells{{0x39, 0x01}, {0x3C, 0x01}, {0x3D, 0x2C}} << "txtIdle"
-                                             << "Total Idle Hours: -44";
+                                             << "-44 h";
         QTest::newRow("service hours") << Cells{{0x38, 0x01}, {0x39, 0x00}, {0x3A, 0x02}} << "txtTotal"
-                                       << "Total Service Hours: 65538";
-        QTest::newRow("driven with audio") << Cells{{0x3D, 0x07}} << "txtAudio" << "Driven With Audio: 7";
+                                       << "65538 h";
+        QTest::newRow("driven with audio") << Cells{{0x3D, 0x07}} << "txtAudio" << "7 h";
         QTest::newRow("serial three cells") << Cells{{0x1A, 0x01}} << "txtSerial" << "65536";
         QTest::newRow("version") << Cells{{0x16, 0x01}, {0x17, 0x02}} << "txtVer" << "258";
         QTest::newRow("fault time halved down") << Cells{{0x15, 0x03}} << "txtFT" << "1";
@@ -58,8 +58,8 @@ private slots:
         QTest::newRow("fault current maximum") << Cells{{0x10, 0x01}, {0x11, 0x90}} << "txtFC2" << "100";
         QTest::newRow("bias with audio, tube 3") << Cells{{0x04, 0x00}, {0x05, 0x7B}} << "txtBCAP3" << "30";
         QTest::newRow("idle bias, tube 4") << Cells{{0x0E, 0x00}, {0x0F, 0x64}} << "txtBCI4" << "25";
-        QTest::newRow("fault counter T1 is cell 6A") << Cells{{0x68, 9}, {0x69, 9}, {0x6A, 4}} << "txtT1" << "T1: 4";
-        QTest::newRow("fault counter T4") << Cells{{0x6D, 0xFF}} << "txtT4" << "T4: 255";
+        QTest::newRow("fault counter T1 is cell 6A") << Cells{{0x68, 9}, {0x69, 9}, {0x6A, 4}} << "txtT1" << "4";
+        QTest::newRow("fault counter T4") << Cells{{0x6D, 0xFF}} << "txtT4" << "255";
     }
 
     void decodesEachShownValue()
@@ -70,19 +70,9 @@ private slots:
         AppHarness h;
         putCells(h.controller->session(), cells);
         const EepromImage before = h.controller->session().image();
-        h.controller->loadFields(2);
+        h.controller->device().loadFields(2);
         QCOMPARE(text(h, field), shown);
         QVERIFY(h.controller->session().image() == before);
-    }
-
-    void labelledCountersHaveNoIntegerValue()
-    {
-        AppHarness h;
-        HalvorixAppDelegate &c = *h.controller;
-        putCells(h.controller->session(), {{0x38, 0x12}, {0x3B, 0x11}, {0x6A, 3}, {0x6B, 4}, {0x6C, 5}, {0x6D, 6}});
-        c.loadFields(2);
-        for (TextField *counter : {&c.txtTotal, &c.txtAudio, &c.txtIdle, &c.txtT1, &c.txtT2, &c.txtT3, &c.txtT4})
-            QCOMPARE(counter->intValue(), 0);
     }
 
     void modesFollowTheShownValues_data()
@@ -112,59 +102,59 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         // Start from the opposite modes so that each must switch.
         if (bcapIndividual) {
-            c.setUnEditBCAP(0);
-            c.btnIndBCAP.setState(0);
+            c.device().setUnEditBCAP(0);
+            c.device().btnIndBCAP.setState(0);
         } else {
-            c.setEditBCAP();
-            c.btnIndBCAP.setState(1);
+            c.device().setEditBCAP();
+            c.device().btnIndBCAP.setState(1);
         }
         if (bciIndividual) {
-            c.setUnEditBCI(0);
-            c.btnIndBCI.setState(0);
+            c.device().setUnEditBCI(0);
+            c.device().btnIndBCI.setState(0);
         } else {
-            c.setEditBCI();
-            c.btnIndBCI.setState(1);
+            c.device().setEditBCI();
+            c.device().btnIndBCI.setState(1);
         }
         putTubes(h.controller->session(), 0x00, bcap);
         putTubes(h.controller->session(), 0x08, bci);
-        c.loadFields(2);
-        QCOMPARE(c.btnIndBCAP.state(), bcapIndividual ? 1 : 0);
-        QCOMPARE(c.btnIndBCI.state(), bciIndividual ? 1 : 0);
+        c.device().loadFields(2);
+        QCOMPARE(c.device().btnIndBCAP.state(), bcapIndividual ? 1 : 0);
+        QCOMPARE(c.device().btnIndBCI.state(), bciIndividual ? 1 : 0);
         for (int tube = 1; tube < 4; ++tube) {
-            QCOMPARE(c.txtBCAP[tube]->isEditable(), bcapIndividual);
-            QCOMPARE(c.txtBCAP[tube]->isBezeled(), bcapIndividual);
-            QCOMPARE(c.cbTubeType[tube]->isHidden(), !bcapIndividual);
-            QCOMPARE(c.txtBCI[tube]->isEditable(), bciIndividual);
-            QCOMPARE(c.txtBCI[tube]->textColor(), bciIndividual ? TextColor::Black : TextColor::White);
+            QCOMPARE(c.device().txtBCAP[tube]->isEditable(), bcapIndividual);
+            QCOMPARE(c.device().txtBCAP[tube]->isBezeled(), bcapIndividual);
+            QCOMPARE(c.device().cbTubeType[tube]->isHidden(), !bcapIndividual);
+            QCOMPARE(c.device().txtBCI[tube]->isEditable(), bciIndividual);
+            QCOMPARE(c.device().txtBCI[tube]->textColor(), bciIndividual ? TextColor::Black : TextColor::White);
         }
-        QVERIFY(c.txtBCAP1.isEditable());
-        QVERIFY(c.txtBCI1.isEditable());
+        QVERIFY(c.device().txtBCAP1.isEditable());
+        QVERIFY(c.device().txtBCI1.isEditable());
     }
 
     void reloadClosesTheFaultCurrentEditMode()
     {
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
-        c.btnEditFC.setState(1);
-        c.doEditFC(c.btnEditFC.widget());
-        QVERIFY(c.txtFC1.isEditable());
-        c.loadFields(2);
-        for (TextField *fc : {&c.txtFC1, &c.txtFC2}) {
+        c.device().btnEditFC.setState(1);
+        c.device().doEditFC(c.device().btnEditFC.widget());
+        QVERIFY(c.device().txtFC1.isEditable());
+        c.device().loadFields(2);
+        for (TextField *fc : {&c.device().txtFC1, &c.device().txtFC2}) {
             QVERIFY(!fc->isEditable());
             QVERIFY(!fc->isBezeled());
         }
-        QCOMPARE(c.btnEditFC.state(), 0);
+        QCOMPARE(c.device().btnEditFC.state(), 0);
     }
 
     void reloadLeavesAClosedFaultCurrentModeAlone()
     {
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
-        QVERIFY(!c.txtFC1.isEditable());
-        c.btnEditFC.setState(1);
-        c.loadFields(2);
-        QVERIFY(!c.txtFC1.isEditable());
-        QCOMPARE(c.btnEditFC.state(), 1);
+        QVERIFY(!c.device().txtFC1.isEditable());
+        c.device().btnEditFC.setState(1);
+        c.device().loadFields(2);
+        QVERIFY(!c.device().txtFC1.isEditable());
+        QCOMPARE(c.device().btnEditFC.state(), 1);
     }
 };
 

@@ -40,9 +40,9 @@ QStringList look(const AppHarness &h, bool withEnabled)
 {
     QStringList out;
     HalvorixAppDelegate &c = *h.controller;
-    const std::array<TextField *, 15> fields{&c.txtBCAP1, &c.txtBCAP2, &c.txtBCAP3, &c.txtBCAP4, &c.txtBCI1,
-                                             &c.txtBCI2,  &c.txtBCI3,  &c.txtBCI4,  &c.txtAT,    &c.txtFT,
-                                             &c.txtFC1,   &c.txtFC2,   &c.txtAmpName, &c.txtNotes, &c.txtSerial};
+    const std::array<TextField *, 15> fields{&c.device().txtBCAP1, &c.device().txtBCAP2, &c.device().txtBCAP3, &c.device().txtBCAP4, &c.device().txtBCI1,
+                                             &c.device().txtBCI2,  &c.device().txtBCI3,  &c.device().txtBCI4,  &c.device().txtAT,    &c.device().txtFT,
+                                             &c.device().txtFC1,   &c.device().txtFC2,   &c.device().txtAmpName, &c.device().txtNotes, &c.device().txtSerial};
     for (TextField *f : fields)
         out << QString("%1 e%2 b%3 s%4 c%5 ro%6 fr%7 h%8 %9")
                    .arg(f->widget()->objectName())
@@ -56,7 +56,7 @@ QStringList look(const AppHarness &h, bool withEnabled)
                    .arg(f->stringValue());
     for (QAbstractButton *b : h.window->findChildren<QAbstractButton *>())
         out << QString("%1 st%2 h%3").arg(b->objectName()).arg(b->isChecked()).arg(b->isHidden());
-    for (ComboBox *cb : c.cbTubeType)
+    for (ComboBox *cb : c.device().cbTubeType)
         out << QString("%1 i%2 h%3").arg(cb->widget()->objectName()).arg(cb->indexOfSelectedItem()).arg(cb->isHidden());
     if (withEnabled)
         for (QWidget *w : h.window->findChildren<QWidget *>())
@@ -95,7 +95,7 @@ private slots:
         for (const bool flag : {true, false}) {
             const QStringList before = look(h, true);
             EnabledChanges changes(h.window.get());
-            h.controller->enableActions(flag);
+            h.controller->device().enableActions(flag);
             QCOMPARE(changes.names, kActionControls);
             for (const QString &name : kActionControls)
                 QCOMPARE(h.window->findChild<QWidget *>(name)->isEnabled(), flag);
@@ -108,20 +108,20 @@ private slots:
         AppHarness h;
         h.start();
         HalvorixAppDelegate &c = *h.controller;
-        c.enableActions(true);
-        c.setUnEditBCAP(0);      // common: tubes 2-4 locked, their combos hidden
-        c.setEditBCI();          // individual
-        c.doEditFC(nullptr);     // fault current editable
-        c.doEditAmpName(nullptr);
-        c.btnIndBCI.setState(1);
-        c.cbTubeType1.selectItemAtIndex(3);
+        c.device().enableActions(true);
+        c.device().setUnEditBCAP(0);      // common: tubes 2-4 locked, their combos hidden
+        c.device().setEditBCI();          // individual
+        c.device().doEditFC(nullptr);     // fault current editable
+        c.device().doEditAmpName(nullptr);
+        c.device().btnIndBCI.setState(1);
+        c.device().cbTubeType1.selectItemAtIndex(3);
         const QStringList before = look(h, false);
-        c.enableActions(false);
-        c.enableActions(true);
+        c.device().enableActions(false);
+        c.device().enableActions(true);
         QCOMPARE(look(h, false), before);
-        QVERIFY(c.txtBCAP2.isEnabled());
-        QVERIFY(!c.txtBCAP2.isEditable());
-        QVERIFY(c.btnRestore.isHidden()); // enabled again, still hidden
+        QVERIFY(c.device().txtBCAP2.isEnabled());
+        QVERIFY(!c.device().txtBCAP2.isEditable());
+        QVERIFY(c.history().btnRestore.isHidden()); // enabled again, still hidden
     }
 
     void biasTogglesSwitchModes_data()
@@ -137,26 +137,26 @@ private slots:
         AppHarness h;
         startActive(h);
         HalvorixAppDelegate &c = *h.controller;
-        c.enableActions(true);
-        const auto &fields = audio ? c.txtBCAP : c.txtBCI;
-        Button &toggle = audio ? c.btnIndBCAP : c.btnIndBCI;
+        c.device().enableActions(true);
+        const auto &fields = audio ? c.device().txtBCAP : c.device().txtBCI;
+        Button &toggle = audio ? c.device().btnIndBCAP : c.device().btnIndBCI;
         // Start in common mode with different texts, and a selection on a hidden combo.
-        audio ? c.setUnEditBCAP(0) : c.setUnEditBCI(0);
+        audio ? c.device().setUnEditBCAP(0) : c.device().setUnEditBCI(0);
         toggle.setState(0);
-        c.cbTubeType3.selectItemAtIndex(5);
+        c.device().cbTubeType3.selectItemAtIndex(5);
         const QStringList texts{"30", "31", "32", "33"};
         for (int t = 0; t < 4; ++t)
             fields[t]->setStringValue(texts[t]);
 
-        c.txtNotes.becomeFirstResponder();
+        c.device().txtNotes.becomeFirstResponder();
         toggle.button()->click(); // to individual: the focus stays
         QCOMPARE(toggle.state(), 1);
-        QCOMPARE(QApplication::focusWidget(), c.txtNotes.widget());
+        QCOMPARE(QApplication::focusWidget(), c.device().txtNotes.widget());
         for (int t = 1; t < 4; ++t) {
             QVERIFY(fields[t]->isEditable() && fields[t]->isBezeled() && fields[t]->isSelectable());
             QCOMPARE(fields[t]->textColor(), TextColor::Black);
             if (audio)
-                QVERIFY(!c.cbTubeType[t]->isHidden());
+                QVERIFY(!c.device().cbTubeType[t]->isHidden());
         }
 
         toggle.button()->click(); // back to common: the focus goes to tube 1
@@ -165,13 +165,13 @@ private slots:
         for (int t = 1; t < 4; ++t) {
             QVERIFY(!fields[t]->isEditable() && !fields[t]->isBezeled() && !fields[t]->isSelectable());
             QCOMPARE(fields[t]->textColor(), TextColor::White);
-            QCOMPARE(c.cbTubeType[t]->isHidden(), audio);
+            QCOMPARE(c.device().cbTubeType[t]->isHidden(), audio);
         }
         for (int t = 0; t < 4; ++t)
             QCOMPARE(fields[t]->stringValue(), texts[t]);
-        QCOMPARE(c.cbTubeType3.indexOfSelectedItem(), 5);
+        QCOMPARE(c.device().cbTubeType3.indexOfSelectedItem(), 5);
         // The other quantity was not touched.
-        const auto &other = audio ? c.txtBCI : c.txtBCAP;
+        const auto &other = audio ? c.device().txtBCI : c.device().txtBCAP;
         QVERIFY(other[1]->isEditable());
     }
 
@@ -180,16 +180,16 @@ private slots:
         AppHarness h;
         startActive(h);
         HalvorixAppDelegate &c = *h.controller;
-        c.enableActions(true);
+        c.device().enableActions(true);
         const QStringList before = look(h, false);
-        c.txtFC2.becomeFirstResponder();
+        c.device().txtFC2.becomeFirstResponder();
         h.window->ui.btnEditFC->setHidden(false); // clickable only without the restricted editor
         h.window->ui.btnEditFC->click();
-        for (TextField *fc : {&c.txtFC1, &c.txtFC2})
+        for (TextField *fc : {&c.device().txtFC1, &c.device().txtFC2})
             QVERIFY(fc->isEditable() && fc->isBezeled());
-        QCOMPARE(QApplication::focusWidget(), c.txtFC2.widget());
+        QCOMPARE(QApplication::focusWidget(), c.device().txtFC2.widget());
         h.window->ui.btnEditFC->click();
-        QCOMPARE(QApplication::focusWidget(), c.txtNotes.widget());
+        QCOMPARE(QApplication::focusWidget(), c.device().txtNotes.widget());
         h.window->ui.btnEditFC->setHidden(true);
         QCOMPARE(look(h, false), before);
     }
@@ -200,23 +200,23 @@ private slots:
         startActive(h);
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
-        QVERIFY(!c.txtAmpName.isEditable());
-        QVERIFY(c.btnSaveAmpName.isHidden());
+        QVERIFY(!c.device().txtAmpName.isEditable());
+        QVERIFY(c.device().btnSaveAmpName.isHidden());
 
         h.window->ui.btnEditAmpName->click();
-        QVERIFY(c.txtAmpName.isSelectable() && c.txtAmpName.isEditable() && c.txtAmpName.isBezeled());
-        QVERIFY(c.btnEditAmpName.isHidden());
-        QVERIFY(!c.btnSaveAmpName.isHidden());
+        QVERIFY(c.device().txtAmpName.isSelectable() && c.device().txtAmpName.isEditable() && c.device().txtAmpName.isBezeled());
+        QVERIFY(c.device().btnEditAmpName.isHidden());
+        QVERIFY(!c.device().btnSaveAmpName.isHidden());
 
-        c.txtAmpName.setStringValue("Stage left");
-        c.txtBCAP1.setStringValue("999"); // would fail validation; the name save does not validate
+        c.device().txtAmpName.setStringValue("Stage left");
+        c.device().txtBCAP1.setStringValue("999"); // would fail validation; the name save does not validate
         h.window->ui.btnSaveAmpName->click();
-        QVERIFY(!c.txtAmpName.isSelectable() && !c.txtAmpName.isEditable() && !c.txtAmpName.isBezeled());
-        QVERIFY(!c.btnEditAmpName.isHidden());
-        QVERIFY(c.btnSaveAmpName.isHidden());
-        QCOMPARE(QApplication::focusWidget(), c.txtNotes.widget());
-        QCOMPARE(c.txtNotes.stringValue(), "Updating Amp Serial No");
-        QCOMPARE(c.txtBCAP1.stringValue(), "30"); // reloaded from the image
+        QVERIFY(!c.device().txtAmpName.isSelectable() && !c.device().txtAmpName.isEditable() && !c.device().txtAmpName.isBezeled());
+        QVERIFY(!c.device().btnEditAmpName.isHidden());
+        QVERIFY(c.device().btnSaveAmpName.isHidden());
+        QCOMPARE(QApplication::focusWidget(), c.device().txtNotes.widget());
+        QCOMPARE(c.device().txtNotes.stringValue(), "Updating Amp Serial No");
+        QCOMPARE(c.device().txtBCAP1.stringValue(), "30"); // reloaded from the image
         QVERIFY(h.alerts.asked.isEmpty());
 
         const QString top = QString::fromUtf8(h.readHomeFile("halvorix.txt")).section(u'\n', 0, 0);

@@ -172,20 +172,20 @@ private slots:
         const bool isConnect = operation == Operation::Connect;
         if (!isConnect) {
             QVERIFY(h.connectModule());
-            QCOMPARE(c.txtMessage.stringValue(), kConnected);
+            QCOMPARE(c.feedback().txtMessage.stringValue(), kConnected);
         }
         if (operation == Operation::Restore) {
             h.writeHomeFile(QStringLiteral("halvorix.txt"), kRestoredRecord + h.readHomeFile(QStringLiteral("halvorix.txt")));
-            c.loadFromRecord(0);
-            c.tableView.selectRow(0);
+            c.history().loadFromRecord(0);
+            c.history().tableView.selectRow(0);
         }
         const QByteArray moduleBefore = h.moduleBytes();
         const QByteArray hexBefore = h.readHomeFile(QStringLiteral("halvorix.hex"));
         const int recordsBefore = historyLines(h);
         const int callsBefore = int(h.programmerCalls().size());
         const int finishedBefore = h.runsFinished;
-        const QString statusBefore = c.txtStatus.stringValue();
-        const QString messageBefore = c.txtMessage.stringValue();
+        const QString statusBefore = c.feedback().txtStatus.stringValue();
+        const QString messageBefore = c.feedback().txtMessage.stringValue();
 
         if (fault == kMissing)
             qputenv("HALVORIX_PK2CMD", "/nonexistent/pk2cmd");
@@ -199,19 +199,19 @@ private slots:
             h.window->ui.sleuthButton->click();
             break;
         case Operation::Save:
-            c.txtBCAP1.setStringValue(QStringLiteral("40"));
-            c.doSave(c.btnSave.widget());
+            c.device().txtBCAP1.setStringValue(QStringLiteral("40"));
+            c.device().doSave(c.device().btnSave.widget());
             break;
         case Operation::Reset:
-            c.doResetTSH(c.btnResetTSH.widget());
+            c.device().doResetTSH(c.device().btnResetTSH.widget());
             break;
         case Operation::Restore:
-            c.doRestore(c.btnRestore.widget());
+            c.history().doRestore(c.history().btnRestore.widget());
             break;
         }
         if (!isConnect) {
             // Until the re-read, the image is what was sent.
-            sentImage = c.load2string(1).toUtf8();
+            sentImage = c.writes().load2string(1).toUtf8();
             // A reset and a restore ask before they write.
             QVERIFY(h.alerts.messages().size() <= (operation == Operation::Reset || operation == Operation::Restore ? 1 : 0));
         }
@@ -224,24 +224,24 @@ private slots:
         }
         // Settled: every run judged and no updating text left for the refresh timer to count.
         const bool settled = AppHarness::waitUntil([&] {
-            return !c.findRunning() && !isUpdatingText(c.txtMessage.stringValue())
+            return !c.findRunning() && !isUpdatingText(c.feedback().txtMessage.stringValue())
                    && h.runsFinished - finishedBefore == outcome.runs;
         }, 25000);
         heartbeat.stop();
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
         AppHarness::setFault({});
         QVERIFY2(settled, qPrintable(QStringLiteral("message '%1', runs judged %2")
-                                         .arg(c.txtMessage.stringValue())
+                                         .arg(c.feedback().txtMessage.stringValue())
                                          .arg(h.runsFinished - finishedBefore)));
 
         // The window.
         QCOMPARE(h.window->ui.tabMain->currentIndex(), outcome.page);
-        compareMessage(c.txtStatus.stringValue(), outcome.status, statusBefore);
-        compareMessage(c.txtMessage.stringValue(), outcome.message, messageBefore);
-        for (Control *action : {static_cast<Control *>(&c.btnSave), static_cast<Control *>(&c.btnRefresh),
-                                static_cast<Control *>(&c.btnDisconnect), static_cast<Control *>(&c.txtBCAP1)})
+        compareMessage(c.feedback().txtStatus.stringValue(), outcome.status, statusBefore);
+        compareMessage(c.feedback().txtMessage.stringValue(), outcome.message, messageBefore);
+        for (Control *action : {static_cast<Control *>(&c.device().btnSave), static_cast<Control *>(&c.device().btnRefresh),
+                                static_cast<Control *>(&c.device().btnDisconnect), static_cast<Control *>(&c.device().txtBCAP1)})
             QCOMPARE(action->widget()->isEnabled(), outcome.enabled);
-        QVERIFY(c.sleuthButton.widget()->isEnabled());
+        QVERIFY(c.link().sleuthButton.widget()->isEnabled());
 
         // Responsive throughout: only the update's pause and a forced stop hold the loop.
         const qint64 freeRunningMs = heartbeat.clock.elapsed() - 1000 - stopGraceMs;

@@ -35,10 +35,10 @@ struct ReadyToSave {
         h.start();
         if (!h.connectModule())
             qFatal("connect failed");
-        c.txtBCAP1.setStringValue(QStringLiteral("35"));
-        c.txtNotes.setStringValue(QStringLiteral("stress"));
+        c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
+        c.device().txtNotes.setStringValue(QStringLiteral("stress"));
     }
-    void save() { c.doSave(c.btnSave.widget()); }
+    void save() { c.device().doSave(c.device().btnSave.widget()); }
     int writeRuns() const
     {
         int n = 0;
@@ -255,8 +255,8 @@ void TestFileStress::fullDiskForTheHexFileProgramsNothing()
     QCOMPARE(t.h.moduleBytes(), module);
     QCOMPARE(otherFiles(t.h.home.path(), {kHex, kHistory}), QStringList());
     // The window does not stay waiting for an update that never started.
-    QVERIFY(AppHarness::waitUntil([&] { return t.c.btnSave.isEnabled(); }, 8000));
-    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+    QVERIFY(AppHarness::waitUntil([&] { return t.c.device().btnSave.isEnabled(); }, 8000));
+    QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
 }
 
 void TestFileStress::killedWriterLeavesOldOrNew()

@@ -125,16 +125,16 @@ private slots:
         AppHarness h;
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
-        h.controller->txtSerial.setStringValue(serial);
-        h.controller->txtAmpName.setStringValue(QStringLiteral("Before"));
-        h.controller->loadFromRecord(0);
+        h.controller->device().txtSerial.setStringValue(serial);
+        h.controller->device().txtAmpName.setStringValue(QStringLiteral("Before"));
+        h.controller->history().loadFromRecord(0);
 
         const QStringList rows = shownRows(h);
-        QCOMPARE(rows, h.controller->aBuffer);
+        QCOMPARE(rows, h.controller->history().aBuffer);
         QCOMPARE(rows.size(), count);
         QVERIFY2(rows.last().startsWith(lastPrefix), qPrintable(rows.last()));
         QVERIFY(rows.first().startsWith(QStringLiteral("000. ")));
-        QCOMPARE(h.controller->txtAmpName.stringValue(), ampName);
+        QCOMPARE(h.controller->device().txtAmpName.stringValue(), ampName);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.txt")), file); // listing never writes
     }
 
@@ -143,10 +143,10 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(QFile::remove(h.homeFile(QStringLiteral("halvorix.txt"))));
-        h.controller->txtSerial.setStringValue(QStringLiteral("100"));
-        h.controller->loadFromRecord(0);
+        h.controller->device().txtSerial.setStringValue(QStringLiteral("100"));
+        h.controller->history().loadFromRecord(0);
         QCOMPARE(shownRows(h), QStringList{kDefaultEntry});
-        QCOMPARE(h.controller->txtAmpName.stringValue(), QStringLiteral("Default"));
+        QCOMPARE(h.controller->device().txtAmpName.stringValue(), QStringLiteral("Default"));
         QVERIFY(!QFile::exists(h.homeFile(QStringLiteral("halvorix.txt"))));
     }
 
@@ -163,16 +163,16 @@ private slots:
         AppHarness h;
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(3, 100));
-        h.controller->txtSerial.setStringValue(QStringLiteral("100"));
-        h.controller->loadFromRecord(0);
+        h.controller->device().txtSerial.setStringValue(QStringLiteral("100"));
+        h.controller->history().loadFromRecord(0);
         const QStringList before = shownRows(h);
         QCOMPARE(before.size(), 3);
 
         h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
-        h.controller->txtAmpName.setStringValue(QStringLiteral("Kept"));
-        h.controller->loadFromRecord(0);
+        h.controller->device().txtAmpName.setStringValue(QStringLiteral("Kept"));
+        h.controller->history().loadFromRecord(0);
         QCOMPARE(shownRows(h), before);
-        QCOMPARE(h.controller->txtAmpName.stringValue(), QStringLiteral("Kept"));
+        QCOMPARE(h.controller->device().txtAmpName.stringValue(), QStringLiteral("Kept"));
     }
 
     // The listing's diagnostics quote the file; below level 1 they are not formed or shown.
@@ -192,7 +192,7 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(2));
         h.controller->setDiagnosticLevels({level, 0});
         h.systemLogLines.clear();
-        h.controller->loadFromRecord(0);
+        h.controller->history().loadFromRecord(0);
         const QString path = h.homeFile(QStringLiteral("halvorix.txt"));
         QCOMPARE(h.systemLogLines.contains(QStringLiteral("Loading(3): Records from %1\n").arg(path)), logged);
         QCOMPARE(h.systemLogLines.contains(QStringLiteral("Loading(3.3): num:[1] line [%1]\n")
@@ -208,7 +208,7 @@ private slots:
         h.start();
         h.window->resize(640, 480);
         h.writeHomeFile(QStringLiteral("halvorix.txt"), record(1, "Newest") + records(4));
-        h.controller->loadFromRecord(0);
+        h.controller->history().loadFromRecord(0);
         h.window->ui.tabMain->setCurrentIndex(2);
         QListView *list = h.window->ui.tableView;
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
@@ -231,17 +231,17 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(3));
         h.controller->session().waitToReadBack();
         h.controller->advanceTimer(nullptr);
-        h.controller->btnHistory.setEnabled(false);
+        h.controller->device().btnHistory.setEnabled(false);
         QElapsedTimer clock;
         clock.start();
-        h.controller->doHistory(h.controller->btnHistory.widget());
+        h.controller->history().doHistory(h.controller->device().btnHistory.widget());
         QVERIFY(clock.elapsed() >= 1000);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         QCOMPARE(shownRows(h).size(), 3);
         QCOMPARE(h.controller->session().countedTicks(), 0);
-        QVERIFY(h.controller->btnHistory.isEnabled());
+        QVERIFY(h.controller->device().btnHistory.isEnabled());
 
-        h.controller->doBack(nullptr);
+        h.controller->history().doBack(nullptr);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
     }
 
@@ -250,19 +250,19 @@ private slots:
         AppHarness h;
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(2));
-        h.controller->loadFromRecord(0);
+        h.controller->history().loadFromRecord(0);
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(4));
-        h.controller->filterID = QStringLiteral("kept");
+        h.controller->history().filterID = QStringLiteral("kept");
         h.systemLogLines.clear();
-        QCOMPARE(h.controller->cbDeviceID.indexOfSelectedItem(), -1);
+        QCOMPARE(h.controller->history().cbDeviceID.indexOfSelectedItem(), -1);
 
-        h.controller->doFilter(h.controller->btnFilter.widget());
+        h.controller->history().doFilter(h.controller->history().btnFilter.widget());
         QCOMPARE(h.alerts.asked.size(), 1);
         QCOMPARE(h.alerts.asked[0].title, QStringLiteral("Halvorix"));
         QCOMPARE(h.alerts.asked[0].message, QStringLiteral("You need to select an item before clicking Filter."));
         QCOMPARE(h.alerts.asked[0].alternateButton, QString());
         QCOMPARE(shownRows(h).size(), 2);
-        QCOMPARE(h.controller->filterID, QStringLiteral("kept"));
+        QCOMPARE(h.controller->history().filterID, QStringLiteral("kept"));
         QVERIFY(h.systemLogLines.isEmpty());
     }
 
@@ -274,20 +274,20 @@ private slots:
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
-        h.controller->doRefresh2(nullptr);
-        QVERIFY(h.controller->historyScanRunning());
-        QCOMPARE(h.controller->historyScanLabel()->text(), QStringLiteral("Reading the history…"));
+        h.controller->history().doRefresh2(nullptr);
+        QVERIFY(h.controller->history().historyScanRunning());
+        QCOMPARE(h.controller->history().historyScanLabel()->text(), QStringLiteral("Reading the history…"));
         QVERIFY(scanned.wait());
         QCOMPARE(comboItems(h), (QStringList{"All devices", "555 - Studio amp", "777 - Bass rig", "888 - Practice amp", "100 - Default"}));
-        QCOMPARE(h.controller->cbDeviceID.indexOfSelectedItem(), -1);
+        QCOMPARE(h.controller->history().cbDeviceID.indexOfSelectedItem(), -1);
         QCOMPARE(h.window->ui.cbDeviceID->placeholderText(), QStringLiteral("Choose a device"));
-        QCOMPARE(h.controller->historyScanLabel()->text(), QString());
+        QCOMPARE(h.controller->history().historyScanLabel()->text(), QString());
 
         // A pending choice survives the next walk.
-        h.controller->cbDeviceID.selectItemAtIndex(2);
-        h.controller->doRefresh2(nullptr);
+        h.controller->history().cbDeviceID.selectItemAtIndex(2);
+        h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        QCOMPARE(h.controller->cbDeviceID.indexOfSelectedItem(), 2);
+        QCOMPARE(h.controller->history().cbDeviceID.indexOfSelectedItem(), 2);
     }
 
     // Filter narrows to the chosen device's records, newest first; Refresh keeps the filter;
@@ -298,35 +298,35 @@ private slots:
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
-        h.controller->doRefresh2(nullptr);
+        h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
         h.controller->setDiagnosticLevels({0, 0});
         h.systemLogLines.clear();
 
-        h.controller->cbDeviceID.selectItemAtIndex(1); // 555
-        h.controller->doFilter(h.controller->btnFilter.widget());
+        h.controller->history().cbDeviceID.selectItemAtIndex(1); // 555
+        h.controller->history().doFilter(h.controller->history().btnFilter.widget());
         QVERIFY(scanned.wait());
-        QCOMPARE(h.controller->filterID, QStringLiteral("555"));
+        QCOMPARE(h.controller->history().filterID, QStringLiteral("555"));
         QCOMPARE(h.systemLogLines, QStringList{QStringLiteral("Trying to filter by:555")});
         QStringList rows = shownRows(h);
         QCOMPARE(rows.size(), 4);
         for (const QString &row : rows)
             QVERIFY2(row.contains(QStringLiteral("ID:(555)")), qPrintable(row));
         QVERIFY(rows[0].startsWith(QStringLiteral("000. 2024-03-01")));
-        QCOMPARE(h.controller->rowLines, (QList<int>{0, 2, 3, 6}));
+        QCOMPARE(h.controller->history().rowLines, (QList<int>{0, 2, 3, 6}));
 
         // A record written meanwhile is in the refreshed list, and the rows follow its lines.
         h.writeHomeFile(QStringLiteral("halvorix.txt"), rec("2024-04-01 10:00:00", 555, "Studio amp") + benchHistory());
-        h.controller->doRefresh2(nullptr);
+        h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
         QCOMPARE(shownRows(h).size(), 5);
-        QCOMPARE(h.controller->rowLines, (QList<int>{0, 1, 3, 4, 7}));
+        QCOMPARE(h.controller->history().rowLines, (QList<int>{0, 1, 3, 4, 7}));
 
         h.systemLogLines.clear();
-        h.controller->cbDeviceID.selectItemAtIndex(0);
-        h.controller->doFilter(h.controller->btnFilter.widget());
+        h.controller->history().cbDeviceID.selectItemAtIndex(0);
+        h.controller->history().doFilter(h.controller->history().btnFilter.widget());
         QCOMPARE(h.systemLogLines, QStringList{QStringLiteral("Trying to filter by ALL")});
-        QCOMPARE(h.controller->filterID, QString());
+        QCOMPARE(h.controller->history().filterID, QString());
         QCOMPARE(shownRows(h).size(), 10); // up to the empty line, as always
         QVERIFY(scanned.wait());
         QCOMPARE(shownRows(h).size(), 10);
@@ -340,25 +340,25 @@ private slots:
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
-        h.controller->doRefresh2(nullptr);
+        h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        h.controller->cbDeviceID.selectItemAtIndex(1);
-        h.controller->doFilter(nullptr);
+        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
 
-        const QTableWidget *table = h.controller->historyPanel()->recordTable();
+        const QTableWidget *table = h.controller->history().historyPanel()->recordTable();
         QCOMPARE(table->rowCount(), 24);
-        QCOMPARE(table->item(FieldBiasIdle1, 0)->text(), QStringLiteral("Idle bias T1"));
+        QCOMPARE(table->item(FieldBiasIdle1, 0)->text(), QStringLiteral("Idle bias current, tube 1"));
         QCOMPARE(table->item(FieldBiasIdle1, 2)->text(), QStringLiteral("mA"));
 
-        h.controller->tableView.selectRow(0);
+        h.controller->history().tableView.selectRow(0);
         QTRY_COMPARE(table->item(FieldAmpName, 1)->text(), QStringLiteral("Studio amp"));
         QCOMPARE(table->item(FieldFaultCount1 + 3, 1)->text(), QStringLiteral("2")); // CRLF line end dropped
         QCOMPARE(table->item(FieldTotalHours, 1)->text(), QStringLiteral("120"));
 
-        h.controller->tableView.selectRow(1); // line 2: three fields
-        QTRY_VERIFY(h.controller->historyPanel()->recordNote()->text().contains(QStringLiteral("Line 3 ")));
-        QVERIFY(h.controller->historyPanel()->recordNote()->text().contains(QStringLiteral("3 fields of 24")));
+        h.controller->history().tableView.selectRow(1); // line 2: three fields
+        QTRY_VERIFY(h.controller->history().historyPanel()->recordNote()->text().contains(QStringLiteral("Line 3 ")));
+        QVERIFY(h.controller->history().historyPanel()->recordNote()->text().contains(QStringLiteral("3 fields of 24")));
         QCOMPARE(table->item(FieldTime, 1)->text(), QStringLiteral("2024-01-20 09:00:00 +0000"));
         QCOMPARE(table->item(FieldVersion, 1)->text(), QStringLiteral("3"));
         QCOMPARE(table->item(FieldAmpName, 1)->text(), QString());
@@ -372,14 +372,14 @@ private slots:
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
-        h.controller->doRefresh2(nullptr);
+        h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        QCOMPARE(h.controller->historyPanel()->storyView()->chart()->series().size(), 0);
-        h.controller->cbDeviceID.selectItemAtIndex(1);
-        h.controller->doFilter(nullptr);
+        QCOMPARE(h.controller->history().historyPanel()->storyView()->chart()->series().size(), 0);
+        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
 
-        const QChart *chart = h.controller->historyPanel()->storyView()->chart();
+        const QChart *chart = h.controller->history().historyPanel()->storyView()->chart();
         const auto lines = [chart](const QString &name) {
             QList<int> sizes;
             for (QAbstractSeries *series : chart->series())
@@ -387,15 +387,15 @@ private slots:
                     sizes.append(int(static_cast<QLineSeries *>(series)->count()));
             return sizes;
         };
-        QCOMPARE(lines(QStringLiteral("Idle bias T1")), QList<int>{3});
-        QCOMPARE(lines(QStringLiteral("Service hours")), (QList<int>{1, 1})); // zero counters: a gap
-        QCOMPARE(lines(QStringLiteral("Bias with audio T1")), (QList<int>{1, 1})); // "4x": a gap
+        QCOMPARE(lines(QStringLiteral("Idle bias current, tube 1")), QList<int>{3});
+        QCOMPARE(lines(QStringLiteral("Total service hours")), (QList<int>{1, 1})); // zero counters: a gap
+        QCOMPARE(lines(QStringLiteral("Bias current with audio, tube 1")), (QList<int>{1, 1})); // "4x": a gap
         int legendEntries = 0;
         for (QLegendMarker *marker : chart->legend()->markers())
-            legendEntries += marker->isVisible() && marker->label() == QStringLiteral("Service hours");
+            legendEntries += marker->isVisible() && marker->label() == QStringLiteral("Total service hours");
         QCOMPARE(legendEntries, 1);
-        QVERIFY2(h.controller->historyPanel()->storyNote()->text().contains(QStringLiteral("3 records. 1 line could not be read")),
-                 qPrintable(h.controller->historyPanel()->storyNote()->text()));
+        QVERIFY2(h.controller->history().historyPanel()->storyNote()->text().contains(QStringLiteral("3 records. 1 line could not be read")),
+                 qPrintable(h.controller->history().historyPanel()->storyNote()->text()));
     }
 
     // File > Export History writes the filtered device's records, or all of them, and says how
@@ -410,21 +410,21 @@ private slots:
         const QString path = h.homeFile(QStringLiteral("export.csv"));
         QSignalSpy exported(h.controller.get(), &HalvorixAppDelegate::historyExported);
 
-        QFuture<CsvExport> done = h.controller->exportHistoryTo(path);
+        QFuture<CsvExport> done = h.controller->history().exportHistoryTo(path);
         QVERIFY(exported.wait());
         QCOMPARE(done.result().written, 7);
-        QCOMPARE(h.controller->txtMessage.stringValue(),
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(),
                  QStringLiteral("Exported 7 records to %1. 2 lines could not be read and were left out.").arg(path));
         QCOMPARE(h.readHomeFile(QStringLiteral("export.csv")).count("\r\n"), 8);
 
-        h.controller->filterID = QStringLiteral("888");
-        done = h.controller->exportHistoryTo(path);
+        h.controller->history().filterID = QStringLiteral("888");
+        done = h.controller->history().exportHistoryTo(path);
         QVERIFY(exported.wait());
-        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Exported 1 record to %1.").arg(path));
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Exported 1 record to %1.").arg(path));
         QVERIFY(h.readHomeFile(QStringLiteral("export.csv")).contains("Practice amp"));
         QVERIFY(!h.readHomeFile(QStringLiteral("export.csv")).contains("Studio amp"));
 
-        done = h.controller->exportHistoryTo(h.homeFile(QStringLiteral("missing/export.csv")));
+        done = h.controller->history().exportHistoryTo(h.homeFile(QStringLiteral("missing/export.csv")));
         QVERIFY(exported.wait());
         QCOMPARE(h.alerts.asked.size(), 1);
         QVERIFY(h.alerts.asked[0].message.startsWith(QStringLiteral("Could not export the history to ")));
@@ -445,11 +445,11 @@ private slots:
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         int ticksWhileRunning = 0;
         QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] { ticksWhileRunning += h.controller->historyScanRunning(); });
+        QObject::connect(&timer, &QTimer::timeout, [&] { ticksWhileRunning += h.controller->history().historyScanRunning(); });
         timer.start(1);
-        h.controller->doRefresh2(nullptr);
-        QVERIFY(h.controller->historyScanRunning());
-        QVERIFY(!h.controller->historyScanLabel()->isHidden());
+        h.controller->history().doRefresh2(nullptr);
+        QVERIFY(h.controller->history().historyScanRunning());
+        QVERIFY(!h.controller->history().historyScanLabel()->isHidden());
         QVERIFY(scanned.wait(30000));
         QVERIFY2(ticksWhileRunning >= 2, qPrintable(QString::number(ticksWhileRunning)));
         QCOMPARE(comboItems(h), (QStringList{"All devices", "4321 - Big"}));

@@ -7,7 +7,7 @@
 
 namespace {
 
-using ResetAction = void (HalvorixAppDelegate::*)(QObject *);
+using ResetAction = void (DevicePage::*)(QObject *);
 
 // The module with every counter nonzero: TSH 1234, DWA 666, fault counters 1-4.
 QByteArray moduleWithCounters(QByteArray module)
@@ -28,12 +28,12 @@ struct Reset {
 };
 
 const Reset kResets[] = {
-    {"TSH", &HalvorixAppDelegate::doResetTSH, {0x38, 0x39, 0x3A}, "Resetting Total Service Hours"},
-    {"DWA", &HalvorixAppDelegate::doResetDWA, {0x3B, 0x3C, 0x3D}, "Resetting Driven With Audio"},
-    {"F1", &HalvorixAppDelegate::doResetF1, {0x6A}, "Resetting Fault on Tube 1"},
-    {"F2", &HalvorixAppDelegate::doResetF2, {0x6B}, "Resetting Fault on Tube 2"},
-    {"F3", &HalvorixAppDelegate::doResetF3, {0x6C}, "Resetting Fault on Tube 3"},
-    {"F4", &HalvorixAppDelegate::doResetF4, {0x6D}, "Resetting Fault on Tube 4"},
+    {"TSH", &DevicePage::doResetTSH, {0x38, 0x39, 0x3A}, "Resetting Total Service Hours"},
+    {"DWA", &DevicePage::doResetDWA, {0x3B, 0x3C, 0x3D}, "Resetting Driven With Audio"},
+    {"F1", &DevicePage::doResetF1, {0x6A}, "Resetting Fault on Tube 1"},
+    {"F2", &DevicePage::doResetF2, {0x6B}, "Resetting Fault on Tube 2"},
+    {"F3", &DevicePage::doResetF3, {0x6C}, "Resetting Fault on Tube 3"},
+    {"F4", &DevicePage::doResetF4, {0x6D}, "Resetting Fault on Tube 4"},
 };
 
 } // namespace
@@ -75,10 +75,10 @@ private slots:
             expected[cell] = 0;
         // An unsaved edit: the reset asks before it drops it (answered Discard), then sends the
         // image, not the window.
-        h.controller->txtBCAP1.setStringValue(QStringLiteral("55"));
+        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("55"));
         h.alerts.answers = {0, 1};
 
-        (h.controller.get()->*action)(nullptr);
+        (h.device().*action)(nullptr);
         QCOMPARE(h.alerts.asked.size(), 2);
         QCOMPARE(h.alerts.asked[0].message, QStringLiteral("Discard the changes not yet written to the module?"));
         const AlertRequest &asked = h.alerts.asked[1];
@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(asked.message, QStringLiteral("This will reset the counter and can not be undone, continue?"));
         QCOMPARE(asked.defaultButton, QStringLiteral("Yes"));
         QCOMPARE(asked.alternateButton, QStringLiteral("No"));
-        QCOMPARE(h.controller->txtNotes.stringValue(), QString());
-        QCOMPARE(h.controller->txtBCAP1.stringValue(), QStringLiteral("30"));
+        QCOMPARE(h.controller->device().txtNotes.stringValue(), QString());
+        QCOMPARE(h.controller->device().txtBCAP1.stringValue(), QStringLiteral("30"));
         const EepromImage &sent = *h.controller->session().lastSent();
         for (int cell : cells)
             QCOMPARE(sent[cell], 0u);
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(h.moduleBytes(), expected);
         // The refresh timer's re-read shows the module as it now is.
         QVERIFY(h.waitForRun(10000));
-        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(h.moduleBytes(), expected);
         for (int cell = 0; cell < 128; ++cell)
             QCOMPARE(h.controller->session().image()[cell], quint32(quint8(expected[cell])));
@@ -124,19 +124,19 @@ private slots:
         const QByteArray history = h.readHomeFile(QStringLiteral("halvorix.txt"));
         const QByteArray hex = h.readHomeFile(QStringLiteral("halvorix.hex"));
         const qsizetype calls = h.programmerCalls().size();
-        const QString total = h.controller->txtTotal.stringValue();
-        h.controller->txtNotes.setStringValue(QStringLiteral("typed"));
+        const QString total = h.controller->device().txtTotal.stringValue();
+        h.controller->device().txtNotes.setStringValue(QStringLiteral("typed"));
         h.alerts.answers = {0};
 
-        (h.controller.get()->*action)(nullptr);
+        (h.device().*action)(nullptr);
         QCOMPARE(h.alerts.asked.size(), 1);
         QVERIFY(h.controller->session().image() == image);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.txt")), history);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
         QCOMPARE(h.programmerCalls().size(), calls);
         QCOMPARE(h.moduleBytes(), module);
-        QCOMPARE(h.controller->txtNotes.stringValue(), QStringLiteral("typed"));
-        QCOMPARE(h.controller->txtTotal.stringValue(), total);
+        QCOMPARE(h.controller->device().txtNotes.stringValue(), QStringLiteral("typed"));
+        QCOMPARE(h.controller->device().txtTotal.stringValue(), total);
     }
 
     // The window shows the cleared counter at once: without TSH the idle hours are minus DWA.
@@ -146,10 +146,10 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("audio");
         QTest::addColumn<QString>("idle");
-        QTest::newRow("TSH") << ResetAction(&HalvorixAppDelegate::doResetTSH) << "Total Service Hours: 0"
-                             << "Driven With Audio: 666" << "Total Idle Hours: -666";
-        QTest::newRow("DWA") << ResetAction(&HalvorixAppDelegate::doResetDWA) << "Total Service Hours: 1234"
-                             << "Driven With Audio: 0" << "Total Idle Hours: 1234";
+        QTest::newRow("TSH") << ResetAction(&DevicePage::doResetTSH) << "0 h"
+                             << "666 h" << "-666 h";
+        QTest::newRow("DWA") << ResetAction(&DevicePage::doResetDWA) << "1234 h"
+                             << "0 h" << "1234 h";
     }
     void counterShownAfterReset()
     {
@@ -159,13 +159,13 @@ private slots:
         QFETCH(QString, idle);
         AppHarness h;
         QVERIFY(connect(h));
-        QCOMPARE(h.controller->txtIdle.stringValue(), QStringLiteral("Total Idle Hours: 568"));
+        QCOMPARE(h.controller->device().txtIdle.stringValue(), QStringLiteral("568 h"));
 
-        (h.controller.get()->*action)(nullptr);
-        QCOMPARE(h.controller->txtTotal.stringValue(), total);
-        QCOMPARE(h.controller->txtAudio.stringValue(), audio);
-        QCOMPARE(h.controller->txtIdle.stringValue(), idle);
-        QCOMPARE(h.controller->txtT4.stringValue(), QStringLiteral("T4: 4"));
+        (h.device().*action)(nullptr);
+        QCOMPARE(h.controller->device().txtTotal.stringValue(), total);
+        QCOMPARE(h.controller->device().txtAudio.stringValue(), audio);
+        QCOMPARE(h.controller->device().txtIdle.stringValue(), idle);
+        QCOMPARE(h.controller->device().txtT4.stringValue(), QStringLiteral("4"));
         QVERIFY(h.waitForRun());
     }
 };

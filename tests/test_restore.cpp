@@ -112,20 +112,20 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"),
                         record(999, QStringLiteral("Other Amp"), restored)
                             + record(12345, QStringLiteral("Current Amp"), kFactory));
-        h.controller->loadFromRecord(0);
-        QCOMPARE(h.controller->txtAmpName.stringValue(), QStringLiteral("Current Amp"));
-        h.controller->tableView.selectRow(0);
+        h.controller->history().loadFromRecord(0);
+        QCOMPARE(h.controller->device().txtAmpName.stringValue(), QStringLiteral("Current Amp"));
+        h.controller->history().tableView.selectRow(0);
 
         // The record is another module's: the restore asks first, and is told to write.
         h.alerts.answers = {0};
-        h.controller->doRestore(h.controller->btnRestore.widget());
+        h.controller->history().doRestore(h.controller->history().btnRestore.widget());
         QCOMPARE(h.alerts.asked.size(), 1);
         QVERIFY(h.alerts.asked[0].message.contains(QStringLiteral("from module 999")));
         QVERIFY(h.alerts.asked[0].message.contains(QStringLiteral("connected module is 12345")));
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
-        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Restoring Device"));
-        QCOMPARE(h.controller->btnIndBCAP.state(), bcapMode);
-        QCOMPARE(h.controller->btnIndBCI.state(), bciMode);
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Restoring Device"));
+        QCOMPARE(h.controller->device().btnIndBCAP.state(), bcapMode);
+        QCOMPARE(h.controller->device().btnIndBCI.state(), bciMode);
         QVERIFY(h.waitForRun());
         QCOMPARE(moduleSettings(h.moduleBytes()), restored);
 
@@ -135,13 +135,13 @@ private slots:
         QCOMPARE(fields[3], QByteArray("Current Amp"));
         QCOMPARE(fields[4], QByteArray("Restoring data from history"));
         QCOMPARE(historyLine(h, 1), record(999, QStringLiteral("Other Amp"), restored).chopped(1));
-        QCOMPARE(h.controller->aBuffer.size(), 3);
+        QCOMPARE(h.controller->history().aBuffer.size(), 3);
 
         // The refresh timer reads the module again and shows what it holds.
         QVERIFY(h.waitForRun(10000));
-        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
-        QCOMPARE(h.controller->txtBCAP4.intValue(), restored.bcap[3]);
-        QCOMPARE(h.controller->txtBCI4.intValue(), restored.bci[3]);
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(h.controller->device().txtBCAP4.intValue(), restored.bcap[3]);
+        QCOMPARE(h.controller->device().txtBCI4.intValue(), restored.bci[3]);
     }
 
     // On a narrowed list a row restores the record it shows, found by its line in the file;
@@ -156,25 +156,25 @@ private slots:
                                 + record(999, QStringLiteral("Other Amp"), wanted, QStringLiteral("second of 999"));
         h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
-        h.controller->doRefresh2(nullptr);
+        h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        const int item = int(h.controller->deviceSerials.indexOf(QStringLiteral("999")));
-        h.controller->cbDeviceID.selectItemAtIndex(item);
-        h.controller->doFilter(nullptr);
+        const int item = int(h.controller->history().deviceSerials.indexOf(QStringLiteral("999")));
+        h.controller->history().cbDeviceID.selectItemAtIndex(item);
+        h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
-        QCOMPARE(h.controller->rowLines, (QList<int>{0, 2}));
+        QCOMPARE(h.controller->history().rowLines, (QList<int>{0, 2}));
 
         // Another bench adds a record: row 1's line now holds the 12345 record.
         h.writeHomeFile(QStringLiteral("halvorix.txt"), record(12345, QStringLiteral("Current Amp"), kFactory) + file);
-        h.controller->tableView.selectRow(1);
-        h.controller->doRestore(nullptr);
+        h.controller->history().tableView.selectRow(1);
+        h.controller->history().doRestore(nullptr);
         QCOMPARE(h.alerts.messages(), QStringList{QStringLiteral("Record not found, please try again.")});
 
         h.alerts.asked.clear();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
-        h.controller->tableView.selectRow(1);
+        h.controller->history().tableView.selectRow(1);
         h.alerts.answers = {0}; // another module's record: asked first, told to write
-        h.controller->doRestore(nullptr);
+        h.controller->history().doRestore(nullptr);
         QCOMPARE(h.alerts.asked.size(), 1);
         QVERIFY(h.alerts.asked[0].message.contains(QStringLiteral("from module 999")));
         QVERIFY(h.waitForRun());
@@ -185,15 +185,15 @@ private slots:
     {
         AppHarness h;
         h.start();
-        h.controller->loadFromRecord(0);
+        h.controller->history().loadFromRecord(0);
         const QByteArray file = h.readHomeFile(QStringLiteral("halvorix.txt"));
-        h.controller->txtMessage.setStringValue(QStringLiteral("Connected"));
+        h.controller->feedback().txtMessage.setStringValue(QStringLiteral("Connected"));
 
-        h.controller->doRestore(h.controller->btnRestore.widget());
+        h.controller->history().doRestore(h.controller->history().btnRestore.widget());
         QCOMPARE(h.alerts.messages(), QStringList{QStringLiteral("You need to select an item before clicking Restore.")});
         QCOMPARE(h.alerts.asked[0].title, QStringLiteral("Halvorix"));
         QCOMPARE(h.alerts.asked[0].alternateButton, QString());
-        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.txt")), file);
         QVERIFY(h.programmerCalls().isEmpty());
     }
@@ -223,21 +223,21 @@ private slots:
         h.start();
         const QByteArray good = record(5, QStringLiteral("A"), kFactory);
         h.writeHomeFile(QStringLiteral("halvorix.txt"), good + good + good);
-        h.controller->loadFromRecord(0);
-        h.controller->tableView.selectRow(row);
+        h.controller->history().loadFromRecord(0);
+        h.controller->history().tableView.selectRow(row);
         if (QTest::currentDataTag() == QByteArrayLiteral("removed"))
             QVERIFY(QFile::remove(h.homeFile(QStringLiteral("halvorix.txt"))));
         else
             h.writeHomeFile(QStringLiteral("halvorix.txt"), fileAtRestore);
-        h.controller->txtMessage.setStringValue(QStringLiteral("Connected"));
-        const QString bcap1 = h.controller->txtBCAP1.stringValue();
+        h.controller->feedback().txtMessage.setStringValue(QStringLiteral("Connected"));
+        const QString bcap1 = h.controller->device().txtBCAP1.stringValue();
 
-        h.controller->doRestore(h.controller->btnRestore.widget());
+        h.controller->history().doRestore(h.controller->history().btnRestore.widget());
         QCOMPARE(h.alerts.messages(), QStringList{QStringLiteral("Record not found, please try again.")});
         QCOMPARE(h.alerts.asked[0].title, QStringLiteral("Halvorix"));
-        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
-        QCOMPARE(h.controller->txtBCAP1.stringValue(), bcap1);
-        QCOMPARE(h.controller->txtNotes.stringValue(), QString());
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(h.controller->device().txtBCAP1.stringValue(), bcap1);
+        QCOMPARE(h.controller->device().txtNotes.stringValue(), QString());
         QVERIFY(h.programmerCalls().isEmpty());
     }
 };

@@ -69,7 +69,7 @@ private slots:
         h.start();
         h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
-        BusyIndicator *busy = c.busyIndicator();
+        BusyIndicator *busy = c.feedback().busyIndicator();
         StepLog read(busy);
         QVERIFY(busy->isHidden());
         QVERIFY(h.connectModule());
@@ -82,8 +82,8 @@ private slots:
             if (step.startsWith(QStringLiteral("Waiting")))
                 waits.append(step);
         });
-        c.txtBCAP1.setStringValue(QStringLiteral("40"));
-        c.doSave(c.btnSave.widget());
+        c.device().txtBCAP1.setStringValue(QStringLiteral("40"));
+        c.device().doSave(c.device().btnSave.widget());
         QVERIFY(h.waitForRun());                  // the write
         QVERIFY(!busy->isHidden());
         QVERIFY(busy->stopButton()->isVisible());
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(!waits.isEmpty());
         QVERIFY2(QRegularExpression(QStringLiteral("^Waiting to read back \\([1-3] s\\)$")).match(waits.first()).hasMatch(),
                  qPrintable(waits.first()));
-        QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
     }
 
     void stopEndsAHangingRead()
@@ -102,15 +102,15 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         AppHarness::setFault(QStringLiteral("hang"));
         h.window->ui.sleuthButton->click();
-        QVERIFY(AppHarness::waitUntil([&] { return c.busyIndicator()->step() == QStringLiteral("Reading the module"); }));
+        QVERIFY(AppHarness::waitUntil([&] { return c.feedback().busyIndicator()->step() == QStringLiteral("Reading the module"); }));
         // Connect says that pressing it again stops the read.
         QCOMPARE(h.window->ui.sleuthButton->text(), QStringLiteral("Stop"));
         QVERIFY(!AppHarness::waitUntil([&] { return h.runsFinished > 0; }, 1000));
-        c.busyIndicator()->stopButton()->click();
+        c.feedback().busyIndicator()->stopButton()->click();
         QVERIFY(AppHarness::waitUntil([&] { return h.runsFinished == 1; }, 5000));
         QVERIFY(!c.findRunning());
         QCOMPARE(c.session().state(), RunState::Idle);
-        QVERIFY(c.busyIndicator()->isHidden());
+        QVERIFY(c.feedback().busyIndicator()->isHidden());
         QCOMPARE(h.window->ui.sleuthButton->text(), QStringLiteral("Connect"));
         QVERIFY(!hintText(h).isEmpty());
     }
@@ -122,15 +122,15 @@ private slots:
         h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
-        c.txtBCAP1.setStringValue(QStringLiteral("40"));
-        c.doSave(c.btnSave.widget());
+        c.device().txtBCAP1.setStringValue(QStringLiteral("40"));
+        c.device().doSave(c.device().btnSave.widget());
         QVERIFY(h.waitForRun());
         QCOMPARE(c.session().state(), RunState::WaitingToReadBack);
         const int calls = int(h.programmerCalls().size());
-        c.busyIndicator()->stopButton()->click();
+        c.feedback().busyIndicator()->stopButton()->click();
         QCOMPARE(c.session().state(), RunState::Idle);
-        QVERIFY(c.busyIndicator()->isHidden());
-        QVERIFY(c.btnSave.isEnabled());
+        QVERIFY(c.feedback().busyIndicator()->isHidden());
+        QVERIFY(c.device().btnSave.isEnabled());
         // No read-back follows.
         QVERIFY(!AppHarness::waitUntil([&] { return h.programmerCalls().size() > calls; }, 5000));
     }
@@ -154,21 +154,21 @@ private slots:
         QCOMPARE(c.session().writeLimitMs(), write ? 1500 : ModuleSession::kWriteLimitMs);
         if (write)
             QVERIFY(h.connectModule());
-        const QString messageBefore = c.txtMessage.stringValue();
+        const QString messageBefore = c.feedback().txtMessage.stringValue();
         AppHarness::setFault(QStringLiteral("hang"));
         if (write)
-            c.doSave(c.btnSave.widget());
+            c.device().doSave(c.device().btnSave.widget());
         else
             h.window->ui.sleuthButton->click();
         QVERIFY(h.waitForRun(10000)); // ended by the limit: nobody pressed anything
         QVERIFY(!c.findRunning());
         QVERIFY2(hintText(h).contains(QStringLiteral("did not answer")), qPrintable(hintText(h)));
-        QVERIFY(c.programmerLog()->text().contains(QStringLiteral("no answer within the time limit")));
+        QVERIFY(c.feedback().programmerLog()->text().contains(QStringLiteral("no answer within the time limit")));
         // The status texts stay those of a run that was stopped.
         if (write)
-            QCOMPARE(c.txtMessage.stringValue(), QStringLiteral("Update failed: the programmer gave no result"));
+            QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Update failed: the programmer gave no result"));
         else
-            QVERIFY(c.txtMessage.stringValue() != messageBefore);
+            QVERIFY(c.feedback().txtMessage.stringValue() != messageBefore);
     }
 
     void everyFaultHasAHint_data()
@@ -206,7 +206,7 @@ private slots:
         else
             AppHarness::setFault(fault);
         if (update)
-            c.doSave(c.btnSave.widget());
+            c.device().doSave(c.device().btnSave.widget());
         else
             h.window->ui.sleuthButton->click();
         const bool ended = h.waitForRun();
@@ -221,7 +221,7 @@ private slots:
         for (const QString &part : says)
             QVERIFY2(hint.contains(part), qPrintable(hint));
         // The hint is a line of its own: the message keeps the programmer's words alone.
-        QVERIFY(hint.isEmpty() || !c.txtMessage.stringValue().contains(hint));
+        QVERIFY(hint.isEmpty() || !c.feedback().txtMessage.stringValue().contains(hint));
     }
 
     void startPageChecksTheProgrammer_data()
@@ -267,7 +267,7 @@ private slots:
         const bool read = h.waitForRun();
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
         QVERIFY(read);
-        QCOMPARE(h.controller->txtStatus.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(h.controller->feedback().txtStatus.stringValue(), QStringLiteral("Connected"));
         QVERIFY(h.window->windowTitle().contains(u"simulated module"));
         QVERIFY(h.window->ui.lblProgrammer->text().endsWith(u"pk2cmd-sim"));
         QVERIFY(h.waitUntil([&] { return h.window->ui.lblProgrammerCheck->text().startsWith(u"Programmer found"); }));
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), h.window->ui.sleuthButton);
         QTest::keyClick(h.window->ui.sleuthButton, Qt::Key_Return);
         QVERIFY(h.waitForRun());
-        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
     }
 
     void programmerOutputPaneLogsEachRun()
@@ -328,11 +328,11 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         QAction *show = h.window->findChild<QAction *>(QStringLiteral("actionProgrammerOutput"));
         QVERIFY(show);
-        QVERIFY(c.programmerLog()->isHidden());
+        QVERIFY(c.feedback().programmerLog()->isHidden());
         show->trigger();
-        QVERIFY(c.programmerLog()->isVisible());
+        QVERIFY(c.feedback().programmerLog()->isVisible());
         QVERIFY(h.connectModule());
-        const QString text = c.programmerLog()->text();
+        const QString text = c.feedback().programmerLog()->text();
         QVERIFY2(text.contains(QStringLiteral("$ %1 /PPIC16F883 -GE0-7F\n").arg(HALVORIX_SIM_PATH)), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Read successfully.")));
         QVERIFY(QRegularExpression(QStringLiteral("\\[exit status 0, \\d+\\.\\d s\\]")).match(text).hasMatch());
@@ -341,10 +341,10 @@ private slots:
         AppHarness::setFault(QStringLiteral("no-programmer"));
         QVERIFY(h.connectModule());
         AppHarness::setFault({});
-        QVERIFY(c.programmerLog()->text().contains(QStringLiteral("No PICkit 2 found.")));
+        QVERIFY(c.feedback().programmerLog()->text().contains(QStringLiteral("No PICkit 2 found.")));
 
-        c.programmerLog()->findChild<QPushButton *>(QStringLiteral("btnClearLog"))->click();
-        QVERIFY(c.programmerLog()->text().isEmpty());
+        c.feedback().programmerLog()->findChild<QPushButton *>(QStringLiteral("btnClearLog"))->click();
+        QVERIFY(c.feedback().programmerLog()->text().isEmpty());
     }
 
     void windowPaintsBeforeThePauses()
@@ -359,7 +359,7 @@ private slots:
         // No event loop runs inside doSave: any paint of the message there is the window's own.
         PaintLog message;
         h.window->ui.txtMessage->installEventFilter(&message);
-        c.doSave(c.btnSave.widget());
+        c.device().doSave(c.device().btnSave.widget());
         h.window->ui.txtMessage->removeEventFilter(&message);
         QVERIFY2(message.texts.contains(QStringLiteral("Updating Device")), qPrintable(message.texts.join(u'|')));
         QVERIFY(h.waitForRun());
@@ -367,7 +367,7 @@ private slots:
 
         PaintLog history;
         h.window->ui.btnHistory->installEventFilter(&history);
-        c.doHistory(c.btnHistory.widget());
+        c.history().doHistory(c.device().btnHistory.widget());
         h.window->ui.btnHistory->removeEventFilter(&history);
         QVERIFY(history.enabled.contains(false)); // drawn disabled during the pause
     }

@@ -34,8 +34,8 @@ private slots:
 
         // An update waiting for its read-back: the status bar's busy indicator.
         h.controller->setRestrictions(Restrictions::none());
-        h.controller->txtBCAP1.setStringValue(QStringLiteral("35"));
-        h.controller->doSave(h.controller->btnSave.widget());
+        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
+        h.controller->device().doSave(h.controller->device().btnSave.widget());
         QVERIFY(h.waitForRun());
         QVERIFY(h.window->grab().save(dir + "/busy-indicator.png"));
         QVERIFY(h.waitForRun());
@@ -47,7 +47,7 @@ private slots:
         QVERIFY(!h.window->ui.lblHint->text().isEmpty());
         QVERIFY(h.window->grab().save(dir + "/hint.png"));
         QVERIFY(h.connectModule());
-        h.controller->doHistory(h.controller->btnHistory.widget());
+        h.controller->history().doHistory(h.controller->device().btnHistory.widget());
         QVERIFY(h.window->grab().save(dir + "/history-page.png"));
     }
 };

@@ -65,13 +65,13 @@ private slots:
         AppHarness h;
         h.controller->setDiagnosticLevels({level, 0});
         h.start();
-        QCOMPARE(!h.controller->txtLog.isHidden(), logViewShown);
-        QCOMPARE(!h.controller->txtLogScroll.isHidden(), logViewShown);
-        QCOMPARE(!h.controller->resultsTextField.isHidden(), outputViewShown);
-        QCOMPARE(!h.controller->resultsTextScroll.isHidden(), outputViewShown);
+        QCOMPARE(!h.controller->feedback().txtLog.isHidden(), logViewShown);
+        QCOMPARE(!h.controller->feedback().txtLogScroll.isHidden(), logViewShown);
+        QCOMPARE(!h.controller->feedback().resultsTextField.isHidden(), outputViewShown);
+        QCOMPARE(!h.controller->feedback().resultsTextScroll.isHidden(), outputViewShown);
         const QString probeLine = "Loading(0): loading from file " + h.homeFile("halvorix.hex") + "\n";
         QCOMPARE(h.systemLogLines.contains(probeLine), toSystemLog);
-        QCOMPARE(h.controller->txtLog.string().contains(probeLine), logViewShown);
+        QCOMPARE(h.controller->feedback().txtLog.string().contains(probeLine), logViewShown);
         QCOMPARE(h.systemLogLines.contains("App(0): Timer staritng\n"), level > 2);
 
         h.systemLogLines.clear();
@@ -83,11 +83,11 @@ private slots:
     {
         AppHarness h;
         h.start();
-        QVERIFY(!h.controller->txtFT.isEditable());
-        QVERIFY(!h.controller->txtFT.isSelectable());
-        QVERIFY(!h.controller->txtFT.isBezeled());
-        QVERIFY(h.controller->btnEditFC.isHidden());
-        QVERIFY(h.controller->btnRestore.isHidden());
+        QVERIFY(!h.controller->device().txtFT.isEditable());
+        QVERIFY(!h.controller->device().txtFT.isSelectable());
+        QVERIFY(!h.controller->device().txtFT.isBezeled());
+        QVERIFY(h.controller->device().btnEditFC.isHidden());
+        QVERIFY(h.controller->history().btnRestore.isHidden());
     }
 
     void closingTheWindowQuits()

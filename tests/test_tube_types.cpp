@@ -7,15 +7,15 @@
 
 namespace {
 
-using TubeAction = void (HalvorixAppDelegate::*)(QObject *);
-constexpr std::array<TubeAction, 4> kTubeActions{&HalvorixAppDelegate::doTubeType1, &HalvorixAppDelegate::doTubeType2,
-                                                 &HalvorixAppDelegate::doTubeType3, &HalvorixAppDelegate::doTubeType4};
+using TubeAction = void (DevicePage::*)(QObject *);
+constexpr std::array<TubeAction, 4> kTubeActions{&DevicePage::doTubeType1, &DevicePage::doTubeType2,
+                                                 &DevicePage::doTubeType3, &DevicePage::doTubeType4};
 
 // Chooses item `type` for `tube` (0-3) the way a user does: select, then the action.
 void chooseType(HalvorixAppDelegate &c, int tube, int type)
 {
-    c.cbTubeType[tube]->selectItemAtIndex(type);
-    (c.*kTubeActions[tube])(c.cbTubeType[tube]->widget());
+    c.device().cbTubeType[tube]->selectItemAtIndex(type);
+    (c.device().*kTubeActions[tube])(c.device().cbTubeType[tube]->widget());
 }
 
 } // namespace
@@ -53,27 +53,27 @@ private slots:
         QFETCH(QString, after);
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
-        c.loadTubeRange();
+        c.device().loadTubeRange();
         const QStringList others{"101", "102", "103", "104"};
         for (int t = 0; t < 4; ++t)
-            c.txtBCAP[t]->setStringValue(t == tube ? before : others[t]);
+            c.device().txtBCAP[t]->setStringValue(t == tube ? before : others[t]);
         chooseType(c, tube, type);
         for (int t = 0; t < 4; ++t)
-            QCOMPARE(c.txtBCAP[t]->stringValue(), t == tube ? after : others[t]);
+            QCOMPARE(c.device().txtBCAP[t]->stringValue(), t == tube ? after : others[t]);
     }
 
     void noTypeAfterATypeKeepsTheValue()
     {
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
-        c.loadTubeRange();
-        c.txtBCAP1.setStringValue("45");
+        c.device().loadTubeRange();
+        c.device().txtBCAP1.setStringValue("45");
         chooseType(c, 0, 4);
-        QCOMPARE(c.txtBCAP1.stringValue(), "25");
+        QCOMPARE(c.device().txtBCAP1.stringValue(), "25");
         // 5 lies outside the no-type row's range: choosing item 0 still leaves it alone.
-        c.txtBCAP1.setStringValue("5");
+        c.device().txtBCAP1.setStringValue("5");
         chooseType(c, 0, 0);
-        QCOMPARE(c.txtBCAP1.stringValue(), "5");
+        QCOMPARE(c.device().txtBCAP1.stringValue(), "5");
     }
 
     void loadTubeRangeResetsTheCombos()
@@ -82,13 +82,13 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         const QStringList values{"45", "-5", "", "abc"};
         for (int t = 0; t < 4; ++t) {
-            c.cbTubeType[t]->selectItemAtIndex(t + 2);
-            c.txtBCAP[t]->setStringValue(values[t]);
+            c.device().cbTubeType[t]->selectItemAtIndex(t + 2);
+            c.device().txtBCAP[t]->setStringValue(values[t]);
         }
-        c.loadTubeRange();
+        c.device().loadTubeRange();
         for (int t = 0; t < 4; ++t) {
-            QCOMPARE(c.cbTubeType[t]->indexOfSelectedItem(), 0);
-            QCOMPARE(c.txtBCAP[t]->stringValue(), values[t]);
+            QCOMPARE(c.device().cbTubeType[t]->indexOfSelectedItem(), 0);
+            QCOMPARE(c.device().txtBCAP[t]->stringValue(), values[t]);
         }
         QCOMPARE(tubeRangeRow(0).defaultMa, 25);
         QCOMPARE(tubeRangeRow(0).minimumMa, 10);
@@ -99,9 +99,9 @@ private slots:
     void everyComboListsTheSameTenFixedItems()
     {
         AppHarness h;
-        QComboBox *first = h.controller->cbTubeType1.comboBox();
+        QComboBox *first = h.controller->device().cbTubeType1.comboBox();
         QCOMPARE(first->count(), 10);
-        for (ComboBox *combo : h.controller->cbTubeType) {
+        for (ComboBox *combo : h.controller->device().cbTubeType) {
             QVERIFY(!combo->comboBox()->isEditable());
             for (int i = 0; i < 10; ++i)
                 QCOMPARE(combo->comboBox()->itemText(i), first->itemText(i));

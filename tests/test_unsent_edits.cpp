@@ -42,14 +42,14 @@ private slots:
         QVERIFY(h.connectModule());
         QVERIFY(!h.window->isWindowModified());
         QVERIFY(h.window->windowTitle().contains(QStringLiteral("[*]")));
-        QLineEdit *bias = c.txtBCAP1.lineEdit();
+        QLineEdit *bias = c.device().txtBCAP1.lineEdit();
         QVERIFY(!bias->font().bold());
 
         type(bias, QStringLiteral("40"));
         QVERIFY(h.window->isWindowModified());
         QVERIFY(bias->font().bold());
         QVERIFY(bias->property("unsent").toBool());
-        QVERIFY(!c.txtAT.lineEdit()->font().bold());
+        QVERIFY(!c.device().txtAT.lineEdit()->font().bold());
         // Typed back to the module's value, it is no change.
         type(bias, QStringLiteral("30"));
         QVERIFY(!bias->font().bold());
@@ -57,7 +57,7 @@ private slots:
 
         // Once sent, the fields match what the module was given.
         type(bias, QStringLiteral("40"));
-        c.doSave(c.btnSave.widget());
+        c.device().doSave(c.device().btnSave.widget());
         QVERIFY(!h.window->isWindowModified());
         QVERIFY(!bias->font().bold());
         QVERIFY(h.waitForRun());
@@ -93,11 +93,11 @@ private slots:
         QVERIFY(h.connectModule());
         if (action == Action::Restore) {
             h.writeHomeFile(QStringLiteral("halvorix.txt"), kRecord + h.readHomeFile(QStringLiteral("halvorix.txt")));
-            c.loadFromRecord(0);
-            c.tableView.selectRow(0);
+            c.history().loadFromRecord(0);
+            c.history().tableView.selectRow(0);
         }
         if (edited)
-            type(c.txtAT.lineEdit(), QStringLiteral("70"));
+            type(c.device().txtAT.lineEdit(), QStringLiteral("70"));
         const int calls = int(h.programmerCalls().size());
         // The discard question first, when there is one; then a reset's own confirmation is
         // answered No, and a restore's question what it would change is answered Write.
@@ -112,7 +112,7 @@ private slots:
         case Action::ReadAgain: h.window->ui.btnRefresh->click(); break;
         case Action::Disconnect: h.window->ui.btnDisconnect->click(); break;
         case Action::ResetCounter: h.window->ui.btnResetTSH->click(); break;
-        case Action::Restore: c.doRestore(c.btnRestore.widget()); break;
+        case Action::Restore: c.history().doRestore(c.history().btnRestore.widget()); break;
         }
 
         QCOMPARE(asked(h, kDiscard), edited);
@@ -121,7 +121,7 @@ private slots:
         const bool goesOn = !edited || answer == 0;
         if (edited && !goesOn) {
             // Nothing happened: the edit is still there, on the device page, and nothing ran.
-            QCOMPARE(c.txtAT.stringValue(), QStringLiteral("70"));
+            QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
             QVERIFY(h.window->isWindowModified());
             QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
             QCOMPARE(h.quitRequests, 0);
@@ -141,7 +141,7 @@ private slots:
         }
         QVERIFY(!h.window->isWindowModified() || action == Action::Restore);
         if (action != Action::Restore)
-            QCOMPARE(c.txtAT.stringValue(), QString::number(50)); // the module's value again
+            QCOMPARE(c.device().txtAT.stringValue(), QString::number(50)); // the module's value again
     }
 
     void undoAndRedoStepAcrossFields()
@@ -156,35 +156,35 @@ private slots:
         QVERIFY(undo && redo);
         QVERIFY(!undo->isEnabled());
 
-        type(c.txtBCAP1.lineEdit(), QStringLiteral("40"));
-        type(c.txtAT.lineEdit(), QStringLiteral("70"));
-        type(c.txtBCI1.lineEdit(), QStringLiteral("20"));
+        type(c.device().txtBCAP1.lineEdit(), QStringLiteral("40"));
+        type(c.device().txtAT.lineEdit(), QStringLiteral("70"));
+        type(c.device().txtBCI1.lineEdit(), QStringLiteral("20"));
         QVERIFY(undo->isEnabled());
 
         undo->trigger();
-        QCOMPARE(c.txtBCI1.stringValue(), QStringLiteral("25"));
-        QCOMPARE(c.txtAT.stringValue(), QStringLiteral("70"));
+        QCOMPARE(c.device().txtBCI1.stringValue(), QStringLiteral("25"));
+        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
         undo->trigger();
-        QCOMPARE(c.txtAT.stringValue(), QStringLiteral("50"));
-        QCOMPARE(c.txtBCAP1.stringValue(), QStringLiteral("40"));
+        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("50"));
+        QCOMPARE(c.device().txtBCAP1.stringValue(), QStringLiteral("40"));
         undo->trigger();
-        QCOMPARE(c.txtBCAP1.stringValue(), QStringLiteral("30"));
+        QCOMPARE(c.device().txtBCAP1.stringValue(), QStringLiteral("30"));
         QVERIFY(!undo->isEnabled());
         QVERIFY(!h.window->isWindowModified());
 
         redo->trigger();
-        QCOMPARE(c.txtBCAP1.stringValue(), QStringLiteral("40"));
-        QVERIFY(c.txtBCAP1.lineEdit()->font().bold());
+        QCOMPARE(c.device().txtBCAP1.stringValue(), QStringLiteral("40"));
+        QVERIFY(c.device().txtBCAP1.lineEdit()->font().bold());
         QVERIFY(h.window->isWindowModified());
         redo->trigger();
-        QCOMPARE(c.txtAT.stringValue(), QStringLiteral("70"));
+        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
 
         // A new read of the module starts a new history of edits.
         h.alerts.answers = {0};
         QVERIFY(h.connectModule()); // through the question: the edits are discarded
         QVERIFY(!undo->isEnabled());
         QVERIFY(!redo->isEnabled());
-        QCOMPARE(c.txtAT.stringValue(), QStringLiteral("50"));
+        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("50"));
     }
 };
 

@@ -27,7 +27,7 @@ struct Connected {
         if (connect && !h.connectModule())
             qFatal("connect failed");
     }
-    void save() { c.doSave(c.btnSave.widget()); }
+    void save() { c.device().doSave(c.device().btnSave.widget()); }
     QStringList historyRecord(int row) const
     {
         const QString text = QString::fromUtf8(h.readHomeFile(kHistory));
@@ -68,19 +68,19 @@ private slots:
 void TestUpdate::saveProgramsTheModuleAndReadsItBack()
 {
     Connected t;
-    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
-    QCOMPARE(t.c.btnIndBCAP.state(), 0); // the factory module's four equal values: common mode
-    t.c.txtBCAP1.setStringValue(QStringLiteral("40 mA"));
-    t.c.txtBCI1.setStringValue(QStringLiteral("20"));
-    t.c.txtFC2.setStringValue(QStringLiteral("150"));
-    t.c.txtNotes.setStringValue(QStringLiteral("first"));
+    QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
+    QCOMPARE(t.c.device().btnIndBCAP.state(), 0); // the factory module's four equal values: common mode
+    t.c.device().txtBCAP1.setStringValue(QStringLiteral("40 mA"));
+    t.c.device().txtBCI1.setStringValue(QStringLiteral("20"));
+    t.c.device().txtFC2.setStringValue(QStringLiteral("150"));
+    t.c.device().txtNotes.setStringValue(QStringLiteral("first"));
     const QString defaultLine = QString::fromUtf8(t.h.readHomeFile(kHistory));
 
     t.save();
     QVERIFY(t.h.alerts.asked.isEmpty());
-    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Updating Device"));
+    QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Updating Device"));
     QCOMPARE(t.c.session().countedTicks(), 0);
-    QCOMPARE(t.c.txtBCAP4.stringValue(), QStringLiteral("40"));
+    QCOMPARE(t.c.device().txtBCAP4.stringValue(), QStringLiteral("40"));
     const EepromImage &sent = *t.c.session().lastSent();
     QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(sent).toUtf8());
 
@@ -109,13 +109,13 @@ void TestUpdate::saveProgramsTheModuleAndReadsItBack()
     QCOMPARE(quint8(module[0x6A]), 1); // counters are not part of a save
 
     // Four counted ticks later the module is read back.
-    QVERIFY(AppHarness::waitUntil([&] { return t.c.txtMessage.stringValue() == u"Connected"; }, 8000));
-    QCOMPARE(t.c.txtBCAP1.stringValue(), QStringLiteral("40"));
-    QCOMPARE(t.c.txtFC2.stringValue(), QStringLiteral("150"));
+    QVERIFY(AppHarness::waitUntil([&] { return t.c.feedback().txtMessage.stringValue() == u"Connected"; }, 8000));
+    QCOMPARE(t.c.device().txtBCAP1.stringValue(), QStringLiteral("40"));
+    QCOMPARE(t.c.device().txtFC2.stringValue(), QStringLiteral("150"));
     QCOMPARE(t.h.programmerCalls().last(), (QStringList{"/PPIC16F883", "-GE0-7F"}));
 
     // A second update goes on top; older lines stay as they were.
-    t.c.txtNotes.setStringValue(QStringLiteral("second"));
+    t.c.device().txtNotes.setStringValue(QStringLiteral("second"));
     t.save();
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.historyRecord(0).value(FieldNotes), QStringLiteral("second"));
@@ -128,10 +128,10 @@ void TestUpdate::saveDuringARunStopsItAndProgramsNothing()
     Connected t;
     const QByteArray before = t.h.moduleBytes();
     AppHarness::setFault(QStringLiteral("hang"));
-    t.c.sleuth(t.c.sleuthButton.widget());
+    t.c.link().sleuth(t.c.link().sleuthButton.widget());
     QVERIFY(t.c.findRunning());
-    t.c.txtBCAP1.setStringValue(QStringLiteral("45"));
-    t.c.txtNotes.setStringValue(QStringLiteral("during a run"));
+    t.c.device().txtBCAP1.setStringValue(QStringLiteral("45"));
+    t.c.device().txtNotes.setStringValue(QStringLiteral("during a run"));
     t.save();
     AppHarness::setFault({});
 
@@ -146,16 +146,16 @@ void TestUpdate::resettingSendsTheImageUnchanged()
 {
     Connected t;
     QByteArray expected = t.h.moduleBytes();
-    for (TextField *field : {&t.c.txtBCAP1, &t.c.txtBCI1, &t.c.txtAT, &t.c.txtFT, &t.c.txtFC1, &t.c.txtFC2})
+    for (TextField *field : {&t.c.device().txtBCAP1, &t.c.device().txtBCI1, &t.c.device().txtAT, &t.c.device().txtFT, &t.c.device().txtFC1, &t.c.device().txtFC2})
         field->setStringValue(QStringLiteral("x"));
     EepromImage image = t.c.session().image();
     image[0x6A] = 0;
     t.c.session().loadImage(image);
     expected[0x6A] = 0;
 
-    t.c.doSaveAmpName(nullptr); // sends the image as it is
+    t.c.device().doSaveAmpName(nullptr); // sends the image as it is
     QVERIFY(t.h.alerts.asked.isEmpty());
-    QCOMPARE(t.c.txtBCAP2.stringValue(), QStringLiteral("30")); // the window was not touched
+    QCOMPARE(t.c.device().txtBCAP2.stringValue(), QStringLiteral("30")); // the window was not touched
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.h.moduleBytes(), expected);
 }
@@ -167,7 +167,7 @@ void TestUpdate::unwritableHexFileStopsBeforeAnythingChanges()
     const QByteArray module = t.h.moduleBytes();
     QVERIFY(QFile::remove(t.h.homeFile(kHex)));
     QVERIFY(QDir().mkdir(t.h.homeFile(kHex)));
-    t.c.txtBCAP1.setStringValue(QStringLiteral("45"));
+    t.c.device().txtBCAP1.setStringValue(QStringLiteral("45"));
 
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1);
@@ -176,7 +176,7 @@ void TestUpdate::unwritableHexFileStopsBeforeAnythingChanges()
              QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try again from the "
                             "account Halvorix was installed in."));
     QVERIFY(!t.c.findRunning());
-    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+    QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
     QCOMPARE(t.h.readHomeFile(kHistory), history);
     QCOMPARE(t.writeRuns(), 0);
     QCOMPARE(t.h.moduleBytes(), module);
@@ -188,7 +188,7 @@ void TestUpdate::historyNotUtf8IsLeftAloneAndTheUpdateGoesOn()
     const QByteArray notUtf8 = QByteArray(kDefaultRecord) + "\xC3\x28 broken\n";
     t.h.writeHomeFile(kHistory, notUtf8);
     QVERIFY(t.h.connectModule());
-    t.c.txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1); // the write has no record, and says so
     QVERIFY(t.h.waitForRun());
@@ -204,7 +204,7 @@ void TestUpdate::historyWriteFailureIsSaidAndTheUpdateGoesOn()
         QSKIP("needs /proc");
     Connected t;
     t.c.session().setFiles({t.h.homeFile(kHex), unwritable});
-    t.c.txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1);
     QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Error"));
@@ -217,8 +217,8 @@ void TestUpdate::historyWriteFailureIsSaidAndTheUpdateGoesOn()
 void TestUpdate::namesAreWrittenAsUtf8WithoutSeparators()
 {
     Connected t;
-    t.c.txtAmpName.setStringValue(QStringLiteral("Verstärker Nº 7 — ωμέγα|B"));
-    t.c.txtNotes.setStringValue(QStringLiteral("new|tubes"));
+    t.c.device().txtAmpName.setStringValue(QStringLiteral("Verstärker Nº 7 — ωμέγα|B"));
+    t.c.device().txtNotes.setStringValue(QStringLiteral("new|tubes"));
     t.save();
     QVERIFY(t.h.waitForRun());
     const QByteArray raw = t.h.readHomeFile(kHistory);
@@ -251,14 +251,14 @@ void TestUpdate::seedingAtStartUp()
 void TestUpdate::timerCountsOnlyWhileAReadBackIsAwaited()
 {
     Connected t(false);
-    t.c.txtMessage.setStringValue(QStringLiteral("Updating Device")); // a text alone counts nothing
+    t.c.feedback().txtMessage.setStringValue(QStringLiteral("Updating Device")); // a text alone counts nothing
     t.c.advanceTimer(nullptr);
     QCOMPARE(t.c.session().countedTicks(), 0);
     t.c.session().waitToReadBack();
     t.c.advanceTimer(nullptr);
     t.c.advanceTimer(nullptr);
     QCOMPARE(t.c.session().countedTicks(), 2);
-    t.c.doDisconnect(nullptr); // nothing is read back onto the start page
+    t.c.link().doDisconnect(nullptr); // nothing is read back onto the start page
     t.c.advanceTimer(nullptr);
     QCOMPARE(t.c.session().countedTicks(), 0);
     QCOMPARE(t.h.programmerCalls().size(), 0);
@@ -278,7 +278,7 @@ void TestUpdate::timerReadsAtTheFourthCountedTick()
     QVERIFY(t.c.findRunning());
     QVERIFY(t.h.waitForRun());
     QCOMPARE(reads(), 1);
-    QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+    QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
     for (int tick = 1; tick <= 5; ++tick)
         t.c.advanceTimer(nullptr);
     QCOMPARE(t.c.session().countedTicks(), 0);
@@ -289,7 +289,7 @@ void TestUpdate::timerGivesARunInProgressTimeToEnd()
 {
     Connected t(false);
     AppHarness::setFault(QStringLiteral("hang"));
-    t.c.sleuth3(nullptr); // a write that does not end by itself
+    t.c.link().sleuth3(nullptr); // a write that does not end by itself
     QVERIFY(t.c.findRunning());
     const int finishedBefore = t.h.runsFinished;
     for (int tick = 1; tick <= 11; ++tick) {
@@ -314,7 +314,7 @@ void TestUpdate::aSlowWriteThatFailsIsNotReadBack()
     Connected t;
     AppHarness::setFault(QStringLiteral("verify-failure"));
     qputenv("PK2CMD_SIM_DELAY_MS", "1500");
-    t.c.txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
     t.save();
     for (int tick = 1; tick <= 5; ++tick) // past the fourth tick, while the write still runs
         t.c.advanceTimer(nullptr);
@@ -322,12 +322,12 @@ void TestUpdate::aSlowWriteThatFailsIsNotReadBack()
     QVERIFY(t.h.waitForRun());
     qunsetenv("PK2CMD_SIM_DELAY_MS");
     AppHarness::setFault({});
-    QVERIFY(t.c.txtMessage.stringValue().startsWith(QStringLiteral("Update failed: ")));
+    QVERIFY(t.c.feedback().txtMessage.stringValue().startsWith(QStringLiteral("Update failed: ")));
     const auto calls = t.h.programmerCalls().size();
     for (int tick = 1; tick <= 8; ++tick)
         t.c.advanceTimer(nullptr);
     QCOMPARE(t.h.programmerCalls().size(), calls);
-    QVERIFY(t.c.txtMessage.stringValue().startsWith(QStringLiteral("Update failed: ")));
+    QVERIFY(t.c.feedback().txtMessage.stringValue().startsWith(QStringLiteral("Update failed: ")));
 }
 
 QTEST_MAIN(TestUpdate)

@@ -49,8 +49,8 @@ struct Connected {
     QByteArray logText() const { return h.readHomeFile(QStringLiteral(".local/share/Halvorix/verification.log")); }
     void save(const QString &bcap)
     {
-        c.txtBCAP1.setStringValue(bcap);
-        c.doSave(c.btnSave.widget());
+        c.device().txtBCAP1.setStringValue(bcap);
+        c.device().doSave(c.device().btnSave.widget());
     }
 };
 
@@ -77,7 +77,7 @@ private slots:
         Connected t;
         AppHarness::setFault(fault);
         if (reset)
-            t.c.doResetF1(t.c.btnResetF1.widget());
+            t.c.device().doResetF1(t.c.device().btnResetF1.widget());
         else
             t.save(QStringLiteral("40"));
         QCOMPARE(t.verifyText(), QStringLiteral("Written, not verified yet"));
@@ -85,8 +85,8 @@ private slots:
         const WriteCheck &check = *t.session().lastCheck();
         QVERIFY2(check.result == WriteCheck::Verified, qPrintable(describeReadBack(check.differences) + check.reason));
         QVERIFY(t.verifyText().startsWith(QStringLiteral("Written and verified at ")));
-        QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
-        QCOMPARE(t.c.txtStatus.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(t.c.feedback().txtStatus.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(t.h.alerts.asked.size(), reset ? 1 : 0); // only the reset's own question
         if (reset)
             QCOMPARE(quint8(t.h.moduleBytes()[0x6A]), 0);
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(t.h.alerts.asked[0].informativeText.contains(
             QStringLiteral("Bias current with audio, tube 1: sent 40, the module holds 41")));
         QVERIFY(t.logText().contains("\tverify failed\tBias current with audio, tube 1: sent 40, module holds 41"));
-        t.c.loadFromRecord(0);
+        t.c.history().loadFromRecord(0);
         QCOMPARE(t.c.safeguards().markFor(0), QStringLiteral("Verify failed"));
         QCOMPARE(t.c.safeguards().markFor(1), QString());
     }
@@ -156,13 +156,13 @@ private slots:
         QVERIFY(window->list()->topLevelItem(0)->text(2).contains(QStringLiteral("Bias current with audio, tube 1")));
         window->list()->setCurrentItem(window->list()->topLevelItem(1));
         window->compareSelected();
-        QVERIFY(window->comparison()->toPlainText().contains(QStringLiteral("Bias current with audio, tube 1: 40 \u2192 30")));
+        QVERIFY(window->comparison()->toPlainText().contains(QStringLiteral("Bias current with audio, tube 1 (and its copies): 40 \u2192 30")));
 
         const int runs = t.writeRuns();
         window->writeSelected();
         QCOMPARE(t.h.alerts.asked.size(), 1);
         QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Halvorix - Restore"));
-        QVERIFY(t.h.alerts.asked[0].informativeText.contains(QStringLiteral("Bias current with audio, tube 1: 40 \u2192 30")));
+        QVERIFY(t.h.alerts.asked[0].informativeText.contains(QStringLiteral("Bias current with audio, tube 1 (and its copies): 40 \u2192 30")));
         QVERIFY(AppHarness::waitUntil([&] { return t.writeRuns() == runs + 1; }));
         QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), text);
         const QString name = QFileInfo(original).fileName();
@@ -187,13 +187,13 @@ private slots:
         Connected t;
         t.h.writeHomeFile(kHistory, "2020-02-03 04:05:06 +0000|999|3|Other|old|40|40|40|40|20|20|20|20|12|150|3|60|0|0|0|0|0|0|0\n"
                                         + t.h.readHomeFile(kHistory));
-        t.c.loadFromRecord(0);
-        t.c.tableView.selectRow(0);
+        t.c.history().loadFromRecord(0);
+        t.c.history().tableView.selectRow(0);
         const QByteArray history = t.h.readHomeFile(kHistory);
         const QByteArray hex = t.h.readHomeFile(QStringLiteral("halvorix.hex"));
         const int calls = int(t.h.programmerCalls().size());
 
-        t.c.doRestore(t.c.btnRestore.widget()); // the recorded alerts take the default answer
+        t.c.history().doRestore(t.c.history().btnRestore.widget()); // the recorded alerts take the default answer
         QCOMPARE(t.h.alerts.asked.size(), 1);
         const AlertRequest &asked = t.h.alerts.asked[0];
         QVERIFY(asked.message.contains(QStringLiteral("from module 999")));
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(t.h.programmerCalls().size(), calls);
         QCOMPARE(t.h.readHomeFile(kHistory), history);
         QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
-        QCOMPARE(t.c.txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
         QVERIFY(!t.session().lastCheck());
     }
 
@@ -253,12 +253,12 @@ private slots:
         h.writeHomeFile(QStringLiteral(".local/share/Halvorix/backups"), "not a folder");
         h.start();
         QVERIFY(h.connectModule());
-        QCOMPARE(h.controller->txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
         QLabel *notice = h.controller->safeguards().backupLabel();
         QVERIFY(!notice->isHidden());
         QVERIFY(notice->toolTip().contains(QStringLiteral("backups")));
-        h.controller->txtBCAP1.setStringValue(QStringLiteral("35"));
-        h.controller->doSave(h.controller->btnSave.widget());
+        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
+        h.controller->device().doSave(h.controller->device().btnSave.widget());
         QVERIFY(AppHarness::waitUntil([&] {
             const auto &check = h.controller->session().lastCheck();
             return check && check->result == WriteCheck::Verified;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-enum class CommandKind { Read, Write, Reset, History };
+enum class CommandKind { Read, Write, Reset, History, Report };
 
 struct Request {
     CommandKind command = CommandKind::Read;
@@ -22,13 +22,18 @@ struct Request {
     // write
     QList<std::pair<const named::NamedValue *, int>> values; // in the order given
     std::array<int, 4> tubeTypes{};                           // 0: no type
+    std::array<bool, 4> tubeTypeGiven{};                      // given by --tube-type (wins over a profile)
+    std::optional<QString> profile;                           // a settings profile's file, under the values
+    std::optional<int> expectSerial;                          // refuse a module with another serial number
     std::optional<QString> notes;
     // write and reset
     std::optional<QString> ampName;
     // reset
     eeprom::Counter counter = eeprom::Counter::TSH;
-    // history
+    // history and report
     std::optional<int> serial;
+    // report
+    QString pdf;
 };
 
 class CommandLine
@@ -49,7 +54,8 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
-    QCommandLineOption help_, version_, simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_;
+    QCommandLineOption help_, version_, simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_,
+        expectSerial_, pdf_;
     Request request_;
     QString error_;
 };

@@ -4,6 +4,8 @@
 #include "ModuleRun.h"
 #include "Printing.h"
 #include "ProgrammerChoice.h"
+#include "ReportCommand.h"
+#include "WriteSources.h"
 
 #include "base/Diagnostics.h"
 #include "base/ProcessSafety.h"
@@ -84,14 +86,16 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
                 return ExitRefused;
             }
     }
+    const ProfileTaken taken = takeProfile(request);
+    if (taken.failure)
+        return failed(*taken.failure);
     ModuleRun run(session, request.timeoutMs);
     if (auto failure = run.read())
         return failed(*failure);
+    if (auto refused = refuseModule(session.image(), request, taken.profile, restrictions))
+        return failed(*refused);
 
-    SettingsInput input = named::settingsFromImage(session.image(), restrictions);
-    for (const auto &[row, value] : request.values)
-        row->input(input) = value;
-    input.tubeType = request.tubeTypes;
+    const SettingsInput input = settingsToWrite(session.image(), request, taken.profile, restrictions);
     const ValidationResult verdict = validateSettings(input);
     if (!verdict.ok()) {
         for (const QString &message : verdict.messages)
@@ -100,9 +104,12 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
         return ExitRefused;
     }
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
-                          request.notes.value_or(QString())};
+                          writeNotes(request, taken.profile)};
     session.seedHistory();
-    if (auto failure = run.writeSettings(storedSettings(input), text))
+    const std::optional<Failure> failure = run.writeSettings(storedSettings(input), text);
+    if (const std::optional<QString> problem = keepTubeTypes(session, input.tubeType))
+        say(*problem);
+    if (failure)
         return failed(*failure);
     return finishWrite(session, run, request);
 }
@@ -174,6 +181,9 @@ int main(int argc, char *argv[])
         say(*problem);
         return ExitFile;
     }
+    // A report only reads the files: it runs while the window holds the lock.
+    if (commandLine.request().command == CommandKind::Report)
+        return reportCommand(commandLine.request());
     InstanceLock lock;
     if (!lock.tryLock()) {
         say(lock.problem());
@@ -190,6 +200,7 @@ int main(int argc, char *argv[])
     case CommandKind::Write: return writeCommand(session, request, Restrictions::ofBuild());
     case CommandKind::Reset: return resetCommand(session, request);
     case CommandKind::History: return historyCommand(session, request);
+    case CommandKind::Report: break; // run above
     }
     return ExitUsage;
 }

@@ -1,7 +1,14 @@
 #pragma once
-// A real main window and controller in a scratch home folder, running against the simulated
+// A real main window and its pages in a scratch home folder, running against the simulated
 // programmer, with alerts recorded and answered and the system log captured.
+#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "controller/ModuleLink.h"
+#include "controller/RunFeedback.h"
+#include "controller/Safeguards.h"
+#include "controller/UnsentEdits.h"
+#include "controller/WriteSteps.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -46,6 +53,13 @@ public:
     void setModuleBytes(const QByteArray &bytes) const;
     static void setFault(const QString &fault); // empty: none
     QList<QStringList> programmerCalls() const;
+
+    // The pages, as the tests reach them.
+    DevicePage &device() const { return controller->device(); }
+    HistoryPage &history() const { return controller->history(); }
+    ModuleLink &link() const { return controller->link(); }
+    RunFeedback &feedback() const { return controller->feedback(); }
+    UnsentEdits &edits() const { return controller->edits(); }
 
     QTemporaryDir home;
     RecordingAlerts alerts;

@@ -24,6 +24,11 @@ inline constexpr std::array<TubeRangeRow, kTubeTypeCount> kTubeRanges{{
     {30, 20, 50},
 }};
 
+// The name of each row's tube type, as the tube-type lists show it.
+inline constexpr std::array<const char *, kTubeTypeCount> kTubeTypeNames{
+    "No type", "EL34", "6L6GC", "KT88", "6550", "EL84", "6V6GT", "KT66", "KT77", "6CA7",
+};
+
 inline constexpr bool rangesHoldTheirDefaults()
 {
     for (const TubeRangeRow &row : kTubeRanges)

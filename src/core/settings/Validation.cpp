@@ -147,6 +147,32 @@ ValidationResult validateSettings(const SettingsInput &input)
     return result;
 }
 
+SettingsBounds widestBounds()
+{
+    int biasLow = kTubeRanges[0].minimumMa, biasHigh = kTubeRanges[0].maximumMa;
+    for (const TubeRangeRow &row : kTubeRanges) {
+        biasLow = std::min(biasLow, row.minimumMa);
+        biasHigh = std::max(biasHigh, row.maximumMa);
+    }
+    SettingsBounds bounds;
+    const auto fill = [](SettingsInput &in, int bias, std::int64_t idle, std::int64_t fcMin, std::int64_t fcMax,
+                         std::int64_t faultTime, std::int64_t threshold, int type) {
+        in.bcap.fill(bias);
+        in.bci.fill(int(idle));
+        in.fcMin = int(fcMin);
+        in.fcMax = int(fcMax);
+        in.faultTime = int(faultTime);
+        in.audioThreshold = int(threshold);
+        in.tubeType.fill(type);
+        in.bcapIndividual = in.bciIndividual = true;
+    };
+    fill(bounds.low, biasLow, kIdleBias.low, kFaultCurrentMin.low, kFaultCurrentMax.low, kFaultTime.low,
+         kAudioThreshold.low, 0);
+    fill(bounds.high, biasHigh, kIdleBias.high, kFaultCurrentMin.high, kFaultCurrentMax.high, kFaultTime.high,
+         kAudioThreshold.high, kTubeTypeCount - 1);
+    return bounds;
+}
+
 eeprom::StoredSettings storedSettings(const SettingsInput &input)
 {
     // Stored units: a quarter milliampere for currents, a half unit for fault time and threshold.

@@ -40,6 +40,15 @@ struct ValidationResult {
 // check (the message then names the no-type range).
 ValidationResult validateSettings(const SettingsInput &input);
 
+// The lowest and the highest value each setting can pass the checks with, in any build and
+// with any tube type, in shown units (tube types: every index of the table). A value outside
+// these fails a check whatever else is set; inside them the checks still decide.
+struct SettingsBounds {
+    SettingsInput low;
+    SettingsInput high;
+};
+SettingsBounds widestBounds();
+
 // The values in stored units (x4 for currents, x2 for fault time and audio threshold), with
 // common mode applied. Only meaningful for input that passed validateSettings.
 eeprom::StoredSettings storedSettings(const SettingsInput &input);

@@ -29,6 +29,7 @@ public:
     {
         if (event->type() == QEvent::Paint && !quitting_) {
             quitting_ = true;
+            std::fputs("halvorix: first frame painted\n", stderr);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return false;

@@ -1,9 +1,15 @@
-// The controller's construction, its binding to the window, start-up and diagnostics.
+// The shell's construction, the pages it builds, its menus, start-up and diagnostics.
 #include "controller/HalvorixAppDelegate.h"
 
 #include "controller/DataStore.h"
+#include "controller/DevicePage.h"
+#include "controller/HistoryPage.h"
+#include "controller/ModuleLink.h"
 #include "controller/ProgrammerStart.h"
+#include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
+#include "controller/UnsentEdits.h"
+#include "controller/WriteSteps.h"
 #include "memory/EepromView.h"
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
@@ -12,106 +18,55 @@
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgrammerLog.h"
-#include "ui/RowsModel.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QUndoStack>
 
 HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &alerts, QObject *parent)
-    : QObject(parent),
-      txtLog(window->ui.txtLog), txtLogScroll(window->ui.txtLogScroll),
-      txtNotes(window->ui.txtNotes), txtAmpName(window->ui.txtAmpName),
-      txtBCAP1(window->ui.txtBCAP1), txtBCAP2(window->ui.txtBCAP2), txtBCAP3(window->ui.txtBCAP3),
-      txtBCAP4(window->ui.txtBCAP4),
-      txtBCI1(window->ui.txtBCI1), txtBCI2(window->ui.txtBCI2), txtBCI3(window->ui.txtBCI3),
-      txtBCI4(window->ui.txtBCI4),
-      txtAT(window->ui.txtAT), txtFT(window->ui.txtFT), txtFC1(window->ui.txtFC1), txtFC2(window->ui.txtFC2),
-      txtVer(window->ui.txtVer), txtSerial(window->ui.txtSerial), txtTotal(window->ui.txtTotal),
-      txtAudio(window->ui.txtAudio), txtIdle(window->ui.txtIdle),
-      txtT1(window->ui.txtT1), txtT2(window->ui.txtT2), txtT3(window->ui.txtT3), txtT4(window->ui.txtT4),
-      txtStatus(window->ui.txtStatus), txtMessage(window->ui.txtMessage),
-      resultsTextField(window->ui.resultsTextField), resultsTextScroll(window->ui.resultsTextScroll),
-      cbDeviceID(window->ui.cbDeviceID),
-      sleuthButton(window->ui.sleuthButton), btnSave(window->ui.btnSave), btnDisconnect(window->ui.btnDisconnect),
-      btnRefresh(window->ui.btnRefresh), btnHistory(window->ui.btnHistory), btnFilter(window->ui.btnFilter),
-      btnRefresh2(window->ui.btnRefresh2), btnBack(window->ui.btnBack), btnRestore(window->ui.btnRestore),
-      btnResetTSH(window->ui.btnResetTSH), btnResetDWA(window->ui.btnResetDWA),
-      btnResetF1(window->ui.btnResetF1), btnResetF2(window->ui.btnResetF2), btnResetF3(window->ui.btnResetF3),
-      btnResetF4(window->ui.btnResetF4),
-      btnEditAmpName(window->ui.btnEditAmpName), btnSaveAmpName(window->ui.btnSaveAmpName),
-      btnIndBCAP(window->ui.btnIndBCAP), btnIndBCI(window->ui.btnIndBCI), btnEditFC(window->ui.btnEditFC),
-      tabMain(window->ui.tabMain),
-      tableView(window->ui.tableView,
-                new RowsModel([this] { return numberOfRowsInTableView(); },
-                              [this](int row) { return tableViewObjectValue(row); }, window)),
-      cbTubeType1(window->ui.cbTubeType1), cbTubeType2(window->ui.cbTubeType2),
-      cbTubeType3(window->ui.cbTubeType3), cbTubeType4(window->ui.cbTubeType4),
-      boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault),
-      window_(window), alerts_(alerts)
+    : QObject(parent), tabMain(window->ui.tabMain), window_(window), alerts_(alerts)
 {
     applyDiagnosticLevels(diagnostics_);
     quitApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     window_->shouldClose = [this] { return windowShouldClose(); };
-    bindActions();
-    bindSession();
+    session_.setHoldCheck([this] { return alerts_.isOpen(); });
+    connect(&session_, &ModuleSession::logMessage, this, &HalvorixAppDelegate::logIT);
+    // Each page binds its own controls; the order is the order their reactions to the session run.
+    feedback_ = std::make_unique<RunFeedback>(*this, window);
+    link_ = std::make_unique<ModuleLink>(*this, window);
+    device_ = std::make_unique<DevicePage>(*this, window);
+    edits_ = std::make_unique<UnsentEdits>(*this);
+    writes_ = std::make_unique<WriteSteps>(*this);
+    history_ = std::make_unique<HistoryPage>(*this, window);
+    connect(link_.get(), &ModuleLink::runFinished, this, &HalvorixAppDelegate::runFinished);
+    connect(history_.get(), &HistoryPage::historyScanned, this, &HalvorixAppDelegate::historyScanned);
+    connect(history_.get(), &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
+    bindMenus();
     safeguards_ = new Safeguards(*this);
-    installEepromView(*this);
-    installEditTracking();
+    installEepromView();
     installDesktopActions();
-    installRunFeedback();
     installKeyboard();
-    installHistoryViews();
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();
-    programmerStart_ = new ProgrammerStart(*window_, session_, alerts_, [this] { doConnect(sleuthButton.widget()); }, this);
-    txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
+    programmerStart_ = new ProgrammerStart(*window_, session_, alerts_, [this] { link_->doConnect(link_->sleuthButton.widget()); }, this);
+    device_->txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
 }
 
 HalvorixAppDelegate::~HalvorixAppDelegate()
 {
-    // A run still in progress must not report to a half-destroyed controller.
-    disconnect(&session_, nullptr, this, nullptr);
+    // A run still in progress must not report to a half-destroyed window.
+    const QObject *receivers[] = {this, feedback_.get(), link_.get(), device_.get(), edits_.get(), history_.get(), safeguards_};
+    for (const QObject *receiver : receivers)
+        disconnect(&session_, nullptr, receiver, nullptr);
 }
 
-void HalvorixAppDelegate::bindActions()
+void HalvorixAppDelegate::bindMenus()
 {
     Ui::MainWindow &ui = window_->ui;
-    const auto on = [this](QAbstractButton *button, void (HalvorixAppDelegate::*action)(QObject *)) {
-        connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
-    };
-    on(ui.sleuthButton, &HalvorixAppDelegate::doConnect);
-    on(ui.btnRefresh, &HalvorixAppDelegate::sleuth);
-    on(ui.btnSave, &HalvorixAppDelegate::doSave);
-    on(ui.btnDisconnect, &HalvorixAppDelegate::doDisconnect);
-    on(ui.btnHistory, &HalvorixAppDelegate::doHistory);
-    on(ui.btnFilter, &HalvorixAppDelegate::doFilter);
-    on(ui.btnRefresh2, &HalvorixAppDelegate::doRefresh2);
-    on(ui.btnBack, &HalvorixAppDelegate::doBack);
-    on(ui.btnRestore, &HalvorixAppDelegate::doRestore);
-    on(ui.btnResetTSH, &HalvorixAppDelegate::doResetTSH);
-    on(ui.btnResetDWA, &HalvorixAppDelegate::doResetDWA);
-    on(ui.btnResetF1, &HalvorixAppDelegate::doResetF1);
-    on(ui.btnResetF2, &HalvorixAppDelegate::doResetF2);
-    on(ui.btnResetF3, &HalvorixAppDelegate::doResetF3);
-    on(ui.btnResetF4, &HalvorixAppDelegate::doResetF4);
-    on(ui.btnEditAmpName, &HalvorixAppDelegate::doEditAmpName);
-    on(ui.btnSaveAmpName, &HalvorixAppDelegate::doSaveAmpName);
-    on(ui.btnIndBCAP, &HalvorixAppDelegate::doIndBCAP);
-    on(ui.btnIndBCI, &HalvorixAppDelegate::doIndBCI);
-    on(ui.btnEditFC, &HalvorixAppDelegate::doEditFC);
-
-    using TubeAction = void (HalvorixAppDelegate::*)(QObject *);
-    const std::array<std::pair<QComboBox *, TubeAction>, 4> tubeTypes{{
-        {ui.cbTubeType1, &HalvorixAppDelegate::doTubeType1}, {ui.cbTubeType2, &HalvorixAppDelegate::doTubeType2},
-        {ui.cbTubeType3, &HalvorixAppDelegate::doTubeType3}, {ui.cbTubeType4, &HalvorixAppDelegate::doTubeType4}}};
-    for (const auto &[combo, action] : tubeTypes)
-        connect(combo, &QComboBox::activated, this, [this, combo = combo, action = action] { (this->*action)(combo); });
-    connect(ui.cbDeviceID, &QComboBox::activated, this, [this] { doDeviceID(window_->ui.cbDeviceID); });
-
     // Menu entries for actions that a button also offers go through that button, so they follow
     // its enabled state.
     const auto clicks = [](QAction *action, QAbstractButton *button) {
@@ -125,13 +80,48 @@ void HalvorixAppDelegate::bindActions()
     clicks(ui.actionRefresh, ui.btnRefresh);
     clicks(ui.actionHistory, ui.btnHistory);
     clicks(ui.actionDisconnect, ui.btnDisconnect);
-    connect(ui.actionRead67, &QAction::triggered, this, [this] { after67(nullptr); });
-    connect(ui.actionReadToHex, &QAction::triggered, this, [this] { sleuth2(nullptr); });
-    connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { programFromHexAfterAsking(); });
+    connect(ui.actionRead67, &QAction::triggered, this, [this] { link_->after67(nullptr); });
+    connect(ui.actionReadToHex, &QAction::triggered, this, [this] { link_->sleuth2(nullptr); });
+    connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { link_->programFromHexAfterAsking(); });
     connect(ui.actionSaveStore, &QAction::triggered, this, [this] { saveAction(nullptr); });
     connect(ui.actionReleaseNotes, &QAction::triggered, this, [this] { displayReleaseNotes(nullptr); });
     connect(ui.actionAbout, &QAction::triggered, this, [this] { showAbout(nullptr); });
     connect(ui.actionQuit, &QAction::triggered, window_, &QWidget::close);
+}
+
+void HalvorixAppDelegate::installEepromView()
+{
+    auto *action = new QAction(tr("&EEPROM\u2026"), this);
+    action->setObjectName(QStringLiteral("actionEeprom"));
+    action->setToolTip(tr("The module's cells as read, named, and what a Save would change"));
+    window_->ui.menuModule->insertAction(window_->ui.actionDisconnect, action);
+    connect(action, &QAction::triggered, window_, [this] {
+        auto *view = window_->findChild<EepromView *>();
+        if (!view) {
+            view = new EepromView(session_, alerts_, [this] { return device_->settingsInWindow(); }, window_);
+            // What a Save would send follows every edit, read and write.
+            for (TextField *field : device_->settingsFields())
+                connect(field->lineEdit(), &QLineEdit::textChanged, view, &EepromView::refresh);
+            for (Button *toggle : {&device_->btnIndBCAP, &device_->btnIndBCI})
+                connect(toggle->button(), &QAbstractButton::toggled, view, &EepromView::refresh);
+        }
+        view->reload();
+        view->show();
+        view->raise();
+        view->activateWindow();
+    });
+}
+
+void HalvorixAppDelegate::startCountdown(QObject *)
+{
+    if (lcWindow().isDebugEnabled())
+        logIT(QStringLiteral("App(0): Timer staritng\n"));
+    session_.restartCount();
+}
+
+void HalvorixAppDelegate::advanceTimer(QTimer *)
+{
+    session_.tick();
 }
 
 void HalvorixAppDelegate::setDiagnosticLevels(const DiagnosticLevels &levels)
@@ -146,9 +136,9 @@ void HalvorixAppDelegate::logIT(const QString &text)
     if (logged)
         systemLog(text);
     if (logged && diagnostics_.level >= 2)
-        txtLog.appendString(text);
-    if (logged && log_)
-        log_->append(text);
+        feedback_->txtLog.appendString(text);
+    if (logged)
+        feedback_->programmerLog()->append(text);
 }
 
 void HalvorixAppDelegate::awakeFromNib()
@@ -161,27 +151,16 @@ void HalvorixAppDelegate::awakeFromNib()
         QApplication::setWindowIcon(icon);
         window_->setWindowIcon(icon);
     }
-    aBuffer.clear();
-    tableView.reloadData();
-    resultsTextField.setHidden(true);
-    resultsTextScroll.setHidden(true);
-    txtLog.setHidden(true);
-    txtLogScroll.setHidden(true);
-    if (diagnostics_.level > 1) {
-        txtLog.setHidden(false);
-        txtLogScroll.setHidden(false);
-    }
-    if (diagnostics_.level > 2) {
-        resultsTextField.setHidden(false);
-        resultsTextScroll.setHidden(false);
-    }
-    loadTubeRange();
+    history_->aBuffer.clear();
+    history_->tableView.reloadData();
+    feedback_->showLogViews(diagnostics_);
+    device_->loadTubeRange();
     if (restrictions_.restrictedEditor) {
-        txtFT.setSelectable(false);
-        txtFT.setEditable(false);
-        txtFT.setBezeled(false);
-        btnEditFC.setHidden(true);
-        btnRestore.setHidden(true);
+        device_->txtFT.setSelectable(false);
+        device_->txtFT.setEditable(false);
+        device_->txtFT.setBezeled(false);
+        device_->btnEditFC.setHidden(true);
+        history_->btnRestore.setHidden(true);
     }
     session_.setFiles(SessionFiles::inHome());
     const QString &dataFile = session_.files().hexFile;
@@ -203,15 +182,13 @@ void HalvorixAppDelegate::awakeFromNib()
         requestQuit();
         return;
     }
-    readRunTimeLimits();
-    checkProgrammerOnStart();
+    feedback_->readRunTimeLimits();
+    programmerStart_->check();
     tabMain.selectTabViewItemAtIndex(1);
-    sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
+    link_->sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void HalvorixAppDelegate::applicationDidFinishLaunching() {}
-
-void HalvorixAppDelegate::doDeviceID(QObject *) {}
 
 bool HalvorixAppDelegate::windowShouldClose()
 {
@@ -221,7 +198,7 @@ bool HalvorixAppDelegate::windowShouldClose()
 
 bool HalvorixAppDelegate::requestQuit()
 {
-    if (!mayDiscardEdits())
+    if (!edits_->mayDiscardEdits())
         return false;
     if (applicationShouldTerminate() == TerminateReply::Cancel)
         return false;

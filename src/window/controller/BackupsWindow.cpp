@@ -1,7 +1,6 @@
 #include "controller/BackupsWindow.h"
 
-#include "controller/HalvorixAppDelegate.h"
-#include "controller/Safeguards.h"
+#include "session/ModuleSession.h"
 #include "eeprom/FieldMap.h"
 
 #include <QComboBox>
@@ -18,8 +17,8 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 }
 
-BackupsWindow::BackupsWindow(HalvorixAppDelegate &controller, Safeguards &safeguards, QWidget *parent)
-    : QDialog(parent), c_(controller), safeguards_(safeguards), serials_(new QComboBox), list_(new QTreeWidget),
+BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
+    : QDialog(parent), session_(session), serials_(new QComboBox), list_(new QTreeWidget),
       comparison_(new QPlainTextEdit), compare_(new QPushButton(tr("&Compare with Module"))),
       write_(new QPushButton(tr("&Write to Module\u2026")))
 {
@@ -62,7 +61,7 @@ BackupsWindow::BackupsWindow(HalvorixAppDelegate &controller, Safeguards &safegu
 
 void BackupsWindow::showFor(int serial)
 {
-    QList<int> serials = c_.session().backups().serials();
+    QList<int> serials = session_.backups().serials();
     if (!serials.contains(serial))
         serials.prepend(serial);
     {
@@ -82,7 +81,7 @@ void BackupsWindow::reload()
 {
     list_->clear();
     comparison_->clear();
-    const QList<Backup> backups = c_.session().backups().list(serials_->currentData().toInt());
+    const QList<Backup> backups = session_.backups().list(serials_->currentData().toInt());
     std::optional<EepromImage> older;
     // Built oldest first, so each can be compared with the one before it.
     QList<QTreeWidgetItem *> items;
@@ -128,7 +127,7 @@ void BackupsWindow::compareSelected()
         comparison_->setPlainText(read.fault);
         return;
     }
-    const Differences changes = imageDifferences(c_.session().image(), *read.image);
+    const Differences changes = imageDifferences(session_.image(), *read.image);
     comparison_->setPlainText(changes.isEmpty() ? tr("The backup holds what the module holds.")
                                                 : tr("Module \u2192 backup:\n%1").arg(describeChanges(changes)));
 }
@@ -136,6 +135,6 @@ void BackupsWindow::compareSelected()
 void BackupsWindow::writeSelected()
 {
     const QString path = selectedPath();
-    if (!path.isEmpty() && safeguards_.restoreBackup(path))
-        close();
+    if (!path.isEmpty())
+        emit writeRequested(path);
 }

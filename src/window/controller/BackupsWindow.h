@@ -3,8 +3,7 @@
 // from the one before; a backup compared with the module, or written back to it.
 #include <QDialog>
 
-class HalvorixAppDelegate;
-class Safeguards;
+class ModuleSession;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -14,22 +13,27 @@ class BackupsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    BackupsWindow(HalvorixAppDelegate &controller, Safeguards &safeguards, QWidget *parent);
+    BackupsWindow(ModuleSession &session, QWidget *parent);
 
     // Lists the serial's backups (the serial is added to the choice when it has none) and shows.
     void showFor(int serial);
     void reload();
     QString selectedPath() const;
     void compareSelected();
+    // Asks for the selected backup to be written back (writeRequested).
     void writeSelected();
 
     QComboBox *serials() const { return serials_; }
     QTreeWidget *list() const { return list_; }
     QPlainTextEdit *comparison() const { return comparison_; }
 
+signals:
+    // The backup at path is to be written to the module; whoever writes it closes the window
+    // when the write went ahead.
+    void writeRequested(const QString &path);
+
 private:
-    HalvorixAppDelegate &c_;
-    Safeguards &safeguards_;
+    ModuleSession &session_;
     QComboBox *serials_;
     QTreeWidget *list_;
     QPlainTextEdit *comparison_;

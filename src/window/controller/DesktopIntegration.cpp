@@ -2,6 +2,8 @@
 // shortcuts, the release notes window and the About box.
 #include "controller/HalvorixAppDelegate.h"
 
+#include "controller/UnsentEdits.h"
+
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -40,10 +42,10 @@ bool HalvorixAppDelegate::installDesktopActions()
     auto *edit = new QMenu(tr("&Edit"), ui.menubar);
     edit->setObjectName(QStringLiteral("menuEdit"));
     ui.menubar->insertMenu(ui.menuModule->menuAction(), edit);
-    QAction *undo = edits_->createUndoAction(edit, tr("&Undo"));
+    QAction *undo = edits_->editStack()->createUndoAction(edit, tr("&Undo"));
     undo->setObjectName(QStringLiteral("actionUndo"));
     undo->setShortcuts(QKeySequence::Undo);
-    QAction *redo = edits_->createRedoAction(edit, tr("&Redo"));
+    QAction *redo = edits_->editStack()->createRedoAction(edit, tr("&Redo"));
     redo->setObjectName(QStringLiteral("actionRedo"));
     redo->setShortcuts(QKeySequence::Redo);
     edit->addAction(undo);

@@ -1,6 +1,10 @@
 // Showing the image's settings and counters in the device page.
+#include "controller/DevicePage.h"
+
 #include "controller/HalvorixAppDelegate.h"
 #include "eeprom/FieldMap.h"
+#include "history/HistoryRecord.h"
+#include "settings/NamedValues.h"
 
 #include <algorithm>
 
@@ -10,19 +14,16 @@ namespace {
 
 // The fields shown as a plain number, in the order they are set.
 struct PlainField {
-    TextField HalvorixAppDelegate::*control;
+    TextField DevicePage::*control;
     Field field;
 };
 
 constexpr std::array<PlainField, 4> kSettingsFields{{
-    {&HalvorixAppDelegate::txtFT, Field::FT},
-    {&HalvorixAppDelegate::txtAT, Field::AT},
-    {&HalvorixAppDelegate::txtVer, Field::Version},
-    {&HalvorixAppDelegate::txtSerial, Field::Serial},
+    {&DevicePage::txtFT, Field::FT},
+    {&DevicePage::txtAT, Field::AT},
+    {&DevicePage::txtVer, Field::Version},
+    {&DevicePage::txtSerial, Field::Serial},
 }};
-
-// The fault-counter cells follow T1 one by one.
-constexpr std::array<const char *, 4> kFaultLabels{"T1: %1", "T2: %1", "T3: %1", "T4: %1"};
 
 QString decimal(int value) { return QString::number(value); }
 
@@ -38,9 +39,9 @@ bool showTubes(const EepromImage &image, const std::array<TextField *, 4> &field
 
 } // namespace
 
-void HalvorixAppDelegate::loadFields(int n)
+void DevicePage::loadFields(int n)
 {
-    const EepromImage &image = session_.image();
+    const EepromImage &image = app_.session().image();
     setBiasAudioMode(showTubes(image, txtBCAP, Field::BCAP1));
     setBiasIdleMode(showTubes(image, txtBCI, Field::BCI1));
 
@@ -54,13 +55,14 @@ void HalvorixAppDelegate::loadFields(int n)
     for (const PlainField &shown : kSettingsFields)
         (this->*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
 
-    txtTotal.setStringValue(QStringLiteral("Total Service Hours: %1").arg(eeprom::shownValue(image, Field::TSH)));
-    txtAudio.setStringValue(QStringLiteral("Driven With Audio: %1").arg(eeprom::shownValue(image, Field::DWA)));
-    txtIdle.setStringValue(QStringLiteral("Total Idle Hours: %1").arg(eeprom::idleHours(image)));
+    // The counters as numbers in their unit ("1234 h"); their labels say what they count.
+    txtTotal.setStringValue(named::valueText(named::rowOf(eeprom::Counter::TSH), eeprom::shownValue(image, Field::TSH)));
+    txtAudio.setStringValue(named::valueText(named::rowOf(eeprom::Counter::DWA), eeprom::shownValue(image, Field::DWA)));
+    txtIdle.setStringValue(named::valueText(*named::rowOfRecordField(FieldIdleHours), eeprom::idleHours(image)));
 
     // T1 is read from cell 0x68 + n (0x6A for the n of every caller); T2-T4 from their own cells.
     const std::array<int, 4> faultCells{std::clamp(0x68 + n, 0, int(image.size()) - 1), eeprom::fieldSpec(Field::T2).cell,
                                         eeprom::fieldSpec(Field::T3).cell, eeprom::fieldSpec(Field::T4).cell};
     for (int tube = 0; tube < 4; ++tube)
-        txtT[tube]->setStringValue(QString::fromLatin1(kFaultLabels[tube]).arg(int(image[faultCells[tube]])));
+        txtT[tube]->setStringValue(decimal(int(image[faultCells[tube]])));
 }

@@ -1,6 +1,10 @@
 // The device page's edit modes (common or individual bias, fault-current editing, amplifier-name
 // editing) and enabling the action controls together.
+#include "controller/DevicePage.h"
+
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "controller/WriteSteps.h"
 
 namespace {
 
@@ -33,11 +37,13 @@ void forOtherTubes(const std::array<T *, 4> &tubes, const auto &action)
 
 } // namespace
 
-void HalvorixAppDelegate::enableActions(bool flag)
+void DevicePage::enableActions(bool flag)
 {
+    // In the order the window has always switched them; the history page's buttons among them.
+    HistoryPage &history = app_.history();
     const std::array<Control *, 35> actionControls{
-        &btnSave,     &btnHistory,  &btnRefresh,  &btnDisconnect, &btnBack,        &btnRefresh2, &btnFilter,
-        &btnRestore,  &btnResetDWA, &btnResetTSH, &btnResetF1,    &btnResetF2,     &btnResetF3,  &btnResetF4,
+        &btnSave,     &btnHistory,  &btnRefresh,  &btnDisconnect, &history.btnBack, &history.btnRefresh2, &history.btnFilter,
+        &history.btnRestore,  &btnResetDWA, &btnResetTSH, &btnResetF1,    &btnResetF2,     &btnResetF3,  &btnResetF4,
         &btnEditAmpName, &txtBCAP1, &txtBCAP2,    &txtBCAP3,      &txtBCAP4,       &btnIndBCAP,  &cbTubeType1,
         &cbTubeType2, &cbTubeType3, &cbTubeType4, &txtBCI1,       &txtBCI2,        &txtBCI3,     &txtBCI4,
         &btnIndBCI,   &txtAT,       &txtFT,       &txtFC1,        &txtFC2,         &btnEditFC,   &txtAmpName,
@@ -46,31 +52,31 @@ void HalvorixAppDelegate::enableActions(bool flag)
         control->setEnabled(flag);
 }
 
-void HalvorixAppDelegate::setUnEditBCAP(int)
+void DevicePage::setUnEditBCAP(int)
 {
     txtBCAP1.becomeFirstResponder();
     forOtherTubes(txtBCAP, [](TextField *field) { applyStyle(field, kLocked); });
     forOtherTubes(cbTubeType, [](ComboBox *combo) { combo->setHidden(true); });
 }
 
-void HalvorixAppDelegate::setEditBCAP()
+void DevicePage::setEditBCAP()
 {
     forOtherTubes(txtBCAP, [](TextField *field) { applyStyle(field, kUnlocked); });
     forOtherTubes(cbTubeType, [](ComboBox *combo) { combo->setHidden(false); });
 }
 
-void HalvorixAppDelegate::setUnEditBCI(int)
+void DevicePage::setUnEditBCI(int)
 {
     txtBCI1.becomeFirstResponder();
     forOtherTubes(txtBCI, [](TextField *field) { applyStyle(field, kLocked); });
 }
 
-void HalvorixAppDelegate::setEditBCI()
+void DevicePage::setEditBCI()
 {
     forOtherTubes(txtBCI, [](TextField *field) { applyStyle(field, kUnlocked); });
 }
 
-void HalvorixAppDelegate::setBiasAudioMode(bool common)
+void DevicePage::setBiasAudioMode(bool common)
 {
     if (common)
         setUnEditBCAP(txtBCAP1.intValue());
@@ -79,7 +85,7 @@ void HalvorixAppDelegate::setBiasAudioMode(bool common)
     btnIndBCAP.setState(common ? 0 : 1);
 }
 
-void HalvorixAppDelegate::setBiasIdleMode(bool common)
+void DevicePage::setBiasIdleMode(bool common)
 {
     if (common)
         setUnEditBCI(txtBCI1.intValue());
@@ -88,7 +94,7 @@ void HalvorixAppDelegate::setBiasIdleMode(bool common)
     btnIndBCI.setState(common ? 0 : 1);
 }
 
-void HalvorixAppDelegate::doIndBCAP(QObject *)
+void DevicePage::doIndBCAP(QObject *)
 {
     if (txtBCAP2.isEditable())
         setUnEditBCAP(txtBCAP1.intValue());
@@ -96,7 +102,7 @@ void HalvorixAppDelegate::doIndBCAP(QObject *)
         setEditBCAP();
 }
 
-void HalvorixAppDelegate::doIndBCI(QObject *)
+void DevicePage::doIndBCI(QObject *)
 {
     if (txtBCI2.isEditable())
         setUnEditBCI(txtBCI1.intValue());
@@ -104,7 +110,7 @@ void HalvorixAppDelegate::doIndBCI(QObject *)
         setEditBCI();
 }
 
-void HalvorixAppDelegate::doEditFC(QObject *)
+void DevicePage::doEditFC(QObject *)
 {
     const bool entering = !txtFC1.isEditable();
     if (!entering)
@@ -115,7 +121,7 @@ void HalvorixAppDelegate::doEditFC(QObject *)
     }
 }
 
-void HalvorixAppDelegate::doEditAmpName(QObject *)
+void DevicePage::doEditAmpName(QObject *)
 {
     txtAmpName.setSelectable(true);
     txtAmpName.setEditable(true);
@@ -124,7 +130,7 @@ void HalvorixAppDelegate::doEditAmpName(QObject *)
     btnSaveAmpName.setHidden(false);
 }
 
-void HalvorixAppDelegate::doSaveAmpName(QObject *)
+void DevicePage::doSaveAmpName(QObject *)
 {
     txtNotes.becomeFirstResponder();
     txtAmpName.setBezeled(false);
@@ -133,6 +139,6 @@ void HalvorixAppDelegate::doSaveAmpName(QObject *)
     btnEditAmpName.setHidden(false);
     btnSaveAmpName.setHidden(true);
     // The image goes to the module as it is; the name lives in the history record.
-    sendImageAsIs(QStringLiteral("Updating Amp Serial No"));
+    app_.writes().sendImageAsIs(QStringLiteral("Updating Amp Serial No"));
     loadFields(2);
 }

@@ -1,10 +1,21 @@
 // The history page: the list built from the history file, the amplifier-name lookup, opening
 // the page, going back, and the device-ID filter (its walk of the file: HistoryBrowsing.cpp).
+#include "controller/HistoryPage.h"
+
+#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/RunFeedback.h"
 
 #include "base/SystemLog.h"
+#include "history/HistoryJobs.h"
+#include "history/HistoryPanel.h"
 #include "history/HistoryListing.h"
 #include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+#include "ui/RowsModel.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
 
 #include <chrono>
 #include <thread>
@@ -17,53 +28,76 @@ constexpr int kDevicePage = 0;
 constexpr int kHistoryPage = 2;
 } // namespace
 
-void HalvorixAppDelegate::loadFromRecord(int)
+HistoryPage::HistoryPage(HalvorixAppDelegate &app, MainWindow *window)
+    : cbDeviceID(window->ui.cbDeviceID),
+      tableView(window->ui.tableView,
+                new RowsModel([this] { return numberOfRowsInTableView(); },
+                              [this](int row) { return tableViewObjectValue(row); }, window)),
+      btnFilter(window->ui.btnFilter), btnRefresh2(window->ui.btnRefresh2), btnBack(window->ui.btnBack),
+      btnRestore(window->ui.btnRestore), app_(app), window_(window)
+{
+    Ui::MainWindow &ui = window->ui;
+    const std::pair<QAbstractButton *, void (HistoryPage::*)(QObject *)> actions[] = {
+        {ui.btnFilter, &HistoryPage::doFilter}, {ui.btnRefresh2, &HistoryPage::doRefresh2},
+        {ui.btnBack, &HistoryPage::doBack},     {ui.btnRestore, &HistoryPage::doRestore},
+    };
+    for (const auto &[button, action] : actions)
+        connect(button, &QAbstractButton::clicked, this, [this, button = button, action = action] { (this->*action)(button); });
+    connect(ui.cbDeviceID, &QComboBox::activated, this, [this] { doDeviceID(cbDeviceID.widget()); });
+    installHistoryViews(window);
+}
+
+HistoryPage::~HistoryPage() = default;
+
+void HistoryPage::doDeviceID(QObject *) {}
+
+void HistoryPage::loadFromRecord(int)
 {
     // logIT shows nothing below level 1, so the listing's diagnostics (which quote the whole
     // file) are only formed when they are shown.
     HistoryLog log;
     if (lcWindow().isInfoEnabled())
-        log = [this](const QString &line) { logIT(line); };
-    Listing listing = session_.listHistory(txtSerial.stringValue(), log);
+        log = [this](const QString &line) { app_.logIT(line); };
+    Listing listing = app_.session().listHistory(app_.device().txtSerial.stringValue(), log);
     if (!listing.changed)
         return; // too short a text: the previous list and name stay
     if (listing.ampName)
-        txtAmpName.setStringValue(*listing.ampName);
+        app_.device().txtAmpName.setStringValue(*listing.ampName);
     if (!filterID.isEmpty())
         startHistoryScan(); // the narrowed list comes from a walk of the whole file
     else
         showRows(std::move(listing.entries), {}, QString());
 }
 
-void HalvorixAppDelegate::doRefresh2(QObject *)
+void HistoryPage::doRefresh2(QObject *)
 {
     loadFromRecord(0);
     if (filterID.isEmpty())
         startHistoryScan(); // the device list (a narrowed list has started it already)
 }
 
-void HalvorixAppDelegate::doHistory(QObject *)
+void HistoryPage::doHistory(QObject *)
 {
-    logIT(QStringLiteral("History(1): current ser '%1'\n").arg(txtSerial.stringValue()));
-    enableActions(false);
-    session_.restartCount();
-    paintNow();
+    app_.logIT(QStringLiteral("History(1): current ser '%1'\n").arg(app_.device().txtSerial.stringValue()));
+    app_.device().enableActions(false);
+    app_.session().restartCount();
+    app_.feedback().paintNow();
     std::this_thread::sleep_for(kHistoryOpenPause);
     doRefresh2(btnRefresh2.widget());
-    tabMain.selectTabViewItemAtIndex(kHistoryPage);
-    enableActions(true);
+    app_.tabMain.selectTabViewItemAtIndex(kHistoryPage);
+    app_.device().enableActions(true);
 }
 
-void HalvorixAppDelegate::doBack(QObject *)
+void HistoryPage::doBack(QObject *)
 {
-    tabMain.selectTabViewItemAtIndex(kDevicePage);
+    app_.tabMain.selectTabViewItemAtIndex(kDevicePage);
 }
 
-void HalvorixAppDelegate::doFilter(QObject *)
+void HistoryPage::doFilter(QObject *)
 {
     const int index = cbDeviceID.indexOfSelectedItem();
     if (index < 0) {
-        alerts_.show(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
+        app_.alerts().show(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
         return;
     }
     // The list shows the chosen device's records, or every record for all devices.
@@ -75,12 +109,12 @@ void HalvorixAppDelegate::doFilter(QObject *)
     doRefresh2(btnRefresh2.widget());
 }
 
-int HalvorixAppDelegate::numberOfRowsInTableView() const
+int HistoryPage::numberOfRowsInTableView() const
 {
     return int(aBuffer.size());
 }
 
-QString HalvorixAppDelegate::tableViewObjectValue(int row) const
+QString HistoryPage::tableViewObjectValue(int row) const
 {
     // A line far longer than any record would take the list seconds to lay out; it is shown
     // cut (the file and the entry are untouched).
@@ -91,12 +125,12 @@ QString HalvorixAppDelegate::tableViewObjectValue(int row) const
     return entry.size() > kLongestShown ? entry.left(kLongestShown) + QChar(0x2026) : entry;
 }
 
-int HalvorixAppDelegate::numberOfItemsInComboBox() const
+int HistoryPage::numberOfItemsInComboBox() const
 {
     return int(mycArray.size());
 }
 
-QString HalvorixAppDelegate::comboBoxObjectValue(int index) const
+QString HistoryPage::comboBoxObjectValue(int index) const
 {
     return mycArray.value(index);
 }

@@ -1,7 +1,10 @@
 // Browsing the history: the device filter's list and the narrowed list come from a walk of the
 // whole file off the main thread; beside the list, the selected record's fields and the chosen
 // device's story; File > Export History writes the records as CSV.
+#include "controller/HistoryPage.h"
+
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/RunFeedback.h"
 
 #include "eeprom/FieldMap.h"
 #include "history/Counted.h"
@@ -22,9 +25,9 @@
 
 #include <numeric>
 
-void HalvorixAppDelegate::installHistoryViews()
+void HistoryPage::installHistoryViews(MainWindow *window)
 {
-    Ui::MainWindow &ui = window_->ui;
+    Ui::MainWindow &ui = window->ui;
     historyJobs_ = std::make_unique<HistoryJobs>();
 
     // The list and, beside it, the record's fields and the device's story.
@@ -55,13 +58,13 @@ void HalvorixAppDelegate::installHistoryViews()
     connect(exportAction, &QAction::triggered, this, [this] { exportHistory(nullptr); });
 }
 
-QString HalvorixAppDelegate::connectedSerial() const
+QString HistoryPage::connectedSerial() const
 {
-    const auto &read = session_.lastRead();
+    const auto &read = app_.session().lastRead();
     return read ? QString::number(eeprom::shownValue(*read, eeprom::Field::Serial)) : QString();
 }
 
-void HalvorixAppDelegate::showRows(QStringList entries, QList<int> lines, const QString &serial)
+void HistoryPage::showRows(QStringList entries, QList<int> lines, const QString &serial)
 {
     if (lines.isEmpty()) { // the file's first lines: row n is line n
         lines.resize(entries.size());
@@ -74,12 +77,12 @@ void HalvorixAppDelegate::showRows(QStringList entries, QList<int> lines, const 
     showSelectedRecord();
 }
 
-void HalvorixAppDelegate::startHistoryScan()
+void HistoryPage::startHistoryScan()
 {
     const int generation = ++scanGeneration_;
     scanRunning_ = true;
     scanLabel_->setText(tr("Reading the history…"));
-    const QString path = session_.files().historyFile;
+    const QString path = app_.session().files().historyFile;
     const QString serial = filterID;
     const QString first = connectedSerial();
     const auto job = historyJobs_->run(HistoryJobs::Scan, [path, serial, first](const StopCheck &stop) {
@@ -91,7 +94,7 @@ void HalvorixAppDelegate::startHistoryScan()
     });
 }
 
-void HalvorixAppDelegate::showHistoryBrowse(const HistoryBrowse &browse)
+void HistoryPage::showHistoryBrowse(const HistoryBrowse &browse)
 {
     scanRunning_ = false;
     QStringList notes;
@@ -111,7 +114,7 @@ void HalvorixAppDelegate::showHistoryBrowse(const HistoryBrowse &browse)
     emit historyScanned();
 }
 
-void HalvorixAppDelegate::showDevices(const QList<DeviceEntry> &devices)
+void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
 {
     // The choice waiting for Filter stays chosen when its device is still listed.
     QComboBox *combo = cbDeviceID.comboBox();
@@ -128,7 +131,7 @@ void HalvorixAppDelegate::showDevices(const QList<DeviceEntry> &devices)
     cbDeviceID.selectItemAtIndex(chosen >= 0 ? int(deviceSerials.indexOf(chosenSerial)) : -1);
 }
 
-void HalvorixAppDelegate::showSelectedRecord()
+void HistoryPage::showSelectedRecord()
 {
     const int row = tableView.selectedRow();
     const int line = lineOfRow(row);
@@ -137,7 +140,7 @@ void HalvorixAppDelegate::showSelectedRecord()
         historyPanel_->clearRecord(tr("Select a record to see all of its fields."));
         return;
     }
-    const QString path = session_.files().historyFile;
+    const QString path = app_.session().files().historyFile;
     const auto job = historyJobs_->run(HistoryJobs::Details, [path, line](const StopCheck &stop) {
         return historyLineFields(path, line, stop);
     });
@@ -152,30 +155,30 @@ void HalvorixAppDelegate::showSelectedRecord()
         });
 }
 
-std::optional<QStringList> HalvorixAppDelegate::recordForRow(int row) const
+std::optional<QStringList> HistoryPage::recordForRow(int row) const
 {
     const int line = lineOfRow(row);
     if (line < 0)
         return std::nullopt;
-    std::optional<QStringList> fields = session_.historyRecord(line);
+    std::optional<QStringList> fields = app_.session().historyRecord(line);
     // A record another bench added since the list was narrowed moves every line down one.
     if (fields && !rowsSerial.isEmpty() && fields->value(FieldSerial) != rowsSerial)
         return std::nullopt;
     return fields;
 }
 
-QFuture<CsvExport> HalvorixAppDelegate::exportHistoryTo(const QString &path)
+QFuture<CsvExport> HistoryPage::exportHistoryTo(const QString &path)
 {
-    const QString history = session_.files().historyFile;
+    const QString history = app_.session().files().historyFile;
     const QString serial = filterID;
-    txtMessage.setStringValue(tr("Exporting the history …"));
+    app_.feedback().txtMessage.setStringValue(tr("Exporting the history …"));
     const auto job = historyJobs_->run(HistoryJobs::Export, [history, path, serial](const StopCheck &stop) {
         return exportHistoryCsv(history, path, serial, stop);
     });
     HistoryJobs::whenDone(this, job, [this, path](const CsvExport &done) {
         if (!done.ok()) {
-            txtMessage.setStringValue(tr("The history was not exported."));
-            alerts_.show(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
+            app_.feedback().txtMessage.setStringValue(tr("The history was not exported."));
+            app_.alerts().show(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
             emit historyExported();
             return;
         }
@@ -185,13 +188,13 @@ QFuture<CsvExport> HalvorixAppDelegate::exportHistoryTo(const QString &path)
                                       "lines could not be read and were left out.");
         if (!done.summary.ok())
             message += u' ' + scanProblemText(done.summary);
-        txtMessage.setStringValue(message);
+        app_.feedback().txtMessage.setStringValue(message);
         emit historyExported();
     });
     return job;
 }
 
-void HalvorixAppDelegate::exportHistory(QObject *)
+void HistoryPage::exportHistory(QObject *)
 {
     const QString name = filterID.isEmpty() ? QStringLiteral("halvorix-history.csv")
                                             : QStringLiteral("halvorix-history-%1.csv").arg(filterID);

@@ -1,6 +1,8 @@
 // Keyboard and layout: the tab order in the order the page reads, the history page's keys back,
-// the focus after a read, and the Connect button's Enter.
+// and the Connect button's Enter.
 #include "controller/HalvorixAppDelegate.h"
+
+#include "controller/HistoryPage.h"
 
 #include "ui/MainWindow.h"
 
@@ -43,25 +45,11 @@ void HalvorixAppDelegate::installKeyboard()
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
         auto *back = new QShortcut(key, ui.tabHistory, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(back, &QShortcut::activated, this, [this] {
-            if (tabMain.indexOfSelectedTabViewItem() == kHistoryPage && btnBack.isEnabled())
-                btnBack.button()->click();
+            if (tabMain.indexOfSelectedTabViewItem() == kHistoryPage && history_->btnBack.isEnabled())
+                history_->btnBack.button()->click();
         });
     }
 
     // The window's minimum size is its layout's (no fixed minimum overrides it), so it grows
     // with what the page shows and nothing overlaps or is cut below it.
-}
-
-void HalvorixAppDelegate::focusFirstField()
-{
-    // The first field that takes typing, in tab order.
-    for (QWidget *widget = window_->ui.sleuthButton->nextInFocusChain(); widget != window_->ui.sleuthButton;
-         widget = widget->nextInFocusChain()) {
-        auto *edit = qobject_cast<QLineEdit *>(widget);
-        if (edit && edit->isVisibleTo(window_) && edit->isEnabled() && !edit->isReadOnly()
-            && edit->focusPolicy() != Qt::NoFocus) {
-            edit->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
 }

@@ -1,32 +1,37 @@
 // Counter resets: one of the module's six counters set back to zero and sent to the module.
+#include "controller/DevicePage.h"
+
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/UnsentEdits.h"
+#include "controller/WriteSteps.h"
 
 #include "eeprom/FieldMap.h"
 #include "history/ResetNotes.h"
 #include "ui/Alerts.h"
 
-void HalvorixAppDelegate::doResetTSH(QObject *) { resetCounter(int(eeprom::Counter::TSH)); }
-void HalvorixAppDelegate::doResetDWA(QObject *) { resetCounter(int(eeprom::Counter::DWA)); }
-void HalvorixAppDelegate::doResetF1(QObject *) { resetCounter(int(eeprom::Counter::T1)); }
-void HalvorixAppDelegate::doResetF2(QObject *) { resetCounter(int(eeprom::Counter::T2)); }
-void HalvorixAppDelegate::doResetF3(QObject *) { resetCounter(int(eeprom::Counter::T3)); }
-void HalvorixAppDelegate::doResetF4(QObject *) { resetCounter(int(eeprom::Counter::T4)); }
+void DevicePage::doResetTSH(QObject *) { resetCounter(int(eeprom::Counter::TSH)); }
+void DevicePage::doResetDWA(QObject *) { resetCounter(int(eeprom::Counter::DWA)); }
+void DevicePage::doResetF1(QObject *) { resetCounter(int(eeprom::Counter::T1)); }
+void DevicePage::doResetF2(QObject *) { resetCounter(int(eeprom::Counter::T2)); }
+void DevicePage::doResetF3(QObject *) { resetCounter(int(eeprom::Counter::T3)); }
+void DevicePage::doResetF4(QObject *) { resetCounter(int(eeprom::Counter::T4)); }
 
-void HalvorixAppDelegate::resetCounter(int counter)
+void DevicePage::resetCounter(int counter)
 {
     const auto reset = std::find_if(kCounterResetNotes.begin(), kCounterResetNotes.end(),
                                     [counter](const CounterResetNote &r) { return int(r.counter) == counter; });
-    if (reset == kCounterResetNotes.end() || !mayDiscardEdits())
+    if (reset == kCounterResetNotes.end() || !app_.edits().mayDiscardEdits())
         return;
-    const int answer = alerts_.show(QStringLiteral("Halvorix - Reset Confirmation"),
+    const int answer = app_.alerts().show(QStringLiteral("Halvorix - Reset Confirmation"),
                                  QStringLiteral("This will reset the counter and can not be undone, continue?"),
                                  QStringLiteral("Yes"), QStringLiteral("No"));
     if (answer != 1)
         return;
     txtNotes.setStringValue(QString::fromUtf8(reset->note));
     // The image goes to the module as last read, with only this counter cleared.
-    if (beginUpdate())
-        finishUpdate(session_.resetCounter(reset->counter, recordText()));
+    WriteSteps &writes = app_.writes();
+    if (writes.beginUpdate())
+        writes.finishUpdate(app_.session().resetCounter(reset->counter, writes.recordText()));
     loadFields(2);
     txtNotes.setStringValue(QString());
 }

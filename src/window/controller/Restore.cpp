@@ -1,7 +1,12 @@
 // Restore: the settings of a listed history record go back into the editor and to the module.
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
 
+#include "controller/DevicePage.h"
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
+#include "controller/UnsentEdits.h"
+
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
 #include "ui/Alerts.h"
@@ -24,48 +29,49 @@ bool restoreTubes(const std::array<TextField *, 4> &controls, const QStringList 
 
 } // namespace
 
-void HalvorixAppDelegate::doRestore(QObject *)
+void HistoryPage::doRestore(QObject *)
 {
     const QString title = QStringLiteral("Halvorix");
     const int row = tableView.selectedRow();
-    logIT(QStringLiteral("Restore(1): Trying to restore index:%1\n").arg(row));
+    app_.logIT(QStringLiteral("Restore(1): Trying to restore index:%1\n").arg(row));
     if (row < 0) {
-        alerts_.show(title, QStringLiteral("You need to select an item before clicking Restore."));
+        app_.alerts().show(title, QStringLiteral("You need to select an item before clicking Restore."));
         return;
     }
     // Lines without fields 0-16 or a full time stamp are refused like a missing line.
     const std::optional<QStringList> found = recordForRow(row); // the row's line in the file
     if (!found) {
-        alerts_.show(title, QStringLiteral("Record not found, please try again."));
+        app_.alerts().show(title, QStringLiteral("Record not found, please try again."));
         return;
     }
     // The record's settings replace the fields.
-    if (!mayDiscardEdits())
+    if (!app_.edits().mayDiscardEdits())
         return;
     const QStringList &fields = *found;
-    if (!safeguards().confirmRecordRestore(fields))
+    if (!app_.safeguards().confirmRecordRestore(fields))
         return; // cancelled: nothing is sent, nothing written
-    txtMessage.setStringValue(QStringLiteral("Restoring data from history ..."));
+    app_.feedback().txtMessage.setStringValue(QStringLiteral("Restoring data from history ..."));
     if (lcWindow().isDebugEnabled())
-        logIT(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
+        app_.logIT(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
 
-    setBiasAudioMode(restoreTubes(txtBCAP, fields, FieldBiasAudio1));
-    setBiasIdleMode(restoreTubes(txtBCI, fields, FieldBiasIdle1));
+    DevicePage &device = app_.device();
+    device.setBiasAudioMode(restoreTubes(device.txtBCAP, fields, FieldBiasAudio1));
+    device.setBiasIdleMode(restoreTubes(device.txtBCI, fields, FieldBiasIdle1));
     const std::pair<TextField *, int> faultSettings[] = {
-        {&txtFC1, FieldFaultCurrentMin},
-        {&txtFC2, FieldFaultCurrentMax},
-        {&txtFT, FieldFaultTime},
-        {&txtAT, FieldAudioThreshold},
+        {&device.txtFC1, FieldFaultCurrentMin},
+        {&device.txtFC2, FieldFaultCurrentMax},
+        {&device.txtFT, FieldFaultTime},
+        {&device.txtAT, FieldAudioThreshold},
     };
     for (const auto &[control, field] : faultSettings)
         control->setStringValue(fields[field]);
 
-    txtNotes.setStringValue(QStringLiteral("Restoring data from history"));
-    doSave(btnSave.widget());
+    device.txtNotes.setStringValue(QStringLiteral("Restoring data from history"));
+    device.doSave(device.btnSave.widget());
     // Also when the restored values were refused: the module is read again shortly.
-    if (session_.state() == RunState::Idle)
-        session_.waitToReadBack();
-    loadFields(2);
+    if (app_.session().state() == RunState::Idle)
+        app_.session().waitToReadBack();
+    device.loadFields(2);
     doBack(btnBack.widget());
-    txtMessage.setStringValue(QStringLiteral("Restoring Device"));
+    app_.feedback().txtMessage.setStringValue(QStringLiteral("Restoring Device"));
 }

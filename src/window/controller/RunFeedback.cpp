@@ -1,10 +1,11 @@
-// What the window says while the programmer works and after it failed: the status bar's busy
-// indicator with its Stop button, the hint line of what to check, the start page's programmer
-// check, the Programmer Output pane, and the run time limits from the settings.
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/RunFeedback.h"
 
+#include "controller/DevicePage.h"
+#include "controller/HalvorixAppDelegate.h"
 #include "controller/ProgrammerStart.h"
+
 #include "programmer/Hints.h"
+#include "programmer/ProgrammerSetting.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgrammerLog.h"
@@ -16,12 +17,6 @@
 
 namespace {
 
-// The settings file: ~/.config/Halvorix/Halvorix.conf.
-QString settingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Halvorix/Halvorix.conf");
-}
 
 int limitMs(const QSettings &settings, const QString &key, int defaultMs)
 {
@@ -34,13 +29,13 @@ QString stepText(const ModuleSession &session)
 {
     switch (session.state()) {
     case RunState::Idle: return {};
-    case RunState::Reading: return HalvorixAppDelegate::tr("Reading the module");
-    case RunState::Writing: return HalvorixAppDelegate::tr("Writing the module");
-    case RunState::ReadingBack: return HalvorixAppDelegate::tr("Reading back");
+    case RunState::Reading: return RunFeedback::tr("Reading the module");
+    case RunState::Writing: return RunFeedback::tr("Writing the module");
+    case RunState::ReadingBack: return RunFeedback::tr("Reading back");
     case RunState::WaitingToReadBack: {
         // The tick after the third counted one starts the read-back, within a second of it.
         const int left = std::max(1, ModuleSession::kTicksBeforeRead - session.countedTicks());
-        return HalvorixAppDelegate::tr("Waiting to read back (%1 s)").arg(left);
+        return RunFeedback::tr("Waiting to read back (%1 s)").arg(left);
     }
     }
     return {};
@@ -48,15 +43,24 @@ QString stepText(const ModuleSession &session)
 
 } // namespace
 
-void HalvorixAppDelegate::installRunFeedback()
+RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
+    : txtStatus(window->ui.txtStatus), txtMessage(window->ui.txtMessage), txtLog(window->ui.txtLog),
+      txtLogScroll(window->ui.txtLogScroll), resultsTextField(window->ui.resultsTextField),
+      resultsTextScroll(window->ui.resultsTextScroll), app_(app), window_(window)
 {
+    ModuleSession &session = app_.session();
+    connect(&session, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
+    connect(&session, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
+        resultsTextField.appendString(chunk);
+        QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
+    });
     busy_ = new BusyIndicator(window_->statusBar());
     window_->statusBar()->addWidget(busy_, 1);
     connect(busy_, &BusyIndicator::stopRequested, this, [this] { stopFromIndicator(busy_); });
     busyTick_ = new QTimer(this);
     busyTick_->setInterval(250);
-    connect(busyTick_, &QTimer::timeout, this, &HalvorixAppDelegate::showBusy);
-    connect(&session_, &ModuleSession::stateChanged, this, [this] {
+    connect(busyTick_, &QTimer::timeout, this, &RunFeedback::showBusy);
+    connect(&session, &ModuleSession::stateChanged, this, [this] {
         stepSince_.start();
         showBusy();
     });
@@ -67,17 +71,31 @@ void HalvorixAppDelegate::installRunFeedback()
     QAction *showLog = log_->toggleViewAction();
     showLog->setObjectName(QStringLiteral("actionProgrammerOutput"));
     window_->ui.menuView->addAction(showLog);
-    connect(&session_, &ModuleSession::runStarted, this, [this](const QStringList &words) {
+    connect(&session, &ModuleSession::runStarted, this, [this](const QStringList &words) {
         runSince_.start();
         window_->ui.lblHint->clear();
         log_->append(QStringLiteral("$ %1\n").arg(words.join(u' ')));
     });
-    connect(&session_, &ModuleSession::outputAppended, log_, &ProgrammerLog::append);
+    connect(&session, &ModuleSession::outputAppended, log_, &ProgrammerLog::append);
 }
 
-void HalvorixAppDelegate::showBusy()
+void RunFeedback::showLogViews(const DiagnosticLevels &levels)
 {
-    const RunState state = session_.state();
+    txtLog.setHidden(levels.level <= 1);
+    txtLogScroll.setHidden(levels.level <= 1);
+    resultsTextField.setHidden(levels.level <= 2);
+    resultsTextScroll.setHidden(levels.level <= 2);
+}
+
+void RunFeedback::scrollToVisible(QObject *)
+{
+    resultsTextField.scrollToEnd();
+}
+
+void RunFeedback::showBusy()
+{
+    const ModuleSession &session = app_.session();
+    const RunState state = session.state();
     const bool reading = state == RunState::Reading || state == RunState::ReadingBack;
     // Connect is the run toggle: pressed during a read it stops the read.
     window_->ui.sleuthButton->setText(reading ? tr("Stop") : tr("Connect"));
@@ -86,25 +104,26 @@ void HalvorixAppDelegate::showBusy()
         busyTick_->stop();
         return;
     }
-    busy_->showStep(stepText(session_), int(stepSince_.elapsed() / 1000));
+    busy_->showStep(stepText(session), int(stepSince_.elapsed() / 1000));
     if (!busyTick_->isActive())
         busyTick_->start();
 }
 
-void HalvorixAppDelegate::stopFromIndicator(QObject *)
+void RunFeedback::stopFromIndicator(QObject *)
 {
-    if (session_.isRunning()) {
-        session_.stop();
+    ModuleSession &session = app_.session();
+    if (session.isRunning()) {
+        session.stop();
         return;
     }
-    if (session_.state() == RunState::WaitingToReadBack) {
-        session_.stopWaiting();
-        enableActions(true);
+    if (session.state() == RunState::WaitingToReadBack) {
+        session.stopWaiting();
+        app_.device().enableActions(true);
         window_->ui.lblHint->setText(tr("The read-back was stopped: press Read again to see what the module holds."));
     }
 }
 
-void HalvorixAppDelegate::logRunEnd(const RunEnd &end)
+void RunFeedback::logRunEnd(const RunEnd &end)
 {
     const double seconds = runSince_.isValid() ? runSince_.elapsed() / 1000.0 : 0.0;
     QString status;
@@ -119,7 +138,7 @@ void HalvorixAppDelegate::logRunEnd(const RunEnd &end)
     log_->append(tr("[%1, %2 s]\n").arg(status).arg(seconds, 0, 'f', 1));
 }
 
-void HalvorixAppDelegate::showHint(const RunEnd &end)
+void RunFeedback::showHint(const RunEnd &end)
 {
     if (end.retrying)
         return; // the read-back is tried again shortly
@@ -127,25 +146,20 @@ void HalvorixAppDelegate::showHint(const RunEnd &end)
     facts.verdict = end.verdict;
     facts.timedOut = end.timedOut;
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
-    facts.programmerPath = session_.currentCommand().value(0, programmerPath());
-    facts.howToChoose = programmerStart_->howToChoose();
+    facts.programmerPath = app_.session().currentCommand().value(0, app_.programmerPath());
+    facts.howToChoose = app_.programmerStart().howToChoose();
     window_->ui.lblHint->setText(programmer::hintFor(facts));
 }
 
-void HalvorixAppDelegate::checkProgrammerOnStart()
+void RunFeedback::readRunTimeLimits()
 {
-    programmerStart_->check();
-}
-
-void HalvorixAppDelegate::readRunTimeLimits()
-{
-    const QSettings settings(settingsFile(), QSettings::IniFormat);
-    session_.setRunTimeLimits(
+    const QSettings settings(programmer::settingsFile(), QSettings::IniFormat);
+    app_.session().setRunTimeLimits(
         limitMs(settings, QStringLiteral("programmer/readTimeLimitSeconds"), ModuleSession::kReadLimitMs),
         limitMs(settings, QStringLiteral("programmer/writeTimeLimitSeconds"), ModuleSession::kWriteLimitMs));
 }
 
-void HalvorixAppDelegate::paintNow()
+void RunFeedback::paintNow()
 {
     window_->repaint();
 }

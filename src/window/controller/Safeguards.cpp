@@ -1,7 +1,10 @@
 #include "controller/Safeguards.h"
 
 #include "controller/BackupsWindow.h"
+#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "controller/WriteSteps.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
 #include "session/RestorePreview.h"
@@ -72,7 +75,7 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
     window->statusBar()->addPermanentWidget(verifyLabel_);
 
     marks_ = new HistoryMarkDelegate(*this, this);
-    QListView *list = c_.tableView.listView();
+    QListView *list = c_.history().tableView.listView();
     list->setItemDelegate(marks_);
     connect(list->model(), &QAbstractItemModel::modelReset, this, &Safeguards::reloadMarks);
 
@@ -119,7 +122,7 @@ void Safeguards::showCheck(const WriteCheck &check)
         break;
     }
     reloadMarks();
-    c_.tableView.listView()->viewport()->update();
+    c_.history().tableView.listView()->viewport()->update();
     if (check.result == WriteCheck::Failed) {
         QStringList lines;
         for (const FieldDifference &d : check.differences)
@@ -139,9 +142,9 @@ void Safeguards::reloadMarks()
 
 QString Safeguards::markFor(int row) const
 {
-    if (row < 0 || row >= c_.aBuffer.size())
+    if (row < 0 || row >= c_.history().aBuffer.size())
         return {};
-    const std::optional<QString> key = entryKey(c_.aBuffer.at(row));
+    const std::optional<QString> key = entryKey(c_.history().aBuffer.at(row));
     if (!key)
         return {};
     switch (outcomes_.value(*key, WriteCheck::Verified)) {
@@ -193,18 +196,24 @@ bool Safeguards::restoreBackup(const QString &path)
     const QString source = time.isEmpty() ? tr("backup %1").arg(name) : tr("backup of %1").arg(time);
     if (!confirmWrite(source, serialOf(*read.image), *read.image))
         return false;
-    if (!c_.beginUpdate())
+    WriteSteps &writes = c_.writes();
+    if (!writes.beginUpdate())
         return false;
     const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
-    c_.finishUpdate(c_.session().writeImage(*read.image, {c_.txtAmpName.stringValue(), notes}));
-    c_.loadFields(2);
+    writes.finishUpdate(c_.session().writeImage(*read.image, {c_.device().txtAmpName.stringValue(), notes}));
+    c_.device().loadFields(2);
     return true;
 }
 
 BackupsWindow *Safeguards::showBackups()
 {
-    if (!backupsWindow_)
-        backupsWindow_ = new BackupsWindow(c_, *this, c_.window());
+    if (!backupsWindow_) {
+        backupsWindow_ = new BackupsWindow(c_.session(), c_.window());
+        connect(backupsWindow_, &BackupsWindow::writeRequested, this, [this](const QString &path) {
+            if (restoreBackup(path))
+                backupsWindow_->close();
+        });
+    }
     backupsWindow_->showFor(serialOf(c_.session().image()));
     return backupsWindow_;
 }

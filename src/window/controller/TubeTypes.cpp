@@ -1,15 +1,15 @@
 // Tube types in the window: choosing one pulls the tube's bias into its range.
 #include "settings/TubeRanges.h"
 
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/DevicePage.h"
 
-void HalvorixAppDelegate::loadTubeRange()
+void DevicePage::loadTubeRange()
 {
     for (ComboBox *combo : cbTubeType)
         combo->selectItemAtIndex(0);
 }
 
-void HalvorixAppDelegate::doTubeType(int tube)
+void DevicePage::doTubeType(int tube)
 {
     const int item = cbTubeType[tube]->indexOfSelectedItem();
     if (item <= kNoTypeRow || item >= kTubeTypeCount)
@@ -21,7 +21,7 @@ void HalvorixAppDelegate::doTubeType(int tube)
         bias->setIntValue(range.defaultMa);
 }
 
-void HalvorixAppDelegate::doTubeType1(QObject *) { doTubeType(0); }
-void HalvorixAppDelegate::doTubeType2(QObject *) { doTubeType(1); }
-void HalvorixAppDelegate::doTubeType3(QObject *) { doTubeType(2); }
-void HalvorixAppDelegate::doTubeType4(QObject *) { doTubeType(3); }
+void DevicePage::doTubeType1(QObject *) { doTubeType(0); }
+void DevicePage::doTubeType2(QObject *) { doTubeType(1); }
+void DevicePage::doTubeType3(QObject *) { doTubeType(2); }
+void DevicePage::doTubeType4(QObject *) { doTubeType(3); }

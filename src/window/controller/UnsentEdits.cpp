@@ -1,6 +1,6 @@
-// Edits not yet sent to the module: each settings field that differs from the session's image
-// is marked, the window title says so, Edit > Undo and Redo step through the edits since the
-// last read, and the actions that would drop them ask first.
+#include "controller/UnsentEdits.h"
+
+#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 
 #include "eeprom/FieldMap.h"
@@ -21,7 +21,7 @@ class FieldEdit : public QUndoCommand
 {
 public:
     FieldEdit(QLineEdit *edit, QString before, QString after)
-        : QUndoCommand(HalvorixAppDelegate::tr("Typing in %1").arg(edit->accessibleName())), edit_(edit),
+        : QUndoCommand(UnsentEdits::tr("Typing in %1").arg(edit->accessibleName())), edit_(edit),
           before_(std::move(before)), after_(std::move(after))
     {
     }
@@ -62,16 +62,9 @@ constexpr std::array<Field, 12> kShownFields{Field::BCAP1, Field::BCAP2, Field::
 
 } // namespace
 
-std::array<TextField *, 12> HalvorixAppDelegate::settingsFields()
+UnsentEdits::UnsentEdits(HalvorixAppDelegate &app) : app_(app), edits_(std::make_unique<QUndoStack>())
 {
-    return {&txtBCAP1, &txtBCAP2, &txtBCAP3, &txtBCAP4, &txtBCI1, &txtBCI2,
-            &txtBCI3,  &txtBCI4,  &txtFC1,   &txtFC2,   &txtFT,   &txtAT};
-}
-
-void HalvorixAppDelegate::installEditTracking()
-{
-    edits_ = std::make_unique<QUndoStack>();
-    for (TextField *field : settingsFields()) {
+    for (TextField *field : app_.device().settingsFields()) {
         QLineEdit *edit = field->lineEdit();
         fieldText_.insert(edit, edit->text());
         connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &now) {
@@ -85,22 +78,25 @@ void HalvorixAppDelegate::installEditTracking()
         });
     }
     // A new read starts a new history of edits; a write changes what the fields are compared with.
-    connect(&session_, &ModuleSession::imageRead, this, &HalvorixAppDelegate::forgetEdits);
-    connect(&session_, &ModuleSession::stateChanged, this, &HalvorixAppDelegate::markUnsentEdits);
+    connect(&app_.session(), &ModuleSession::imageRead, this, &UnsentEdits::forgetEdits);
+    connect(&app_.session(), &ModuleSession::stateChanged, this, &UnsentEdits::markUnsentEdits);
 }
 
-bool HalvorixAppDelegate::hasUnsentEdits() const
+UnsentEdits::~UnsentEdits() = default;
+
+bool UnsentEdits::hasUnsentEdits() const
 {
-    return window_->isWindowModified();
+    return app_.window()->isWindowModified();
 }
 
-void HalvorixAppDelegate::markUnsentEdits()
+void UnsentEdits::markUnsentEdits()
 {
     // Only a module shown on the device page has edits to lose.
-    const bool shown = session_.lastRead().has_value() && !boxInfo.isHidden();
-    const EepromImage &image = session_.image();
+    DevicePage &device = app_.device();
+    const bool shown = app_.session().lastRead().has_value() && !device.boxInfo.isHidden();
+    const EepromImage &image = app_.session().image();
     bool any = false;
-    const std::array<TextField *, 12> fields = settingsFields();
+    const std::array<TextField *, 12> fields = device.settingsFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         QLineEdit *edit = fields[i]->lineEdit();
         const bool unsent = shown && fields[i]->intValue() != eeprom::shownValue(image, kShownFields[i]);
@@ -113,15 +109,15 @@ void HalvorixAppDelegate::markUnsentEdits()
         edit->setFont(font);
         edit->setToolTip(unsent ? tr("Changed, not yet saved to the module") : QString());
     }
-    window_->setWindowModified(any);
+    app_.window()->setWindowModified(any);
 }
 
-void HalvorixAppDelegate::forgetEdits()
+void UnsentEdits::forgetEdits()
 {
     edits_->clear();
 }
 
-bool HalvorixAppDelegate::mayDiscardEdits()
+bool UnsentEdits::mayDiscardEdits()
 {
     markUnsentEdits();
     if (!hasUnsentEdits())
@@ -132,9 +128,9 @@ bool HalvorixAppDelegate::mayDiscardEdits()
     question.informativeText = tr("The fields in bold have been changed since the module was read.");
     question.defaultButton = tr("Keep Editing");
     question.alternateButton = tr("Discard");
-    if (alerts_.run(question) == 1)
+    if (app_.alerts().run(question) == 1)
         return false;
-    loadFields(2); // back to the module's values
+    app_.device().loadFields(2); // back to the module's values
     forgetEdits();
     markUnsentEdits();
     return true;

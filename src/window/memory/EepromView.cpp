@@ -1,13 +1,12 @@
 #include "memory/EepromView.h"
 
-#include "controller/HalvorixAppDelegate.h"
 #include "eeprom/CellMap.h"
 #include "memory/CellsModel.h"
 #include "eeprom/HexWriter.h"
 #include "session/Backups.h"
+#include "session/ModuleSession.h"
 #include "settings/CellValues.h"
 #include "ui/Alerts.h"
-#include "ui/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,8 +36,8 @@ int serialOf(const EepromImage &image) { return eeprom::shownValue(image, eeprom
 
 } // namespace
 
-EepromView::EepromView(HalvorixAppDelegate &controller, QWidget *parent)
-    : QDialog(parent), c_(controller), model_(new CellsModel(this)), grid_(new QTableView),
+EepromView::EepromView(ModuleSession &session, Alerts &alerts, std::function<SettingsInput()> pending, QWidget *parent)
+    : QDialog(parent), session_(session), alerts_(alerts), pending_(std::move(pending)), model_(new CellsModel(this)), grid_(new QTableView),
       shownChoice_(new QComboBox), comparedChoice_(new QComboBox), differences_(new QListWidget),
       summary_(new QLabel)
 {
@@ -121,13 +120,8 @@ EepromView::EepromView(HalvorixAppDelegate &controller, QWidget *parent)
     connect(grid_, &QAbstractItemView::viewportEntered, this, markCurrent);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, markCurrent);
 
-    // What a Save would send follows every edit, read and write.
-    for (TextField *field : c_.settingsFields())
-        connect(field->lineEdit(), &QLineEdit::textChanged, this, &EepromView::refresh);
-    for (Button *toggle : {&c_.btnIndBCAP, &c_.btnIndBCI})
-        connect(toggle->button(), &QAbstractButton::toggled, this, &EepromView::refresh);
-    connect(&c_.session(), &ModuleSession::imageRead, this, &EepromView::reload);
-    connect(&c_.session(), &ModuleSession::writeChecked, this, &EepromView::refresh);
+    connect(&session_, &ModuleSession::imageRead, this, &EepromView::reload);
+    connect(&session_, &ModuleSession::writeChecked, this, &EepromView::refresh);
 
     reloadChoices();
     refresh();
@@ -136,7 +130,7 @@ EepromView::EepromView(HalvorixAppDelegate &controller, QWidget *parent)
 void EepromView::reloadChoices()
 {
     const QList<Backup> backups =
-        c_.session().lastRead() ? c_.session().backups().list(serialOf(*c_.session().lastRead())) : QList<Backup>();
+        session_.lastRead() ? session_.backups().list(serialOf(*session_.lastRead())) : QList<Backup>();
     for (QComboBox *choice : {shownChoice_, comparedChoice_}) {
         const QSignalBlocker quiet(choice);
         const QVariant source = choice->currentData(kSourceRole), path = choice->currentData(kPathRole);
@@ -174,7 +168,7 @@ void EepromView::choose(Source shown, Source compared, const QString &shownBacku
 
 std::optional<EepromImage> EepromView::imageOf(const QComboBox *choice, QString *problem) const
 {
-    const ModuleSession &session = c_.session();
+    const ModuleSession &session = session_;
     switch (Source(choice->currentData(kSourceRole).toInt())) {
     case Source::Module:
         if (!session.lastRead())
@@ -185,7 +179,7 @@ std::optional<EepromImage> EepromView::imageOf(const QComboBox *choice, QString 
             *problem = tr("The module has not been read yet.");
             return std::nullopt;
         }
-        return imageForSave(session.image(), c_.settingsInWindow());
+        return imageForSave(session.image(), pending_());
     case Source::Backup: {
         BackupRead read = readBackupFile(choice->currentData(kPathRole).toString());
         *problem = read.fault;
@@ -215,7 +209,7 @@ void EepromView::refresh()
         problems.prepend(cells == 0 ? tr("No cell differs.") : tr("%n cell(s) differ.", nullptr, int(cells)));
     }
     if (Source(comparedChoice_->currentData(kSourceRole).toInt()) == Source::Save && compared) {
-        const ValidationResult verdict = validateSettings(c_.settingsInWindow());
+        const ValidationResult verdict = validateSettings(pending_());
         if (!verdict.ok())
             problems.append(tr("A Save would refuse these settings: %1").arg(verdict.message));
     }
@@ -263,23 +257,5 @@ void EepromView::exportWithDialog()
         return;
     QString error;
     if (!exportHex(path, &error))
-        c_.alerts().show(tr("Halvorix"), error);
-}
-
-void installEepromView(HalvorixAppDelegate &controller)
-{
-    MainWindow *window = controller.window();
-    auto *action = new QAction(QObject::tr("&EEPROM\u2026"), &controller);
-    action->setObjectName(QStringLiteral("actionEeprom"));
-    action->setToolTip(QObject::tr("The module's cells as read, named, and what a Save would change"));
-    window->ui.menuModule->insertAction(window->ui.actionDisconnect, action);
-    QObject::connect(action, &QAction::triggered, window, [&controller, window] {
-        auto *view = window->findChild<EepromView *>();
-        if (!view)
-            view = new EepromView(controller, window);
-        view->reload();
-        view->show();
-        view->raise();
-        view->activateWindow();
-    });
+        alerts_.show(tr("Halvorix"), error);
 }

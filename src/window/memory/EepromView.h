@@ -4,11 +4,14 @@
 // another; the fields that differ listed beside the grid; the grid copied in the programmer's
 // dump layout or exported as the program's Intel HEX text. Nothing here writes to the module.
 #include "eeprom/EepromImage.h"
+#include "settings/Validation.h"
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
-class HalvorixAppDelegate;
+class Alerts;
+class ModuleSession;
 class CellsModel;
 class QComboBox;
 class QLabel;
@@ -19,7 +22,9 @@ class EepromView : public QDialog
 {
     Q_OBJECT
 public:
-    EepromView(HalvorixAppDelegate &controller, QWidget *parent);
+    // pending gives the settings a Save would send now; whoever opens the view calls refresh()
+    // when they change.
+    EepromView(ModuleSession &session, Alerts &alerts, std::function<SettingsInput()> pending, QWidget *parent);
 
     // The images a choice can name: the module as read, what a Save would send, or a backup.
     enum class Source { Module, Save, Backup };
@@ -50,7 +55,9 @@ private:
     // The image a choice names, or none (with why not in problem).
     std::optional<EepromImage> imageOf(const QComboBox *choice, QString *problem) const;
 
-    HalvorixAppDelegate &c_;
+    ModuleSession &session_;
+    Alerts &alerts_;
+    std::function<SettingsInput()> pending_;
     CellsModel *model_;
     QTableView *grid_;
     QComboBox *shownChoice_;
@@ -58,6 +65,3 @@ private:
     QListWidget *differences_;
     QLabel *summary_;
 };
-
-// Adds Module ▸ EEPROM… to the window, opening (or raising) the view.
-void installEepromView(HalvorixAppDelegate &controller);

@@ -1,0 +1,81 @@
+#pragma once
+// The device page: the module's settings and counters, the common/individual bias modes, the
+// fault-current and amplifier-name edit modes, the tube types, Save and the counter resets.
+#include "settings/Validation.h"
+#include "ui/Controls.h"
+
+#include <QObject>
+#include <array>
+
+class HalvorixAppDelegate;
+class MainWindow;
+
+class DevicePage : public QObject
+{
+    Q_OBJECT
+public:
+    DevicePage(HalvorixAppDelegate &app, MainWindow *window);
+
+    // Shows the session's working image; n is the offset of tube 1's fault cell from 0x68.
+    void loadFields(int n);
+    void doSave(QObject *sender);
+    void loadTubeRange();
+    void doTubeType1(QObject *sender);
+    void doTubeType2(QObject *sender);
+    void doTubeType3(QObject *sender);
+    void doTubeType4(QObject *sender);
+    // Enables or disables every action control of the device and history pages together.
+    void enableActions(bool flag);
+    void setUnEditBCAP(int ignored);
+    void setEditBCAP();
+    void setUnEditBCI(int ignored);
+    void setEditBCI();
+    // Common mode when the four tubes' values are equal, individual mode otherwise, toggle to match.
+    void setBiasAudioMode(bool common);
+    void setBiasIdleMode(bool common);
+    void doIndBCAP(QObject *sender);
+    void doIndBCI(QObject *sender);
+    void doEditFC(QObject *sender);
+    void doEditAmpName(QObject *sender);
+    void doSaveAmpName(QObject *sender);
+    void doResetTSH(QObject *sender);
+    void doResetDWA(QObject *sender);
+    void doResetF1(QObject *sender);
+    void doResetF2(QObject *sender);
+    void doResetF3(QObject *sender);
+    void doResetF4(QObject *sender);
+    // The first field that takes typing gets the focus (after a read).
+    void focusFirstField();
+
+    // The settings fields that are compared with the module's image, in tab order.
+    std::array<TextField *, 12> settingsFields();
+    // The settings as the window's fields show them now, as a Save would take them (in common
+    // mode tubes 2-4 take tube 1's value and type); the fields are left as they are.
+    SettingsInput settingsInWindow() const;
+
+    // --- outlets
+    TextField txtNotes, txtAmpName;
+    TextField txtBCAP1, txtBCAP2, txtBCAP3, txtBCAP4;
+    TextField txtBCI1, txtBCI2, txtBCI3, txtBCI4;
+    TextField txtAT, txtFT, txtFC1, txtFC2;
+    TextField txtVer, txtSerial, txtTotal, txtAudio, txtIdle;
+    TextField txtT1, txtT2, txtT3, txtT4;
+    Button btnSave, btnDisconnect, btnRefresh, btnHistory;
+    Button btnResetTSH, btnResetDWA, btnResetF1, btnResetF2, btnResetF3, btnResetF4;
+    Button btnEditAmpName, btnSaveAmpName, btnIndBCAP, btnIndBCI, btnEditFC;
+    ComboBox cbTubeType1, cbTubeType2, cbTubeType3, cbTubeType4;
+    Control boxInfo, boxTimer, boxFault;
+
+    // Per-tube outlets, tube 1 first, for the operations that walk the four tubes.
+    const std::array<TextField *, 4> txtBCAP{&txtBCAP1, &txtBCAP2, &txtBCAP3, &txtBCAP4};
+    const std::array<TextField *, 4> txtBCI{&txtBCI1, &txtBCI2, &txtBCI3, &txtBCI4};
+    const std::array<TextField *, 4> txtT{&txtT1, &txtT2, &txtT3, &txtT4};
+    const std::array<ComboBox *, 4> cbTubeType{&cbTubeType1, &cbTubeType2, &cbTubeType3, &cbTubeType4};
+
+private:
+    void bindActions(MainWindow *window);
+    void doTubeType(int tube);
+    void resetCounter(int counter);
+
+    HalvorixAppDelegate &app_;
+};

@@ -1,0 +1,173 @@
+// Programmer runs from the window: connecting, the programmer's own commands, and showing
+// what the session made of each run's end.
+#include "controller/ModuleLink.h"
+
+#include "controller/DevicePage.h"
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "controller/RunFeedback.h"
+#include "controller/UnsentEdits.h"
+
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QScopeGuard>
+#include <QWidget>
+
+using programmer::Command;
+using programmer::RunVerdict;
+
+ModuleLink::ModuleLink(HalvorixAppDelegate &app, MainWindow *window)
+    : QObject(nullptr), sleuthButton(window->ui.sleuthButton), app_(app)
+{
+    ModuleSession &session = app_.session();
+    connect(window->ui.sleuthButton, &QAbstractButton::clicked, this, [this] { doConnect(sleuthButton.widget()); });
+    connect(&session, &ModuleSession::runEnded, this, &ModuleLink::showRunEnd);
+}
+
+ModuleLink::~ModuleLink() = default;
+
+void ModuleLink::sleuth(QObject *)
+{
+    if (lcWindow().isDebugEnabled())
+        app_.logIT(app_.findRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
+                            : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
+    // A new read replaces the fields; pressed during a run, the read toggle only stops it.
+    if (!app_.findRunning() && !app_.edits().mayDiscardEdits())
+        return;
+    app_.session().read();
+}
+
+void ModuleLink::after67(QObject *)
+{
+    app_.session().runCommand(Command::ReadCounters);
+}
+
+void ModuleLink::sleuth2(QObject *)
+{
+    if (!app_.findRunning())
+        app_.logIT(QStringLiteral("Read(1): Device reading data in '%1'\n").arg(QStringLiteral("-GF") + app_.session().files().hexFile));
+    app_.session().runCommand(Command::ReadToHexFile);
+}
+
+void ModuleLink::sleuth3(QObject *)
+{
+    if (!app_.findRunning())
+        app_.logIT(QStringLiteral("Write(1): Device writing data from '%1'\n").arg(QStringLiteral("-F") + app_.session().files().hexFile));
+    app_.session().runCommand(Command::ProgramHexFile);
+}
+
+void ModuleLink::programFromHexAfterAsking()
+{
+    // It writes whatever the hex file holds to the module; pressed during a run it only stops it.
+    if (!app_.findRunning()
+        && app_.alerts().show(QStringLiteral("Halvorix"),
+                     tr("Program the module from the hex file %1? This overwrites the module's settings.")
+                         .arg(app_.session().files().hexFile),
+                     tr("Cancel"), tr("Program")) == 1)
+        return;
+    sleuth3(nullptr);
+}
+
+void ModuleLink::doConnect(QObject *)
+{
+    app_.logIT(QStringLiteral("Loading(0.2): Trying Connect\n"));
+    app_.device().loadTubeRange();
+    sleuth(sleuthButton.widget());
+}
+
+void ModuleLink::doDisconnect(QObject *)
+{
+    if (app_.edits().mayDiscardEdits())
+        disconnectModule();
+}
+
+void ModuleLink::disconnectModule()
+{
+    DevicePage &device = app_.device();
+    RunFeedback &feedback = app_.feedback();
+    app_.tabMain.selectTabViewItemAtIndex(1);
+    device.boxInfo.setHidden(true);
+    device.boxTimer.setHidden(true);
+    device.boxFault.setHidden(true);
+    device.txtSerial.setStringValue(QString());
+    device.txtAmpName.setStringValue(QString());
+    feedback.txtMessage.setStringValue(QStringLiteral("Disconnected"));
+    app_.session().stopWaiting(); // nothing is read back onto the start page
+    app_.edits().markUnsentEdits();
+}
+
+void ModuleLink::showRunEnd(const RunEnd &end)
+{
+    DevicePage &device = app_.device();
+    RunFeedback &feedback = app_.feedback();
+    const auto announce = qScopeGuard([this] { emit runFinished(); });
+    feedback.logRunEnd(end);
+    feedback.showHint(end);
+    const QString &says = end.verdict.programmerLine;
+    switch (end.verdict.kind) {
+    case RunVerdict::CouldNotStart:
+        feedback.txtMessage.setStringValue(says);
+        device.enableActions(true);
+        return;
+    case RunVerdict::ProgrammingFailed:
+        // The module did not take the file: say so and give the controls back.
+        feedback.txtMessage.setStringValue(QStringLiteral("Update failed: %1").arg(says));
+        device.enableActions(true);
+        return;
+    case RunVerdict::Programmed:
+        return; // the read-back shows what the module now holds
+    case RunVerdict::NoDump:
+    case RunVerdict::Unreadable: {
+        if (end.readBackGaveUp) {
+            feedback.txtMessage.setStringValue(QStringLiteral("The module was written but could not be read back: %1").arg(says));
+            device.enableActions(true);
+            return;
+        }
+        // A read the technician asked for says why it failed; a read-back is tried again.
+        const bool read = end.purpose == RunPurpose::Read
+                          || (end.purpose == RunPurpose::Raw
+                              && (end.command == Command::ReadAll || end.command == Command::ReadCounters));
+        if (read)
+            feedback.txtMessage.setStringValue(QStringLiteral("Could not read the module: %1").arg(says));
+        return;
+    }
+    case RunVerdict::Short:
+        feedback.txtStatus.setStringValue(QStringLiteral("Disconnected"));
+        feedback.txtMessage.setStringValue(
+            QStringLiteral("Output short or an error occured, please try unplugging and re-opening software"));
+        device.enableActions(true); // so the technician can read again or disconnect
+        return;
+    case RunVerdict::Dump:
+        break;
+    }
+    if (end.dump != RunEnd::Accepted) {
+        disconnectModule();
+        feedback.txtStatus.setStringValue(QStringLiteral("Disconnected"));
+        feedback.txtMessage.setStringValue(QStringLiteral("No actual data received, make sure you connect the halvorix module"));
+        return;
+    }
+    showConnected(end.anotherModule);
+}
+
+void ModuleLink::showConnected(bool anotherModule)
+{
+    DevicePage &device = app_.device();
+    RunFeedback &feedback = app_.feedback();
+    // Another module's name must not stay on this one: the lookup finds this one's, if any.
+    if (anotherModule)
+        device.txtAmpName.setStringValue(QString());
+    device.loadFields(2);
+    app_.history().loadFromRecord(device.txtSerial.intValue());
+    feedback.txtStatus.setStringValue(QStringLiteral("Connected"));
+    feedback.txtMessage.setStringValue(QStringLiteral("Connected"));
+    device.txtNotes.setStringValue(QString());
+    app_.tabMain.selectTabViewItemAtIndex(0);
+    device.boxInfo.setHidden(false);
+    device.boxTimer.setHidden(false);
+    device.boxFault.setHidden(false);
+    device.enableActions(true);
+    app_.edits().markUnsentEdits();
+    device.focusFirstField();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The start page and the programmer link: Connect (the read toggle), Read, Disconnect, the
+// programmer's own commands from the Module menu, and what the window shows of each run's end.
+#include "session/ModuleSession.h"
+#include "ui/Controls.h"
+
+#include <QObject>
+
+class HalvorixAppDelegate;
+class MainWindow;
+
+class ModuleLink : public QObject
+{
+    Q_OBJECT
+public:
+    ModuleLink(HalvorixAppDelegate &app, MainWindow *window);
+    ~ModuleLink() override;
+
+    Button sleuthButton; // Connect; Stop while a read runs
+
+    void doConnect(QObject *sender);
+    void doDisconnect(QObject *sender);
+    void sleuth(QObject *sender);
+    void after67(QObject *sender);
+    void sleuth2(QObject *sender);
+    void sleuth3(QObject *sender);
+    // The menu's Program from Hex File: asks first, since it writes the module.
+    void programFromHexAfterAsking();
+    // Back to the start page without asking (the module gave no data).
+    void disconnectModule();
+
+signals:
+    void runFinished();
+
+private:
+    void showRunEnd(const RunEnd &end);
+    void showConnected(bool anotherModule);
+
+    HalvorixAppDelegate &app_;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// What the window says while the programmer works and after it: the status and message
+// fields, the status bar's busy indicator with its Stop button, the hint line of what to
+// check, the start page's programmer check, the Programmer Output pane, the diagnostic log
+// views, and the run time limits from the settings.
+#include "base/Diagnostics.h"
+#include "session/ModuleSession.h"
+#include "ui/Controls.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+class BusyIndicator;
+class HalvorixAppDelegate;
+class MainWindow;
+class ProgrammerLog;
+class QTimer;
+
+class RunFeedback : public QObject
+{
+    Q_OBJECT
+public:
+    RunFeedback(HalvorixAppDelegate &app, MainWindow *window);
+
+    TextField txtStatus, txtMessage;
+    TextView txtLog;            // the diagnostic log (level 2 and above)
+    Control txtLogScroll;
+    TextView resultsTextField;  // the programmer's output of the current run (level 3)
+    Control resultsTextScroll;
+
+    BusyIndicator *busyIndicator() const { return busy_; }
+    ProgrammerLog *programmerLog() const { return log_; }
+    // Shows the log views the diagnostic levels ask for.
+    void showLogViews(const DiagnosticLevels &levels);
+    // The indicator's Stop: stops the run in progress, or ends the wait for a read-back.
+    void stopFromIndicator(QObject *sender);
+    // Reads the run time limits (QSettings) into the session.
+    void readRunTimeLimits();
+    // The programmer log's line for a run's end and the hint of what to check.
+    void logRunEnd(const RunEnd &end);
+    void showHint(const RunEnd &end);
+    void scrollToVisible(QObject *ignored);
+    // Draws the window's new state now: the pauses of the save and of the history page block
+    // the event loop, and input during them is left queued.
+    void paintNow();
+
+private:
+    void showBusy();
+
+    HalvorixAppDelegate &app_;
+    MainWindow *window_;
+    BusyIndicator *busy_ = nullptr;
+    ProgrammerLog *log_ = nullptr;
+    QTimer *busyTick_ = nullptr;
+    QElapsedTimer stepSince_; // the busy step's start
+    QElapsedTimer runSince_;  // the programmer run's start, for its duration in the log
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Edits not yet sent to the module: each settings field that differs from the session's image
+// is marked, the window title says so, Edit > Undo and Redo step through the edits since the
+// last read, and the actions that would drop them ask first.
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class HalvorixAppDelegate;
+class QLineEdit;
+class QUndoStack;
+
+class UnsentEdits : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UnsentEdits(HalvorixAppDelegate &app);
+    ~UnsentEdits() override;
+
+    bool hasUnsentEdits() const;
+    // Asks before unsent edits are dropped; true when there are none or they may go (they are
+    // then put back to the module's values).
+    bool mayDiscardEdits();
+    QUndoStack *editStack() const { return edits_.get(); }
+    void markUnsentEdits();
+    void forgetEdits();
+
+private:
+    HalvorixAppDelegate &app_;
+    std::unique_ptr<QUndoStack> edits_;
+    QHash<QLineEdit *, QString> fieldText_; // each settings field's last text, the undo step's "before"
+};

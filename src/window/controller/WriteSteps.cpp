@@ -1,0 +1,102 @@
+#include "controller/WriteSteps.h"
+
+#include "controller/DevicePage.h"
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "controller/RunFeedback.h"
+#include "eeprom/HexWriter.h"
+
+#include "base/SystemLog.h"
+#include "base/WriteProbe.h"
+#include "settings/Validation.h"
+#include "ui/Alerts.h"
+
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QThread>
+#include <QWidget>
+#include <exception>
+
+namespace {
+
+// How long the main thread pauses after "Updating Device" shows, before the module is written.
+constexpr unsigned long kUpdatePauseMs = 500;
+
+} // namespace
+
+bool WriteSteps::writeProbe(const QString &stage)
+{
+    const QString probe = nextProbeText();
+    const QString hexFile = app_.session().files().hexFile;
+    app_.logIT(QStringLiteral("%1(0): trying save to file %2 of %3\n").arg(stage, hexFile, QStringLiteral("~/halvorix.hex")));
+    QString cause;
+    const bool readBack = app_.session().probeHexFile(probe, &cause);
+    app_.logIT(QStringLiteral("%1(0): trying save to file %2\n").arg(stage, hexFile));
+    if (!readBack)
+        app_.alerts().run({QStringLiteral("Error"),
+                           QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try "
+                                          "again from the account Halvorix was installed in."),
+                           QStringLiteral("OK"), QString(), cause});
+    return readBack;
+}
+
+void WriteSteps::sendImageAsIs(const QString &notes)
+{
+    app_.device().txtNotes.setStringValue(notes);
+    if (!beginUpdate())
+        return;
+    finishUpdate(app_.session().writeImage(app_.session().image(), recordText()));
+}
+
+QString WriteSteps::load2Record(int) const
+{
+    return recordForImage(app_.session().image(), recordText(), QDateTime::currentDateTimeUtc());
+}
+
+RecordText WriteSteps::recordText() const
+{
+    return {app_.device().txtAmpName.stringValue(), app_.device().txtNotes.stringValue()};
+}
+
+bool WriteSteps::beginUpdate()
+{
+    if (!writeProbe(QStringLiteral("Save")))
+        return false;
+    app_.device().enableActions(false);
+    app_.logIT(QStringLiteral("Save(1): Trying to save ... \n"));
+    app_.feedback().txtMessage.setStringValue(QStringLiteral("Updating Device"));
+    app_.session().restartCount();
+    app_.feedback().paintNow();
+    QThread::msleep(kUpdatePauseMs);
+    return true;
+}
+
+void WriteSteps::finishUpdate(const WriteOutcome &outcome)
+{
+    const QString &historyFile = app_.session().files().historyFile;
+    if (outcome.result == WriteOutcome::HexFileFailed) {
+        app_.alerts().show(QStringLiteral("Error"), QStringLiteral("Could not write the hex file %1: %2")
+                                               .arg(app_.session().files().hexFile, outcome.hexError));
+        return;
+    }
+    if (!outcome.record.ok()) {
+        // The module is written all the same; the technician must know the write has no record.
+        app_.alerts().show(QStringLiteral("Error"), QStringLiteral("Could not add the record to the history file %1: %2")
+                                               .arg(historyFile, outcome.record.error));
+        systemLog(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(historyFile, outcome.record.error));
+    }
+    if (outcome.result == WriteOutcome::RunInProgress)
+        return; // the run in progress was stopped instead; nothing was programmed
+    app_.logIT(QStringLiteral("Save(3): ... loading from records\n"));
+    try {
+        app_.history().loadFromRecord(1);
+    } catch (const std::exception &e) {
+        app_.logIT(QStringLiteral("Save(3): %1\n").arg(QString::fromLocal8Bit(e.what())));
+    }
+    app_.logIT(QStringLiteral("Save(4): completed, loading back after save\n"));
+}
+
+QString WriteSteps::load2string(int) const
+{
+    return eeprom::hexText(app_.session().image());
+}
