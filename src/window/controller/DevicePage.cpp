@@ -4,6 +4,7 @@
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
 #include "controller/WriteSteps.h"
+#include "session/TubeTypeLog.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -125,7 +126,14 @@ void DevicePage::doSave(QObject *)
     WriteSteps &writes = app_.writes();
     if (!writes.beginUpdate())
         return;
-    writes.finishUpdate(app_.session().writeSettings(storedSettings(settings), writes.recordText()));
+    const WriteOutcome outcome = app_.session().writeSettings(storedSettings(settings), writes.recordText());
+    // The module keeps no tube type: the types of each write are logged for its service report.
+    if (outcome.result == WriteOutcome::Started && app_.session().lastSent())
+        if (const std::optional<QString> problem = tubetypelog::keep(
+                app_.session().dataFolder(), eeprom::shownValue(*app_.session().lastSent(), eeprom::Field::Serial),
+                settings.tubeType))
+            app_.logIT(*problem + u'\n');
+    writes.finishUpdate(outcome);
 }
 
 void DevicePage::focusFirstField()
