@@ -48,9 +48,11 @@ DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window)
       btnIndBCAP(window->ui.btnIndBCAP), btnIndBCI(window->ui.btnIndBCI), btnEditFC(window->ui.btnEditFC),
       cbTubeType1(window->ui.cbTubeType1), cbTubeType2(window->ui.cbTubeType2),
       cbTubeType3(window->ui.cbTubeType3), cbTubeType4(window->ui.cbTubeType4),
-      boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault), app_(app)
+      boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault), app_(app),
+      guide_(*this, app, window)
 {
     bindActions(window);
+    guide_.followModes();
 }
 
 void DevicePage::bindActions(MainWindow *window)
@@ -120,9 +122,10 @@ void DevicePage::doSave(QObject *)
         txtFC2.setStringValue(QString::number(settings.fcMin));
     }
     if (!verdict.ok()) {
-        app_.alerts().show(QStringLiteral("Halvorix"), verdict.message);
+        guide_.reportFailures(verdict);
         return;
     }
+    guide_.clearMarks();
     WriteSteps &writes = app_.writes();
     if (!writes.beginUpdate())
         return;
