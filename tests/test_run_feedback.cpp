@@ -8,6 +8,7 @@
 #include "ui/ProgrammerDialog.h"
 #include "ui/ProgrammerLog.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,12 +248,21 @@ private slots:
         AppHarness h;
         qputenv("HALVORIX_PK2CMD", programmer);
         h.start();
+        QApplication::clipboard()->clear();
+        h.window->ui.lblProgrammerCheck->actions().value(0)->trigger();
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
         QLabel *check = h.window->ui.lblProgrammerCheck;
         QVERIFY(h.waitUntil([&] { return !check->text().startsWith(u"Checking"); }));
         for (const QString &part : says)
             QVERIFY2(check->text().contains(part), qPrintable(check->text()));
         QCOMPARE(h.controller->programmerStart().simulatedButton()->isVisibleTo(h.window.get()), offersSimulator);
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromLocal8Bit(programmer));
+        // Plain labels; the path is copied from their context menu (above).
+        for (QLabel *label : {h.window->ui.lblProgrammer, h.window->ui.lblProgrammerCheck}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->contextMenuPolicy(), Qt::ActionsContextMenu);
+            QCOMPARE(label->actions().size(), 1);
+        }
     }
 
     // Without a programmer the start page's button runs the window on the simulated module.
