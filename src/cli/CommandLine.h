@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-enum class CommandKind { Read, Write, Reset, History, Report };
+enum class CommandKind { Read, Write, Reset, History, Report, Restore };
 
 struct Request {
     CommandKind command = CommandKind::Read;
@@ -34,6 +34,10 @@ struct Request {
     std::optional<int> serial;
     // report
     QString pdf;
+    // restore
+    QString restoreFile;
+    bool rollBackCounters = false; // the file's running counters go to the module too
+    bool otherModule = false;      // a file of another serial number is written all the same
 };
 
 class CommandLine
@@ -54,8 +58,13 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
+<<<<<<< HEAD
     QCommandLineOption help_, version_, simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_,
         expectSerial_, pdf_;
+=======
+    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_,
+        pdf_, counters_, otherModule_;
+>>>>>>> main
     Request request_;
     QString error_;
 };
