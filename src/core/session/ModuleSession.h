@@ -7,10 +7,12 @@
 #include "eeprom/FieldMap.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
+#include "programmer/ProgrammerSetting.h"
 #include "programmer/RunJudgement.h"
 #include "programmer/TaskWrapper.h"
 #include "session/Backups.h"
 #include "session/Verification.h"
+#include "session/WriteChecks.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -57,15 +59,32 @@ struct RecordText {
     QString notes;
 };
 
+// One image on its way to the module, whichever road it came by.
+struct WriteRequest {
+    EepromImage image;
+    RecordText text;
+    WriteChecks checks;
+    CounterRule counters = CounterRule::FromImage;
+};
+
+// What a request would send, before it is sent: for a person to see and decide on.
+struct PreparedWrite {
+    EepromImage image;    // as it goes to the module: counters by the rule, bias copies from the settings
+    ImageVerdict verdict; // refused unless ok()
+    Differences changes;  // the module as last read -> image
+};
+
 // What a write did before its programming run.
 struct WriteOutcome {
     enum Result {
         Started,       // the programming run is under way
+        Refused,       // a check refused the image: nothing was written or sent
         RunInProgress, // a run was in progress: it was stopped, nothing was programmed
         HexFileFailed, // the hex file could not be written: nothing was programmed
     };
     Result result = Started;
     QString hexError;     // the reason when the hex file could not be written
+    ImageVerdict refusal; // Refused: the checks that failed
     InsertOutcome record; // whether the history record was added
     QString recordLine;   // the record that was formed
 };
@@ -83,7 +102,15 @@ public:
 
     const SessionFiles &files() const { return files_; }
     void setFiles(SessionFiles files) { files_ = std::move(files); }
-    QString programmer() const { return programmer::programmerPath(); }
+    // The programmer each run starts: the simulator started on, else HALVORIX_PK2CMD, else the
+    // chosen one, else the installed one.
+    programmer::ProgrammerChoice programmerChoice() const
+    {
+        return programmer::programmerChoice(chosenProgrammer_, simulator_);
+    }
+    QString programmer() const { return programmerChoice().path; }
+    void setChosenProgrammer(const QString &path) { chosenProgrammer_ = path; }
+    void startOnSimulator(const QString &simulator) { simulator_ = simulator; }
 
     RunState state() const { return state_; }
     bool isRunning() const { return task_ && running_; }
@@ -98,6 +125,10 @@ public:
     const std::optional<EepromImage> &lastSent() const { return lastSent_; }
     // Takes an image as the working image, as if it had been read (a test's, or a saved one).
     void loadImage(const EepromImage &image) { image_ = image; }
+    // Whether a module is at hand: a dump was taken since the start or the last forgetModule().
+    bool hasModule() const { return hasModule_; }
+    // The module is gone (disconnected, or a read gave no data); emits moduleChanged.
+    void forgetModule();
 
     // --- programmer runs. While a run is in progress each of these stops it instead and
     // starts nothing; the stopped run's end is reported before the call returns.
@@ -112,12 +143,21 @@ public:
     // otherwise cause, when given, says why in the system's words when it knows.
     bool probeHexFile(const QString &probeText, QString *cause = nullptr) const;
 
-    // --- writes: the image goes into the hex file, a record into the history, then the
-    // programming run starts; the module is read back a few seconds after it.
-    WriteOutcome writeSettings(const eeprom::StoredSettings &settings, const RecordText &text);
-    WriteOutcome writeImage(const EepromImage &image, const RecordText &text);
+    // --- writes. Every road to the module goes through write(): the image is checked (a
+    // refused one sends nothing), goes into the hex file, a record into the history and a
+    // backup of it is kept, then the programming run starts; the module is read back a few
+    // seconds after it and the read-back compared with what was sent.
+    PreparedWrite prepareWrite(const WriteRequest &request) const;
+    WriteOutcome write(const WriteRequest &request);
+    // The working image with the settings stored into it.
+    WriteOutcome writeSettings(const eeprom::StoredSettings &settings, const RecordText &text,
+                               const WriteChecks &checks = {});
+    WriteOutcome writeImage(const EepromImage &image, const RecordText &text, const WriteChecks &checks = {},
+                            CounterRule counters = CounterRule::FromImage);
     // The working image with one counter cleared, sent as it is.
     WriteOutcome resetCounter(eeprom::Counter counter, const RecordText &text);
+    // What the module holds as far as this session knows: the last read, else the working image.
+    const EepromImage &moduleImage() const { return lastRead_ ? *lastRead_ : image_; }
 
     // --- history
     Listing listHistory(const QString &serial, const HistoryLog &log = {}) const;
@@ -171,6 +211,8 @@ signals:
     void outputAppended(const QString &chunk);
     void runEnded(const RunEnd &end);
     void imageRead();
+    // hasModule() changed to no; a dump taken says yes by imageRead.
+    void moduleChanged();
     void recordWritten(const QString &record);
     void logMessage(const QString &text);
     // A write's check began (Pending) or ended; emitted after the run's end was reported.
@@ -198,6 +240,8 @@ private:
     bool checkPending() const { return lastCheck_ && lastCheck_->result == WriteCheck::Pending; }
 
     SessionFiles files_;
+    QString chosenProgrammer_; // empty: none chosen
+    QString simulator_;        // empty: not started on the simulator
     RunState state_ = RunState::Idle;
     RunPurpose purpose_ = RunPurpose::Read;
     programmer::Command command_ = programmer::Command::ReadAll;
@@ -205,6 +249,7 @@ private:
     bool running_ = false;
     QString output_;
     EepromImage image_{};
+    bool hasModule_ = false;
     std::optional<EepromImage> lastRead_;
     std::optional<EepromImage> lastSent_;
     int count_ = 0;
