@@ -21,6 +21,7 @@
 #include "ui/ProgrammerLog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
@@ -56,6 +57,13 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();
     window_->ui.lblProgrammer->setText(tr("Programmer: %1").arg(programmerPath()));
+    // The start page's labels are plain text (cheap to lay out); the path is copied from their
+    // context menu.
+    auto *copyPath = new QAction(tr("Copy Programmer Path"), window_);
+    copyPath->setObjectName(QStringLiteral("actionCopyProgrammerPath"));
+    connect(copyPath, &QAction::triggered, this, [] { QGuiApplication::clipboard()->setText(programmerPath()); });
+    window_->ui.lblProgrammer->addAction(copyPath);
+    window_->ui.lblProgrammerCheck->addAction(copyPath);
     device_->txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
 }
 
