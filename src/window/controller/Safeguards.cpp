@@ -4,6 +4,7 @@
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
+#include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
@@ -156,7 +157,7 @@ QString Safeguards::markFor(int row) const
 
 bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend)
 {
-    const EepromImage &module = c_.session().image();
+    const EepromImage module = c_.writes().moduleImage();
     const int moduleSerial = serialOf(module);
     const Differences changes = imageDifferences(module, toSend);
     const QString list = changes.isEmpty() ? tr("No value differs from the module's.")
@@ -178,7 +179,7 @@ bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const Eep
 
 bool Safeguards::confirmRecordRestore(const QStringList &fields)
 {
-    const EepromImage toSend = imageWithRecordSettings(c_.session().image(), fields);
+    const EepromImage toSend = imageWithRecordSettings(c_.writes().moduleImage(), fields);
     return confirmWrite(tr("record of %1").arg(fields.value(FieldTime).left(kShownTimeLength)),
                         fields.value(FieldSerial).toInt(), toSend);
 }
@@ -194,14 +195,18 @@ bool Safeguards::restoreBackup(const QString &path)
     const QString time = QDateTime::fromString(name.left(16), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString source = time.isEmpty() ? tr("backup %1").arg(name) : tr("backup of %1").arg(time);
-    if (!confirmWrite(source, serialOf(*read.image), *read.image))
+    // The backup's settings replace the draft: the unsent edits are asked about first.
+    if (!c_.edits().mayDiscardEdits() || !confirmWrite(source, serialOf(*read.image), *read.image))
         return false;
     WriteSteps &writes = c_.writes();
     if (!writes.beginUpdate())
         return false;
-    const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
-    writes.finishUpdate(c_.session().writeImage(*read.image, {c_.device().txtAmpName.stringValue(), notes}));
-    c_.device().loadFields(2);
+    SettingsDraft &draft = c_.draft();
+    draft.takeImage(*read.image);
+    draft.setNotes(QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time));
+    writes.finishUpdate(c_.session().writeImage(*read.image, writes.recordText()));
+    draft.setNotes(QString());
+    c_.device().showImage(2);
     return true;
 }
 
