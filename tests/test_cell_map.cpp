@@ -2,6 +2,7 @@
 // send built from settings without sending anything.
 #include "eeprom/CellMap.h"
 #include "eeprom/DumpReader.h"
+#include "history/RecordFields.h"
 #include "settings/CellValues.h"
 #include "settings/NamedValues.h"
 
@@ -47,6 +48,8 @@ private slots:
     void dumpTextReadsBackAsADump();
     void saveImageChangesOnlyTheEditedCells_data();
     void saveImageChangesOnlyTheEditedCells();
+    void historyNamesValuesAsTheCellsDo_data();
+    void historyNamesValuesAsTheCellsDo();
 };
 
 void TestCellMap::everyFieldCellIsNamed()
@@ -137,7 +140,7 @@ void TestCellMap::describesCells_data()
     QTest::newRow("one cell, half units")
         << 0x1E << QStringList{"Cell 0x1E: 15", "Audio threshold", "Shown in the window: 10"};
     QTest::newRow("hours") << 0x3A << QStringList{"Cell 0x3A: 02", "Total service hours, low byte of 3",
-                                                  "Shown in the window: 2 hours"};
+                                                  "Shown in the window: 2 h"};
     QTest::newRow("unused")
         << 0x20 << QStringList{"Cell 0x20: AB", "Not a setting or counter: the module's own, sent back as read"};
 }
@@ -199,6 +202,32 @@ void TestCellMap::saveImageChangesOnlyTheEditedCells()
     SettingsInput settings = named::settingsFromImage(module, Restrictions::none());
     named::find(key)->input(settings) += delta;
     QCOMPARE(eeprom::differingCells(module, imageForSave(module, settings)), cells);
+}
+
+// The history's details and export name a value as the EEPROM view and the change lists do,
+// with the unit the window shows it in.
+void TestCellMap::historyNamesValuesAsTheCellsDo_data()
+{
+    QTest::addColumn<int>("recordField");
+    QTest::addColumn<int>("cell"); // -1: a value no cell holds
+    QTest::addColumn<QString>("label");
+    QTest::newRow("bias") << int(FieldBiasAudio1 + 2) << 0x04 << "Bias current with audio, tube 3 (mA)";
+    QTest::newRow("fault time") << int(FieldFaultTime) << 0x14 << "Fault time (s)";
+    QTest::newRow("plain number") << int(FieldAudioThreshold) << 0x1E << "Audio threshold";
+    QTest::newRow("hours") << int(FieldTotalHours) << 0x38 << "Total service hours (h)";
+    QTest::newRow("counter") << int(FieldFaultCount1 + 3) << 0x6D << "Fault counter, tube 4";
+    QTest::newRow("computed") << int(FieldIdleHours) << -1 << "Idle hours (h)";
+    QTest::newRow("record's own") << int(FieldAmpName) << -1 << "Amplifier name";
+}
+
+void TestCellMap::historyNamesValuesAsTheCellsDo()
+{
+    QFETCH(int, recordField);
+    QFETCH(int, cell);
+    QFETCH(QString, label);
+    QCOMPARE(recordFieldLabel(recordField), label);
+    if (cell >= 0)
+        QVERIFY2(label.startsWith(eeprom::fieldText(cellRole(cell))), qPrintable(eeprom::fieldText(cellRole(cell))));
 }
 
 QTEST_APPLESS_MAIN(TestCellMap)

@@ -52,6 +52,8 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", homeOverride_.isEmpty() ? home_.path() : homeOverride_);
+        env.insert("XDG_CONFIG_HOME", file(".config"));
+        env.insert("XDG_DATA_HOME", file(".local/share"));
         env.insert("HALVORIX_PK2CMD", programmer.isEmpty() ? QString(HALVORIX_SIM_PATH) : programmer);
         env.insert("PK2CMD_SIM_STATE", file("sim/module.hex"));
         env.insert("PK2CMD_SIM_LOG", file("sim/calls.log"));
@@ -155,6 +157,16 @@ QByteArray profileFrom(const QJsonObject &read, const std::array<int, 4> &tubeTy
     return QJsonDocument(profile).toJson();
 }
 
+// The text of a PDF file, as pdftotext gives it (scripts/setup.sh --test installs it).
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", path, "-"});
+    if (!pdftotext.waitForFinished(30'000) || pdftotext.exitCode() != 0)
+        qWarning("pdftotext failed on %s: %s", qPrintable(path), qPrintable(pdftotext.errorString()));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
 QString record(const QString &serial, const QString &amp, const QString &notes)
 {
     return QString("2026-01-02 03:04:05 +0000|%1|3|%2|%3|30|30|30|30|25|25|25|25|10|100|1|50|1234|666|568|1|0|2|0\n")
@@ -192,7 +204,7 @@ private slots:
         const Result text = bench.run({"read"});
         QCOMPARE(text.exitCode, 0);
         const QString out = QString::fromUtf8(text.out);
-        for (const char *line : {"bias_idle_4 +25 mA", "fault_time +1 s", "total_hours +1234 hours", "amp_name +Bench amp"})
+        for (const char *line : {"bias_idle_4 +25 mA", "fault_time +1 s", "total_hours +1234 h", "amp_name +Bench amp"})
             QVERIFY2(out.contains(QRegularExpression(QString::fromLatin1(line))), line);
         QCOMPARE(bench.calls(), QStringList({"/PPIC16F883 -GE0-7F", "/PPIC16F883 -GE0-7F"}));
         QVERIFY(!QFile::exists(bench.file("halvorix.hex"))); // a read writes no files
@@ -372,6 +384,40 @@ private slots:
         QVERIFY(bench.read("halvorix.txt").isEmpty());
     }
 
+    // The service report as a PDF, without a window: the module as the files know it after a
+    // write, and the shop's details from the program's settings.
+    void reportWritesThePdf()
+    {
+        Bench bench;
+        QCOMPARE(bench.run(QStringList{"write", "bias_idle_1=22", "--amp-name", "Bench <amp> & co", "--notes",
+                                       "new tubes"}
+                           + kAllTubeTypes)
+                     .exitCode,
+                 0);
+        QDir().mkpath(bench.file(".config/Halvorix"));
+        bench.write(".config/Halvorix/Halvorix.conf", "[report]\nshopName=Valve Shop Ltd\ntechnician=Ann Example\n");
+        const Result report = bench.run({"report", "--serial", "12345", "--pdf", bench.file("report.pdf")});
+        QVERIFY2(report.exitCode == 0, qPrintable(report.err));
+        QVERIFY(bench.read("report.pdf").startsWith("%PDF"));
+        // Compared without blanks, which the layout spreads, and with ligatures ("ﬁ") spelt out.
+        const QString text = pdfText(bench.file("report.pdf")).normalized(QString::NormalizationForm_KC).remove(' ');
+        for (const char *words : {"12345", "Bench <amp> & co", "Valve Shop Ltd", "Technician: Ann Example",
+                                  "Idle bias current, tube 1 22 mA", "Idle bias current, tube 2 25 mA",
+                                  "Bias current with audio, tube 4 30 mA", "Fault time 1 s", "Total service hours 1234 h",
+                                  "Written and verified at", "new tubes", "EL34"})
+            QVERIFY2(text.contains(QString::fromUtf8(words).remove(' ')), qPrintable(QString("%1 not in: %2").arg(words, text)));
+        QCOMPARE(bench.calls().size(), 3); // the write's read, program and read-back; the report ran none
+
+        // A serial nothing is known of writes no file; a file that cannot be written says so.
+        const Result unknown = bench.run({"report", "--serial", "777", "--pdf", bench.file("none.pdf")});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY2(unknown.err.contains("serial number 777"), qPrintable(unknown.err));
+        QVERIFY(!QFile::exists(bench.file("none.pdf")));
+        const Result unwritable = bench.run({"report", "--serial", "12345", "--pdf", bench.file("no/such/dir/r.pdf")});
+        QCOMPARE(unwritable.exitCode, 3);
+        QVERIFY2(unwritable.err.contains("no/such/dir/r.pdf"), qPrintable(unwritable.err));
+    }
+
     void resetClearsOneCounter_data()
     {
         QTest::addColumn<QString>("counter");
@@ -546,6 +592,8 @@ private slots:
         QTest::newRow("option of another command") << QStringList{"read", "--serial", "12345"};
         QTest::newRow("zero time limit") << QStringList{"read", "--timeout", "0"};
         QTest::newRow("profile for a read") << QStringList{"read", "--profile", "bench.json"};
+        QTest::newRow("report without a file") << QStringList{"report", "--serial", "12345"};
+        QTest::newRow("report with a profile") << QStringList{"report", "--serial", "1", "--pdf", "r.pdf", "--profile", "p"};
         QTest::newRow("expected serial not a number") << QStringList{"write", "bias_audio_1=30", "--expect-serial", "x"};
     }
     void wrongCommandLinesTouchNothing()
@@ -565,7 +613,7 @@ private slots:
         const Result help = bench.run({"--help"});
         QCOMPARE(help.exitCode, 0);
         const QString text = QString::fromUtf8(help.out);
-        for (const char *word : {"read", "write KEY=VALUE", "reset COUNTER", "history", "--json", "--tube-type",
+        for (const char *word : {"read", "write KEY=VALUE", "reset COUNTER", "history", "report --serial N --pdf FILE", "--pdf", "--json", "--tube-type",
                                  "--notes", "--amp-name", "--serial", "--timeout", "--profile", "--expect-serial", "bias_idle_4", "fault_current_min",
                                  "audio_threshold", "fault_count_4", "64 wrong command line"})
             QVERIFY2(text.contains(QLatin1String(word)), word);

@@ -46,10 +46,10 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("shown");
         QTest::newRow("idle hours negative") << Cells{{0x39, 0x01}, {0x3C, 0x01}, {0x3D, 0x2C}} << "txtIdle"
-                                             << "Total Idle Hours: -44";
+                                             << "-44 h";
         QTest::newRow("service hours") << Cells{{0x38, 0x01}, {0x39, 0x00}, {0x3A, 0x02}} << "txtTotal"
-                                       << "Total Service Hours: 65538";
-        QTest::newRow("driven with audio") << Cells{{0x3D, 0x07}} << "txtAudio" << "Driven With Audio: 7";
+                                       << "65538 h";
+        QTest::newRow("driven with audio") << Cells{{0x3D, 0x07}} << "txtAudio" << "7 h";
         QTest::newRow("serial three cells") << Cells{{0x1A, 0x01}} << "txtSerial" << "65536";
         QTest::newRow("version") << Cells{{0x16, 0x01}, {0x17, 0x02}} << "txtVer" << "258";
         QTest::newRow("fault time halved down") << Cells{{0x15, 0x03}} << "txtFT" << "1";
@@ -58,8 +58,8 @@ private slots:
         QTest::newRow("fault current maximum") << Cells{{0x10, 0x01}, {0x11, 0x90}} << "txtFC2" << "100";
         QTest::newRow("bias with audio, tube 3") << Cells{{0x04, 0x00}, {0x05, 0x7B}} << "txtBCAP3" << "30";
         QTest::newRow("idle bias, tube 4") << Cells{{0x0E, 0x00}, {0x0F, 0x64}} << "txtBCI4" << "25";
-        QTest::newRow("fault counter T1 is cell 6A") << Cells{{0x68, 9}, {0x69, 9}, {0x6A, 4}} << "txtT1" << "T1: 4";
-        QTest::newRow("fault counter T4") << Cells{{0x6D, 0xFF}} << "txtT4" << "T4: 255";
+        QTest::newRow("fault counter T1 is cell 6A") << Cells{{0x68, 9}, {0x69, 9}, {0x6A, 4}} << "txtT1" << "4";
+        QTest::newRow("fault counter T4") << Cells{{0x6D, 0xFF}} << "txtT4" << "255";
     }
 
     void decodesEachShownValue()
@@ -73,16 +73,6 @@ private slots:
         h.controller->device().loadFields(2);
         QCOMPARE(text(h, field), shown);
         QVERIFY(h.controller->session().image() == before);
-    }
-
-    void labelledCountersHaveNoIntegerValue()
-    {
-        AppHarness h;
-        HalvorixAppDelegate &c = *h.controller;
-        putCells(h.controller->session(), {{0x38, 0x12}, {0x3B, 0x11}, {0x6A, 3}, {0x6B, 4}, {0x6C, 5}, {0x6D, 6}});
-        c.device().loadFields(2);
-        for (TextField *counter : {&c.device().txtTotal, &c.device().txtAudio, &c.device().txtIdle, &c.device().txtT1, &c.device().txtT2, &c.device().txtT3, &c.device().txtT4})
-            QCOMPARE(counter->intValue(), 0);
     }
 
     void modesFollowTheShownValues_data()

@@ -168,11 +168,13 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges_data()
     QTest::addColumn<QString>("fieldName");
     QTest::addColumn<eeprom::Field>("field");
     QTest::addColumn<int>("delta");
-    // Tube 1's audio bias in common mode is every tube's.
-    QTest::newRow("bias with audio, all tubes") << "txtBCAP1" << eeprom::Field::BCAP1 << 1;
-    QTest::newRow("idle bias") << "txtBCI1" << eeprom::Field::BCI1 << -1;
-    QTest::newRow("fault time") << "txtFT" << eeprom::Field::FT << 1;
-    QTest::newRow("audio threshold") << "txtAT" << eeprom::Field::AT << 1;
+    QTest::addColumn<QString>("named"); // how the change list names the value
+    // Tube 1's audio bias in common mode is every tube's; a bias value's copies change with it.
+    QTest::newRow("bias with audio, all tubes") << "txtBCAP1" << eeprom::Field::BCAP1 << 1
+                                                << "Bias current with audio, tube 1 (and its copies)";
+    QTest::newRow("idle bias") << "txtBCI1" << eeprom::Field::BCI1 << -1 << "Idle bias current, tube 1 (and its copies)";
+    QTest::newRow("fault time") << "txtFT" << eeprom::Field::FT << 1 << "Fault time";
+    QTest::newRow("audio threshold") << "txtAT" << eeprom::Field::AT << 1 << "Audio threshold";
 }
 
 void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
@@ -180,6 +182,7 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
     QFETCH(QString, fieldName);
     QFETCH(eeprom::Field, field);
     QFETCH(int, delta);
+    QFETCH(QString, named);
     Viewed t;
     QLineEdit *edit = t.h.window->findChild<QLineEdit *>(fieldName);
     QVERIFY(edit && edit->isEnabled());
@@ -193,7 +196,7 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
     const QList<int> highlighted = t.cellsWith(CellsModel::DiffersRole);
     QVERIFY(!highlighted.isEmpty());
     QVERIFY2(t.differenceLines().contains(QStringLiteral("%1: %2 \u2192 %3")
-                                              .arg(QString::fromUtf8(eeprom::fieldSpec(field).name))
+                                              .arg(named)
                                               .arg(before)
                                               .arg(typed)),
              qPrintable(t.differenceLines().join(u'\n')));

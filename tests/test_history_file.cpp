@@ -19,8 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -380,6 +383,141 @@ private slots:
         QCOMPARE(next[0], -1);
         QCOMPARE(next[1], -1);
         QCOMPARE(filesBesideTheHistory(), QStringList());
+    }
+
+    // A named pipe or a device in the history's place: every reader refuses it at once (none
+    // waits for a writer that never comes) and says what it is; nothing is written over it.
+    void fileThatIsNotRegularIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("named pipe") << "fifo" << "it is a named pipe (FIFO), not a regular file";
+        QTest::newRow("link to a device") << "device" << "it is a device, not a regular file";
+    }
+    void fileThatIsNotRegularIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_path));
+        const SeedOutcome seed = seedHistoryFile(m_path);
+        QCOMPARE(int(seed.action), int(SeedOutcome::KeptUnreadable));
+        QCOMPARE(seed.error, said);
+        const InsertOutcome insert = insertRecordAtTop(m_path, QStringLiteral("new\n"));
+        QCOMPARE(int(insert.result), int(InsertOutcome::Unreadable));
+        QCOMPARE(insert.error, said);
+        const InsertOutcome probe = historyTakesRecord(m_path);
+        QCOMPARE(int(probe.result), int(InsertOutcome::Unreadable));
+        QCOMPARE(probe.error, said);
+        const Utf8Bytes head = readHistoryHead(m_path, 300);
+        QCOMPARE(int(head.status), int(ReadStatus::Unreadable));
+        QCOMPARE(head.error, said);
+        QCOMPARE(notRegularFileText(m_path), said);
+        QCOMPARE(filesBesideTheHistory(), QStringList());
+    }
+
+    // What the check before programming finds is what adding the record would then meet, and
+    // the check changes nothing: a byte that is not UTF-8 far below the listed records, a
+    // sequence cut at the very end, no file, a folder.
+    void recordCheckFindsWhatInsertionWouldMeet_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file; "<folder>": a folder
+        QTest::addColumn<int>("result");
+        const QByteArray many = kDefault.repeated(400);
+        QTest::newRow("sound") << many << int(InsertOutcome::Inserted);
+        QTest::newRow("not UTF-8 below line 300") << many + kNotUtf8 << int(InsertOutcome::NotUtf8);
+        QTest::newRow("sequence cut at the end") << many + "\xE2\x82" << int(InsertOutcome::NotUtf8);
+        QTest::newRow("missing") << QByteArray() << int(InsertOutcome::Missing);
+        QTest::newRow("folder") << QByteArray("<folder>") << int(InsertOutcome::Unreadable);
+    }
+    void recordCheckFindsWhatInsertionWouldMeet()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, result);
+        if (content == "<folder>")
+            QVERIFY(QDir().mkdir(m_path));
+        else if (!content.isNull())
+            writeBytes(m_path, content);
+        const InsertOutcome checked = historyTakesRecord(m_path);
+        QCOMPARE(int(checked.result), result);
+        QCOMPARE(checked.error.isEmpty(), checked.ok());
+        if (!content.isNull() && content != "<folder>")
+            QCOMPARE(readBytes(m_path), content);
+        const InsertOutcome inserted = insertRecordAtTop(m_path, QStringLiteral("new\n"));
+        QCOMPARE(int(inserted.result), result);
+        QCOMPARE(inserted.error, checked.error);
+    }
+
+    // Two homes whose history is a link to one shared file: the writers' lock is the shared
+    // file's, so a writer through one link waits for one through the other, and two benches
+    // writing five records each at once keep all ten. The links stay links.
+    void twoLinkedHomesLoseNoRecord()
+    {
+        constexpr int kPerWriter = 5;
+        const QString shared = m_folder + QStringLiteral("/shared.txt");
+        // Long enough that each insertion takes a while, so the two overlap.
+        writeBytes(shared, kDefault.repeated(40'000));
+        QString homes[2];
+        for (int w = 0; w < 2; ++w) {
+            const QString home = m_folder + QStringLiteral("/home%1").arg(w);
+            QVERIFY(QDir().mkpath(home));
+            homes[w] = home + QStringLiteral("/halvorix.txt");
+            QVERIFY(QFile::link(shared, homes[w]));
+        }
+
+        QCOMPARE(resolvedFilePath(homes[0]), resolvedFilePath(homes[1]));
+        FileLock sharedLock(lockPathFor(resolvedFilePath(shared)));
+        QVERIFY(sharedLock.lock(0));
+        InsertOutcome outcome;
+        std::thread waiting([&] { outcome = insertRecordAtTop(homes[0], QStringLiteral("waited\n")); });
+        QTest::qWait(200);
+        QVERIFY(readBytes(shared).startsWith(kDefault)); // still waiting for the shared file's lock
+        sharedLock.unlock();
+        waiting.join();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QVERIFY(readBytes(shared).startsWith("waited\n"));
+
+        QProcess writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writers[w].start(QCoreApplication::applicationFilePath(),
+                             {QString::fromLatin1(kWriterOption), homes[w], QString::number(w), QString::number(kPerWriter)});
+        }
+        for (QProcess &writer : writers) {
+            QVERIFY(writer.waitForFinished(300'000));
+            QCOMPARE(writer.exitCode(), 0);
+        }
+        const QByteArray after = readBytes(shared);
+        for (int w = 0; w < 2; ++w) {
+            for (int n = 0; n < kPerWriter; ++n)
+                QVERIFY2(after.contains(writerRecord(w, n).toUtf8()), qPrintable(writerRecord(w, n)));
+            QVERIFY(QFileInfo(homes[w]).isSymLink());
+        }
+        QCOMPARE(after.count('\n'), 40'000 + 1 + 2 * kPerWriter);
+    }
+
+    // An atomic write over a link puts a new file in the link's place and leaves what the link
+    // pointed to as it was; one over a named pipe replaces the pipe without opening it.
+    void atomicWriteReplacesALinkNotItsTarget()
+    {
+        const QString target = m_folder + QStringLiteral("/elsewhere.txt");
+        writeBytes(target, "precious");
+        QVERIFY(QFile::link(target, m_path));
+        QString error;
+        QVERIFY2(writeFileAtomically(m_path, QByteArray("new"), &error), qPrintable(error));
+        QVERIFY(!QFileInfo(m_path).isSymLink());
+        QCOMPARE(readBytes(m_path), QByteArray("new"));
+        QCOMPARE(readBytes(target), QByteArray("precious"));
+
+        QVERIFY(QFile::remove(m_path));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+        QVERIFY2(writeFileAtomically(m_path, QByteArray("plain"), &error), qPrintable(error));
+        QCOMPARE(readBytes(m_path), QByteArray("plain"));
+        QStringList left = filesBesideTheHistory();
+        left.removeAll(QStringLiteral("elsewhere.txt"));
+        QCOMPARE(left, QStringList());
     }
 
     void atomicWriteJoinsPieces()

@@ -348,7 +348,7 @@ private slots:
 
         const QTableWidget *table = h.controller->history().historyPanel()->recordTable();
         QCOMPARE(table->rowCount(), 24);
-        QCOMPARE(table->item(FieldBiasIdle1, 0)->text(), QStringLiteral("Idle bias T1"));
+        QCOMPARE(table->item(FieldBiasIdle1, 0)->text(), QStringLiteral("Idle bias current, tube 1"));
         QCOMPARE(table->item(FieldBiasIdle1, 2)->text(), QStringLiteral("mA"));
 
         h.controller->history().tableView.selectRow(0);
@@ -387,12 +387,12 @@ private slots:
                     sizes.append(int(static_cast<QLineSeries *>(series)->count()));
             return sizes;
         };
-        QCOMPARE(lines(QStringLiteral("Idle bias T1")), QList<int>{3});
-        QCOMPARE(lines(QStringLiteral("Service hours")), (QList<int>{1, 1})); // zero counters: a gap
-        QCOMPARE(lines(QStringLiteral("Bias with audio T1")), (QList<int>{1, 1})); // "4x": a gap
+        QCOMPARE(lines(QStringLiteral("Idle bias current, tube 1")), QList<int>{3});
+        QCOMPARE(lines(QStringLiteral("Total service hours")), (QList<int>{1, 1})); // zero counters: a gap
+        QCOMPARE(lines(QStringLiteral("Bias current with audio, tube 1")), (QList<int>{1, 1})); // "4x": a gap
         int legendEntries = 0;
         for (QLegendMarker *marker : chart->legend()->markers())
-            legendEntries += marker->isVisible() && marker->label() == QStringLiteral("Service hours");
+            legendEntries += marker->isVisible() && marker->label() == QStringLiteral("Total service hours");
         QCOMPARE(legendEntries, 1);
         QVERIFY2(h.controller->history().historyPanel()->storyNote()->text().contains(QStringLiteral("3 records. 1 line could not be read")),
                  qPrintable(h.controller->history().historyPanel()->storyNote()->text()));

@@ -125,45 +125,46 @@ private slots:
         QVERIFY(!notes->isVisible());
     }
 
-    void labelsUseTheAlertsWords_data()
+    // Each field's label and unit are the value table's, and the unit stands right of the field.
+    void labelsNameTheValueAsTheTableDoes_data()
     {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("value");
-        QTest::newRow("bias with audio") << "txtBCAP1" << "500";
-        QTest::newRow("idle bias") << "txtBCI1" << "500";
-        QTest::newRow("audio threshold") << "txtAT" << "500";
-        QTest::newRow("fault current max") << "txtFC2" << "500";
-        QTest::newRow("fault current min") << "txtFC1" << "1";
-        QTest::newRow("fault time") << "txtFT" << "50";
+        QTest::addColumn<QString>("labelName");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("bias with audio") << "txtBCAP1" << "lblBCAP" << "Bias current with audio" << "mA";
+        QTest::newRow("idle bias") << "txtBCI3" << "lblBCI" << "Idle bias current" << "mA";
+        QTest::newRow("audio threshold") << "txtAT" << "lblAT" << "Audio threshold" << "";
+        QTest::newRow("fault current max") << "txtFC2" << "lblFC2" << "Fault current maximum" << "mA";
+        QTest::newRow("fault current min") << "txtFC1" << "lblFC1" << "Fault current minimum" << "mA";
+        QTest::newRow("fault time") << "txtFT" << "lblFT" << "Fault time" << "s";
+        QTest::newRow("service hours") << "txtTotal" << "lblTotal" << "Total service hours" << QString();
+        QTest::newRow("fault counter") << "txtT2" << "lblT2" << "Fault counter, tube 2" << QString();
     }
-    void labelsUseTheAlertsWords()
+    void labelsNameTheValueAsTheTableDoes()
     {
         QFETCH(QString, field);
-        QFETCH(QString, value);
+        QFETCH(QString, labelName);
+        QFETCH(QString, label);
+        QFETCH(QString, unit);
         AppHarness h;
         h.start();
-        h.controller->setRestrictions(Restrictions::none());
-        HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         auto *edit = h.window->findChild<QLineEdit *>(field);
-        edit->setText(value);
-        c.device().doSave(c.device().btnSave.widget());
-        QCOMPARE(h.alerts.asked.size(), 1);
-        QLabel *label = labelFor(h.window.get(), edit);
-        QVERIFY(label);
-        QVERIFY2(h.alerts.asked.first().message.contains(label->text()),
-                 qPrintable(label->text() + " / " + h.alerts.asked.first().message));
+        QCOMPARE(h.window->findChild<QLabel *>(labelName)->text(), label);
+        if (unit.isNull())
+            return; // no unit cell: the value carries its unit ("1234 h") or has none
 
-        // The unit stands in the cell right of the field.
         auto *grid = qobject_cast<QGridLayout *>(edit->parentWidget()->layout());
         QVERIFY(grid);
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
         QLayoutItem *right = grid->itemAtPosition(row, column + 1);
         QVERIFY(right && right->widget());
-        auto *unit = qobject_cast<QLabel *>(right->widget());
-        QVERIFY(unit);
-        QVERIFY2(QStringList({"mA", "s"}).contains(unit->text()), qPrintable(unit->text()));
+        auto *unitLabel = qobject_cast<QLabel *>(right->widget());
+        QVERIFY(unitLabel);
+        QCOMPARE(unitLabel->text(), unit);
+        QCOMPARE(unitLabel->isVisible(), !unit.isEmpty());
     }
 
     void smallestWindowNeitherOverlapsNorClips()

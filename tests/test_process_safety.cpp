@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,7 +14,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +201,73 @@ private slots:
             QVERIFY(pid != deadPid);
         }
         QVERIFY(!QFile::exists(path)); // released on destruction
+    }
+
+    // A lock file that names no holder, as a power cut leaves it (empty, or cut in the middle),
+    // is taken over once nobody holds the system's lock on it; one that is still being made (a
+    // holder keeps the system's lock from creating it) is not.
+    void unnamedLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbled") << QByteArray("\x00\x00\x00\x00");
+        QTest::newRow("no process id") << QByteArray("\nhalvorix\n");
+    }
+    void unnamedLockIsTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = scratch.filePath("unnamed.lock");
+        {
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(content);
+            QVERIFY(left.flush());
+            QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        {
+            // Someone keeps the system's lock on it: it is in use, not left behind.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::flock(fd, LOCK_EX), 0);
+            InstanceLock refused(path);
+            QVERIFY(!refused.tryLock());
+            QVERIFY2(refused.problem().startsWith(QStringLiteral("Another Halvorix program is running")),
+                     qPrintable(refused.problem()));
+            ::close(fd);
+        }
+        {
+            InstanceLock next(path);
+            QVERIFY2(next.tryLock(), qPrintable(next.problem()));
+            qint64 pid = 0;
+            QString host, program;
+            QVERIFY(QLockFile(path).getLockInfo(&pid, &host, &program));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Something that is not a lock file in its place is never removed: the problem names it
+    // and says what to remove.
+    void lockPathThatIsNotALockFileIsSaid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("folder") << "folder" << "is a folder. Remove that folder and start again.";
+        QTest::newRow("dangling link") << "dangling" << ", which does not exist. Remove the link and start again.";
+    }
+    void lockPathThatIsNotALockFileIsSaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QString path = scratch.filePath(kind + ".lock");
+        if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link(scratch.filePath("nowhere"), path));
+        InstanceLock lock(path);
+        QVERIFY(!lock.tryLock());
+        QVERIFY2(lock.problem().contains(path) && lock.problem().endsWith(said), qPrintable(lock.problem()));
+        QVERIFY(QFileInfo(path).isDir() || QFileInfo(path).isSymLink());
     }
 
     void lockFileThatCannotBeMadeIsSaid()

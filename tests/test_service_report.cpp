@@ -90,8 +90,8 @@ private slots:
             QCOMPARE(line->value, value);
         }
         const QList<std::pair<QString, QString>> counters{
-            {"Total service hours", "1234 hours"}, {"Hours driven with audio", "666 hours"},
-            {"Idle hours", "568 hours"},           {"Fault counter, tube 1", "1"},
+            {"Total service hours", "1234 h"}, {"Hours driven with audio", "666 h"},
+            {"Idle hours", "568 h"},           {"Fault counter, tube 1", "1"},
             {"Fault counter, tube 3", "2"},        {"Fault counter, tube 4", "0"},
         };
         for (const auto &[name, value] : counters) {

@@ -167,6 +167,44 @@ private slots:
             QCOMPARE(imageDifferences(sent, read).size(), 1);
     }
 
+    // A bias value's copies that changed with it are named with it, so a change list says each
+    // value once; a copy that changed otherwise keeps a line of its own.
+    void copiesFoldIntoTheirValue_data()
+    {
+        QTest::addColumn<QList<int>>("cells"); // low bytes raised by 8 (2 mA)
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("value and both copies") << QList<int>{0x01, 0x41, 0x51}
+                                               << QStringList{"Bias current with audio, tube 1 (and its copies): 30 \u2192 32"};
+        QTest::newRow("value and one copy") << QList<int>{0x0F, 0x4F}
+                                            << QStringList{"Idle bias current, tube 4 (and its copy at 0x4E): 25 \u2192 27"};
+        QTest::newRow("a copy alone") << QList<int>{0x53}
+                                      << QStringList{"Bias current with audio, tube 2 (copy at 0x52): 30 \u2192 32"};
+        QTest::newRow("two values, one copy apart")
+            << QList<int>{0x01, 0x41, 0x51, 0x03, 0x53}
+            << QStringList{"Bias current with audio, tube 1 (and its copies): 30 \u2192 32",
+                           "Bias current with audio, tube 2 (and its copy at 0x52): 30 \u2192 32"};
+    }
+    void copiesFoldIntoTheirValue()
+    {
+        QFETCH(QList<int>, cells);
+        QFETCH(QStringList, lines);
+        const EepromImage before = sample();
+        EepromImage after = before;
+        for (int cell : cells)
+            after[cell] += 8;
+        QCOMPARE(describeChanges(imageDifferences(before, after)).split(u'\n'), lines);
+    }
+
+    void copyChangedOtherwiseIsListedApart()
+    {
+        const EepromImage before = sample();
+        EepromImage after = before;
+        after[0x01] += 8; // tube 1 to 32 mA, its copy at 0x40 to 31 mA, the one at 0x50 as it was
+        after[0x41] += 4;
+        QCOMPARE(names(imageDifferences(before, after)),
+                 (QStringList{"Bias current with audio, tube 1", "Bias current with audio, tube 1 (copy at 0x40)"}));
+    }
+
     void equalShownValuesShowTheCells()
     {
         EepromImage read = sample();
@@ -184,7 +222,7 @@ private slots:
                                  .split(u'|');
         const EepromImage module = sample();
         const Differences d = imageDifferences(module, imageWithRecordSettings(module, fields));
-        QVERIFY(names(d).contains(QStringLiteral("Bias current with audio, tube 1")));
+        QVERIFY(names(d).contains(QStringLiteral("Bias current with audio, tube 1 (and its copies)")));
         QVERIFY(!names(d).contains(QStringLiteral("Serial number")));
         QVERIFY(!names(d).contains(QStringLiteral("Total service hours")));
     }

@@ -156,13 +156,13 @@ private slots:
         QVERIFY(window->list()->topLevelItem(0)->text(2).contains(QStringLiteral("Bias current with audio, tube 1")));
         window->list()->setCurrentItem(window->list()->topLevelItem(1));
         window->compareSelected();
-        QVERIFY(window->comparison()->toPlainText().contains(QStringLiteral("Bias current with audio, tube 1: 40 \u2192 30")));
+        QVERIFY(window->comparison()->toPlainText().contains(QStringLiteral("Bias current with audio, tube 1 (and its copies): 40 \u2192 30")));
 
         const int runs = t.writeRuns();
         window->writeSelected();
         QCOMPARE(t.h.alerts.asked.size(), 1);
         QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Halvorix - Restore"));
-        QVERIFY(t.h.alerts.asked[0].informativeText.contains(QStringLiteral("Bias current with audio, tube 1: 40 \u2192 30")));
+        QVERIFY(t.h.alerts.asked[0].informativeText.contains(QStringLiteral("Bias current with audio, tube 1 (and its copies): 40 \u2192 30")));
         QVERIFY(AppHarness::waitUntil([&] { return t.writeRuns() == runs + 1; }));
         QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), text);
         const QString name = QFileInfo(original).fileName();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +153,35 @@ private slots:
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.removeAll("filler");
         QCOMPARE(left, QStringList{"halvorix.hex"});
+    }
+
+    // A link in the hex file's place (planted, or left by a user) is replaced by the probe's new
+    // file; the file it pointed to keeps its content. A named pipe there is replaced too,
+    // without the probe waiting on it.
+    void linkInPlaceOfTheFileIsReplacedNotFollowed_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("link") << false;
+        QTest::newRow("link to a named pipe") << true;
+    }
+    void linkInPlaceOfTheFileIsReplacedNotFollowed()
+    {
+        QFETCH(bool, pipe);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("notes.txt");
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        else
+            QVERIFY(writeAll(target, "keep me"));
+        const QString hex = dir.filePath("halvorix.hex");
+        QVERIFY(QFile::link(target, hex));
+        QString cause;
+        QVERIFY2(probeRoundTrip(hex, QStringLiteral("First test # 42"), &cause), qPrintable(cause));
+        QVERIFY(!QFileInfo(hex).isSymLink());
+        QCOMPARE(readAll(hex), QByteArray("First test # 42"));
+        if (!pipe)
+            QCOMPARE(readAll(target), QByteArray("keep me"));
+        QVERIFY(pipe ? QFileInfo(target).exists() && !QFileInfo(target).isFile() : QFileInfo(target).isFile());
     }
 
     void folderInPlaceOfTheFileIsNamed()

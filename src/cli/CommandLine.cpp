@@ -37,7 +37,9 @@ QString description()
                "  write --profile FILE [KEY=VALUE...]\n"
                "                           the same with a settings profile's values (the words win)\n"
                "  reset COUNTER            read the module, clear one counter, write, read back\n"
-               "  history                  print the history records, newest first\n\n"
+               "  history                  print the history records, newest first\n"
+               "  report --serial N --pdf FILE\n"
+               "                           write the service report of a module as PDF\n\n"
                "Settings (write): %1\n"
                "Counters (reset): %2\n"
                "Tube types (--tube-type): 0 is no type, 1-%3 the types in the window's order.\n\n"
@@ -64,7 +66,8 @@ CommandLine::CommandLine()
                QStringLiteral("write, reset: the amplifier name of the history record (default: the name the "
                               "history holds for the serial number)."),
                QStringLiteral("text")),
-      serial_(QStringLiteral("serial"), QStringLiteral("history: only the records of this serial number."),
+      serial_(QStringLiteral("serial"),
+              QStringLiteral("history: only the records of this serial number; report: the module's serial number."),
               QStringLiteral("number")),
       profile_(QStringLiteral("profile"),
                QStringLiteral("write: a settings profile (JSON) whose settings and tube types are written; KEY=VALUE "
@@ -72,11 +75,12 @@ CommandLine::CommandLine()
                QStringLiteral("file")),
       expectSerial_(QStringLiteral("expect-serial"),
                     QStringLiteral("write: refuse a module with another serial number (nothing is sent)."),
-                    QStringLiteral("number"))
+                    QStringLiteral("number")),
+      pdf_(QStringLiteral("pdf"), QStringLiteral("report: the PDF file to write."), QStringLiteral("file"))
 {
     parser_.setApplicationDescription(description());
-    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_});
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset or history"),
+    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_});
+    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, history or report"),
                                   QStringLiteral("command [words...]"));
 }
 
@@ -98,11 +102,13 @@ bool CommandLine::parse(const QStringList &arguments)
 bool CommandLine::takeCommandWords(const QStringList &words)
 {
     if (words.isEmpty())
-        return fail(QStringLiteral("No command given: read, write, reset or history."));
+        return fail(QStringLiteral("No command given: read, write, reset, history or report."));
     const QString &command = words.first();
     const QStringList rest = words.mid(1);
-    if (command == u"read" || command == u"history") {
-        request_.command = command == u"read" ? CommandKind::Read : CommandKind::History;
+    if (command == u"read" || command == u"history" || command == u"report") {
+        request_.command = command == u"read"      ? CommandKind::Read
+                           : command == u"history" ? CommandKind::History
+                                                   : CommandKind::Report;
         if (!rest.isEmpty())
             return fail(QStringLiteral("%1 takes no words, but was given \"%2\".").arg(command, rest.join(u' ')));
         return true;
@@ -141,7 +147,7 @@ bool CommandLine::takeCommandWords(const QStringList &words)
         }
         return true;
     }
-    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset or history.").arg(command));
+    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, history or report.").arg(command));
 }
 
 bool CommandLine::takeOptions()
@@ -152,12 +158,18 @@ bool CommandLine::takeOptions()
             return fail(QStringLiteral("--%1 is only for %2.").arg(option.names().first(), QLatin1StringView(commands)));
         return true;
     };
-    if (!onlyFor(timeout_, c != CommandKind::History, "read, write and reset")
-        || !onlyFor(tubeType_, c == CommandKind::Write, "write") || !onlyFor(notes_, c == CommandKind::Write, "write")
+    const bool talksToModule = c == CommandKind::Read || c == CommandKind::Write || c == CommandKind::Reset;
+    if (!onlyFor(timeout_, talksToModule, "read, write and reset")
+        || !onlyFor(tubeType_, c == CommandKind::Write, "write")
+        || !onlyFor(notes_, c == CommandKind::Write || c == CommandKind::Report, "write and report")
         || !onlyFor(ampName_, c == CommandKind::Write || c == CommandKind::Reset, "write and reset")
-        || !onlyFor(serial_, c == CommandKind::History, "history")
-        || !onlyFor(profile_, c == CommandKind::Write, "write") || !onlyFor(expectSerial_, c == CommandKind::Write, "write"))
+        || !onlyFor(serial_, c == CommandKind::History || c == CommandKind::Report, "history and report")
+        || !onlyFor(profile_, c == CommandKind::Write, "write") || !onlyFor(expectSerial_, c == CommandKind::Write, "write")
+        || !onlyFor(json_, c != CommandKind::Report, "read, write, reset and history")
+        || !onlyFor(pdf_, c == CommandKind::Report, "report"))
         return false;
+    if (c == CommandKind::Report && (!parser_.isSet(serial_) || !parser_.isSet(pdf_)))
+        return fail(QStringLiteral("report needs --serial NUMBER and --pdf FILE."));
 
     request_.json = parser_.isSet(json_);
     if (parser_.isSet(timeout_)) {
@@ -198,5 +210,6 @@ bool CommandLine::takeOptions()
         return false;
     if (parser_.isSet(profile_))
         request_.profile = parser_.value(profile_);
+    request_.pdf = parser_.value(pdf_);
     return true;
 }

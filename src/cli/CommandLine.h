@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-enum class CommandKind { Read, Write, Reset, History };
+enum class CommandKind { Read, Write, Reset, History, Report };
 
 struct Request {
     CommandKind command = CommandKind::Read;
@@ -29,8 +29,10 @@ struct Request {
     std::optional<QString> ampName;
     // reset
     eeprom::Counter counter = eeprom::Counter::TSH;
-    // history
+    // history and report
     std::optional<int> serial;
+    // report
+    QString pdf;
 };
 
 class CommandLine
@@ -51,7 +53,8 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
-    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_;
+    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_,
+        pdf_;
     Request request_;
     QString error_;
 };

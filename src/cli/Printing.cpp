@@ -11,17 +11,6 @@ namespace {
 
 constexpr char kAmpNameKey[] = "amp_name";
 
-QString withUnit(int value, const named::NamedValue &row)
-{
-    const QLatin1StringView unit(row.unit);
-    return unit.isEmpty() ? QString::number(value) : QStringLiteral("%1 %2").arg(value).arg(unit);
-}
-
-QString describe(const named::NamedValue &row)
-{
-    return row.field ? QString::fromLatin1(eeprom::fieldSpec(*row.field).name) : QStringLiteral("Idle hours");
-}
-
 QString line(const QString &key, const QString &value, const QString &what)
 {
     // Joined, not filled in: a name may hold "%1" of its own.
@@ -54,7 +43,7 @@ QString valuesText(const EepromImage &image, const std::optional<QString> &ampNa
 {
     QString out;
     for (const named::NamedValue &row : named::kNamedValues) {
-        out += line(QLatin1StringView(row.key), withUnit(named::valueOf(image, row), row), describe(row));
+        out += line(QLatin1StringView(row.key), named::valueText(row, named::valueOf(image, row)), QString::fromUtf8(named::nameOf(row)));
         if (row.field == eeprom::Field::Version) // the name goes with the module's identity
             out += line(QLatin1StringView(kAmpNameKey), ampName.value_or(QString()), QStringLiteral("Amplifier name"));
     }

@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 #include "ModuleRun.h"
 #include "Printing.h"
+#include "ReportCommand.h"
 #include "WriteSources.h"
 
 #include "base/Diagnostics.h"
@@ -179,6 +180,9 @@ int main(int argc, char *argv[])
         say(*problem);
         return ExitFile;
     }
+    // A report only reads the files: it runs while the window holds the lock.
+    if (commandLine.request().command == CommandKind::Report)
+        return reportCommand(commandLine.request());
     InstanceLock lock;
     if (!lock.tryLock()) {
         say(lock.problem());
@@ -193,6 +197,7 @@ int main(int argc, char *argv[])
     case CommandKind::Write: return writeCommand(session, request, Restrictions::ofBuild());
     case CommandKind::Reset: return resetCommand(session, request);
     case CommandKind::History: return historyCommand(session, request);
+    case CommandKind::Report: break; // run above
     }
     return ExitUsage;
 }

@@ -6,6 +6,16 @@
 #include <QSysInfo>
 
 #include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kUnnamedLockAgeSeconds = 2;
+} // namespace
 
 void ignoreFileSizeSignal()
 {
@@ -46,15 +56,63 @@ bool InstanceLock::tryLock()
 {
     if (lock_.isLocked())
         return true;
-    const bool locked = lock_.tryLock(0);
+    blocked_.clear();
+    bool locked = lock_.tryLock(0);
     error_ = lock_.error();
+    if (!locked && error_ == QLockFile::LockFailedError && !holder() && takeOverUnnamedLock()) {
+        locked = lock_.tryLock(0);
+        error_ = lock_.error();
+    }
     return locked;
+}
+
+bool InstanceLock::takeOverUnnamedLock()
+{
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return true; // gone meanwhile: try again
+    if (S_ISDIR(st.st_mode)) {
+        blocked_ = QStringLiteral("Halvorix cannot take its lock: %1 is a folder. Remove that folder and start again.")
+                       .arg(path_);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        const QString target = QFileInfo(path_).symLinkTarget();
+        blocked_ = QFileInfo::exists(path_)
+                       ? QStringLiteral("Halvorix cannot take its lock: %1 is a link to %2. Remove the link and start again.")
+                             .arg(path_, target)
+                       : QStringLiteral("Halvorix cannot take its lock: %1 is a link to %2, which does not exist. "
+                                        "Remove the link and start again.")
+                             .arg(path_, target);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        blocked_ = QStringLiteral("Halvorix cannot take its lock: %1 is not a regular file. Remove it and start again.")
+                       .arg(path_);
+        return false;
+    }
+    // A holder writes its name within moments of creating the file: a fresh unnamed file is
+    // one being made, not one left behind.
+    if (std::time(nullptr) - st.st_mtime < kUnnamedLockAgeSeconds)
+        return false;
+    // A running holder keeps the system's lock on its lock file from the moment it creates it;
+    // only a file nobody holds that way is removed. It is opened without following a link, so
+    // what is removed is the file that was looked at.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = free && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 void InstanceLock::unlock()
 {
     lock_.unlock();
     error_ = QLockFile::NoError;
+    blocked_.clear();
 }
 
 std::optional<InstanceLock::Holder> InstanceLock::holder() const
@@ -67,6 +125,8 @@ std::optional<InstanceLock::Holder> InstanceLock::holder() const
 
 QString InstanceLock::problem() const
 {
+    if (!blocked_.isEmpty())
+        return blocked_;
     switch (error_) {
     case QLockFile::NoError:
         return {};

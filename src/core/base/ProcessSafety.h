@@ -18,8 +18,10 @@ std::optional<QString> homeFolderProblem();
 // One Halvorix program at a time per account: the window and the command-line tool each hold
 // this lock for as long as they run, so two of them never write the hex file, the history or
 // the module at once. The lock is a QLockFile, ~/.halvorix.lock beside the history file
-// ~/halvorix.txt. A lock left by a process that has died is taken over; a live holder's lock
-// never goes stale by age, however long it runs.
+// ~/halvorix.txt. A lock left by a process that has died is taken over, and so is one that
+// names no holder (empty or garbled, as a power cut can leave it) once no process keeps the
+// system's lock on it; a live holder's lock never goes stale by age, however long it runs. A
+// folder or a link in the lock file's place is reported with what to remove.
 class InstanceLock
 {
 public:
@@ -47,7 +49,9 @@ public:
     QString problem() const;
 
 private:
+    bool takeOverUnnamedLock();
     QString path_;
     QLockFile lock_;
     QLockFile::LockError error_ = QLockFile::NoError;
+    QString blocked_; // what stands in the lock file's place, when it is not a lock file
 };

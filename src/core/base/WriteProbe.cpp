@@ -1,11 +1,9 @@
 #include "base/WriteProbe.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "history/TextFile.h"
+
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -29,50 +27,28 @@ QString nextProbeText()
 
 bool probeRoundTrip(const QString &path, const QString &probeText, QString *cause)
 {
-    // errno is cleared before each step, so a failure that set it is told in the system's words;
-    // one Qt found by itself (a folder in the file's place) in Qt's.
-    const auto fail = [cause](const QFileDevice &file) {
-        const int error = errno;
-        if (cause) {
-            *cause = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-            if (cause->isEmpty())
-                *cause = QStringLiteral("Unknown error");
-        }
+    const auto fail = [cause](const QString &why) {
+        if (cause)
+            *cause = why.isEmpty() ? QStringLiteral("Unknown error") : why;
         return false;
     };
+    // The atomic writer replaces a link at the path rather than writing where it points.
     const QByteArray bytes = probeText.toUtf8();
-    {
-        QSaveFile out(path);
-        out.setDirectWriteFallback(false); // never write in place: the old file stays whole on failure
-        errno = 0;
-        if (!out.open(QIODevice::WriteOnly))
-            return fail(out);
-        errno = 0;
-        // The text may still sit in the write buffer: a full disk shows only at the flush, and
-        // commit() would otherwise put an empty file in place.
-        if (out.write(bytes) != bytes.size() || !out.flush()) {
-            fail(out);
-            out.cancelWriting();
-            return false;
-        }
-        errno = 0;
-        if (!out.commit())
-            return fail(out);
-    }
-    QFile in(path);
-    errno = 0;
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in);
-    errno = 0;
-    const QByteArray readBytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return fail(in);
+    AtomicFileWriter out(path);
+    if (!out.open() || !out.write(bytes) || !out.commit())
+        return fail(out.error());
+    // Read back no more than was written, and one byte more to see that the file ends there.
+    FileReader in(path);
+    if (!in.ok())
+        return fail(in.error());
+    QByteArray readBytes(bytes.size() + 1, Qt::Uninitialized);
+    const qsizetype n = in.read(readBytes.data(), readBytes.size());
+    if (n < 0)
+        return fail(in.error());
+    readBytes.truncate(n);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString readBack = utf8.decode(readBytes);
-    if (utf8.hasError() || readBack != probeText) {
-        if (cause)
-            *cause = QStringLiteral("the file read back differs from the text written");
-        return false;
-    }
+    if (utf8.hasError() || readBack != probeText)
+        return fail(QStringLiteral("the file read back differs from the text written"));
     return true;
 }

@@ -3,11 +3,14 @@
 #include "history/FileLock.h"
 #include "history/HistoryRecord.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -18,8 +21,9 @@ constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 } // namespace
 
-SeedOutcome seedHistoryFile(const QString &path)
+SeedOutcome seedHistoryFile(const QString &given)
 {
+    const QString path = resolvedFilePath(given);
     const Utf8Bytes file = readUtf8Prefix(path, kSeedReadBytes);
     SeedOutcome outcome;
     switch (file.status) {
@@ -47,8 +51,9 @@ SeedOutcome seedHistoryFile(const QString &path)
     return outcome;
 }
 
-InsertOutcome insertRecordAtTop(const QString &path, const QString &record)
+InsertOutcome insertRecordAtTop(const QString &given, const QString &record)
 {
+    const QString path = resolvedFilePath(given);
     InsertOutcome outcome;
     const auto stop = [&outcome](InsertOutcome::Result result, const QString &error) {
         outcome.result = result;
@@ -96,6 +101,42 @@ InsertOutcome insertRecordAtTop(const QString &path, const QString &record)
         return stop(InsertOutcome::NotUtf8, notUtf8Text());
     if (!out.commit())
         return stop(InsertOutcome::WriteFailed, out.error());
+    return outcome;
+}
+
+InsertOutcome historyTakesRecord(const QString &given)
+{
+    const QString path = resolvedFilePath(given);
+    InsertOutcome outcome;
+    const auto stop = [&outcome](InsertOutcome::Result result, const QString &error) {
+        outcome.result = result;
+        outcome.error = error;
+        return outcome;
+    };
+    FileReader file(path);
+    if (file.status() == ReadStatus::Missing)
+        return stop(InsertOutcome::Missing, file.error());
+    if (!file.ok())
+        return stop(InsertOutcome::Unreadable, file.error());
+    QByteArray buffer(kCopyChunk, Qt::Uninitialized);
+    Utf8Check check;
+    for (;;) {
+        const qsizetype n = file.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return stop(InsertOutcome::Unreadable, file.error());
+        if (n == 0)
+            break;
+        check.feed(QByteArrayView(buffer.constData(), n));
+        if (!check.valid())
+            return stop(InsertOutcome::NotUtf8, notUtf8Text());
+    }
+    if (!check.finish())
+        return stop(InsertOutcome::NotUtf8, notUtf8Text());
+    // The replacement is made beside the file and renamed over it.
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(name.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK | X_OK) != 0)
+        return stop(InsertOutcome::WriteFailed, systemErrorText(errno));
     return outcome;
 }
 

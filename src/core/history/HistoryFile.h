@@ -55,8 +55,15 @@ struct InsertOutcome {
 // byte as it was (a leading byte-order mark is dropped). The old content is streamed into the
 // replacement and checked to be UTF-8 on the way; on any fault the old file stays. Holds the
 // file's FileLock from reading the old content to putting the new file in place, so a record
-// another program adds at the same time is not lost.
+// another program adds at the same time is not lost. A history reached through links is
+// written and locked at the file the links lead to, so every home sharing it takes one lock.
 InsertOutcome insertRecordAtTop(const QString &path, const QString &record);
+
+// Whether the history file can take a record now, found before the module is programmed: it
+// exists, is a regular file that reads as UTF-8 to its end, and it and its folder may be written.
+// ok() when a record would be added; otherwise the result insertRecordAtTop would give and why.
+// Reads the whole file, as adding a record does.
+InsertOutcome historyTakesRecord(const QString &path);
 
 // Reads a history text line by line from the front, in bounded memory, checking that every byte
 // it reads is UTF-8. Lines are cut at "\n" only (no line rule is applied here). A line longer

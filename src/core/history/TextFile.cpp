@@ -2,12 +2,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,16 @@ int sequenceLength(uchar lead)
     if (lead < 0xF0)
         return 3;
     return lead < 0xF5 ? 4 : 0;
+}
+
+// What a file that is not a regular one is, in the words its refusal uses.
+QString notRegularText(mode_t mode)
+{
+    const char *what = S_ISFIFO(mode)                     ? "a named pipe (FIFO)"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                   ? "a socket"
+                                                          : "not a plain file";
+    return QStringLiteral("it is %1, not a regular file").arg(QLatin1StringView(what));
 }
 
 } // namespace
@@ -103,17 +117,58 @@ bool Utf8Check::pendingCanComplete() const
     return QByteArrayView(filled, length).isValidUtf8();
 }
 
+QString resolvedFilePath(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+QString notRegularFileText(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return S_ISDIR(st.st_mode) ? systemErrorText(EISDIR) : notRegularText(st.st_mode);
+}
+
 FileReader::FileReader(const QString &path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (m_fd >= 0) {
-        m_status = ReadStatus::Ok;
+    // O_NONBLOCK: opening a named pipe waits for a writer otherwise. It is cleared again below,
+    // where it has no meaning for a regular file anyway.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (m_fd < 0) {
+        const int e = errno;
+        // A missing folder on the way counts as a missing file, as a dangling link does.
+        m_status = e == ENOENT || e == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+        m_error = systemErrorText(e);
         return;
     }
-    const int e = errno;
-    // A missing folder on the way counts as a missing file, as a dangling link does.
-    m_status = e == ENOENT || e == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
-    m_error = systemErrorText(e);
+    struct stat st {};
+    const bool known = ::fstat(m_fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        m_status = ReadStatus::Unreadable;
+        m_error = !known ? systemErrorText(errno)
+                  : S_ISDIR(st.st_mode) ? systemErrorText(EISDIR)
+                                        : notRegularText(st.st_mode);
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    m_size = st.st_size;
+    m_status = ReadStatus::Ok;
+}
+
+bool FileReader::seek(qint64 offset)
+{
+    if (m_fd < 0)
+        return false;
+    if (::lseek(m_fd, off_t(offset), SEEK_SET) < 0) {
+        m_error = systemErrorText(errno);
+        m_status = ReadStatus::Unreadable;
+        return false;
+    }
+    return true;
 }
 
 FileReader::~FileReader()
@@ -151,60 +206,96 @@ qsizetype MemorySource::read(char *buffer, qsizetype size)
     return n;
 }
 
-AtomicFileWriter::AtomicFileWriter(const QString &path) : m_file(path)
+AtomicFileWriter::AtomicFileWriter(const QString &path) : m_path(QFile::encodeName(path)) {}
+
+AtomicFileWriter::~AtomicFileWriter()
 {
-    m_file.setDirectWriteFallback(false); // never write in place: the old file stays whole on failure
+    discard();
 }
 
-bool AtomicFileWriter::fail()
+void AtomicFileWriter::discard()
 {
-    const int e = errno;
-    m_failed = true;
-    if (e != 0) {
-        m_error = systemErrorText(e);
-    } else {
-        // Refused by Qt before any system call: say it as the system would have.
-        const QFileInfo target(m_file.fileName());
-        if (target.isDir())
-            m_error = systemErrorText(EISDIR);
-        else if (target.exists() && !target.isWritable())
-            m_error = systemErrorText(EACCES);
-        else
-            m_error = m_file.errorString().isEmpty() ? QStringLiteral("Unknown error") : m_file.errorString();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
-    if (m_file.isOpen())
-        m_file.cancelWriting();
+    if (!m_tempPath.isEmpty()) {
+        ::unlink(m_tempPath.constData());
+        m_tempPath.clear();
+    }
+}
+
+bool AtomicFileWriter::fail(int errnum)
+{
+    m_failed = true;
+    m_error = systemErrorText(errnum);
+    discard();
     return false;
 }
 
 bool AtomicFileWriter::open()
 {
-    errno = 0;
-    // Unbuffered: every write reaches the system at once, so its errno is the one reported.
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || fail();
+    if (m_failed)
+        return false;
+    // What is at the path now: a folder is never replaced, a regular file the account may not
+    // write is refused, and a new file takes the old one's permissions. A link is not followed.
+    struct stat old {};
+    const bool exists = ::lstat(m_path.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(EISDIR);
+    if (exists && S_ISREG(old.st_mode) && ::access(m_path.constData(), W_OK) != 0)
+        return fail(errno);
+    // The new content goes to a hidden file in the same folder, so the rename stays on one file
+    // system. Created with 0666, the account's umask applies as to any new file.
+    const qsizetype slash = m_path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : m_path.first(slash + 1);
+    const QByteArray name = m_path.sliced(slash + 1);
+    for (int attempt = 0;; ++attempt) {
+        m_tempPath = folder + '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        m_fd = ::open(m_tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            break;
+        const int e = errno;
+        m_tempPath.clear();
+        if (e != EEXIST || attempt > 100)
+            return fail(e);
+    }
+    if (exists && S_ISREG(old.st_mode))
+        ::fchmod(m_fd, old.st_mode & 07777);
+    return true;
 }
 
 bool AtomicFileWriter::write(QByteArrayView bytes)
 {
-    if (m_failed || !m_file.isOpen())
+    if (m_failed || m_fd < 0)
         return false;
-    if (bytes.isEmpty())
-        return true;
-    errno = 0;
-    return m_file.write(bytes.data(), bytes.size()) == bytes.size() || fail();
+    const char *from = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, from, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        from += n;
+        left -= n;
+    }
+    return true;
 }
 
 bool AtomicFileWriter::commit()
 {
-    if (m_failed || !m_file.isOpen())
+    if (m_failed || m_fd < 0)
         return false;
-    // QSaveFile syncs too but ignores a failure; a disk that cannot keep the data must not get
-    // the new file put in place.
-    errno = 0;
-    if (::fdatasync(m_file.handle()) != 0)
-        return fail();
-    errno = 0;
-    return m_file.commit() || fail();
+    // A disk that cannot keep the data must not get the new file put in place.
+    if (::fdatasync(m_fd) != 0)
+        return fail(errno);
+    if (::close(std::exchange(m_fd, -1)) != 0)
+        return fail(errno);
+    if (::rename(m_tempPath.constData(), m_path.constData()) != 0)
+        return fail(errno);
+    m_tempPath.clear();
+    return true;
 }
 
 bool hasAtLeastLength(QByteArrayView utf8, qsizetype length)

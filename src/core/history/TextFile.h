@@ -1,9 +1,9 @@
 #pragma once
 // Reading files as strict UTF-8, front to back in chunks or whole, and atomic file writing.
-// Every fault is reported in the system's own words for its errno.
+// Every fault is reported in the system's own words for its errno. Only regular files are read:
+// a named pipe, a device or a socket in a file's place is refused without waiting on it.
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QSaveFile>
 #include <QString>
 #include <initializer_list>
 
@@ -30,6 +30,10 @@ QString systemErrorText(int errnum);
 
 // The text a file that is not UTF-8 is reported with.
 QString notUtf8Text();
+
+// The path with every link on the way followed: the file a write through a link must replace,
+// and the one a lock must guard. A path that does not lead to an existing file is kept as given.
+QString resolvedFilePath(const QString &path);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or truncated sequences).
 bool isStrictUtf8(QByteArrayView bytes);
@@ -68,7 +72,9 @@ public:
     virtual QString error() const { return {}; }
 };
 
-// A file opened for reading (status Ok), or why it could not be (Missing, Unreadable).
+// A regular file opened for reading (status Ok), or why it could not be (Missing, Unreadable).
+// The file is opened without blocking, so a named pipe without a writer cannot hold the program
+// up; anything that is not a regular file is Unreadable, error() saying what it is.
 class FileReader : public ByteSource
 {
 public:
@@ -82,12 +88,21 @@ public:
     // Fills the buffer unless the file ends first; a fault makes the status Unreadable.
     qsizetype read(char *buffer, qsizetype size) override;
     QString error() const override { return m_error; }
+    // The file's size when it was opened (0 when it could not be).
+    qint64 size() const { return m_size; }
+    // Moves to a byte offset from the start; false (status Unreadable) on a fault.
+    bool seek(qint64 offset);
 
 private:
     int m_fd = -1;
+    qint64 m_size = 0;
     ReadStatus m_status = ReadStatus::Missing;
     QString m_error;
 };
+
+// Why an existing path is not a regular file ("it is a named pipe (FIFO), not a regular file"),
+// or nothing when it is one or does not exist. Links are followed.
+QString notRegularFileText(const QString &path);
 
 // Bytes in memory as a source; `piece` limits each read, so tests can cut the text anywhere.
 class MemorySource : public ByteSource
@@ -104,18 +119,28 @@ private:
 // Writes a file's new content beside it and puts it in place on commit(), atomically: either the
 // new content is in place or the old file is untouched. The data is synced to disk before the
 // rename. After a failed step the reason is in error() and nothing more is written.
+// A link at the path is replaced by the new file and its target left alone (QSaveFile would
+// write the target): a link planted in the file's place cannot make the program overwrite
+// another file. A writer that means to write through links passes resolvedFilePath(). An
+// existing file the account may not write is refused, as it would be written in place.
 class AtomicFileWriter
 {
 public:
     explicit AtomicFileWriter(const QString &path); // without commit(), nothing is put in place
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
     bool open();
     bool write(QByteArrayView bytes);
     bool commit();
     QString error() const { return m_error; }
 
 private:
-    bool fail();
-    QSaveFile m_file;
+    bool fail(int errnum);
+    void discard();
+    QByteArray m_path;
+    QByteArray m_tempPath;
+    int m_fd = -1;
     QString m_error;
     bool m_failed = false;
 };

@@ -6,23 +6,12 @@
 
 namespace {
 
-QString nameOf(const named::NamedValue &row)
-{
-    return row.field ? QString::fromUtf8(eeprom::fieldSpec(*row.field).name) : QStringLiteral("Idle hours");
-}
-
-QString withUnit(int value, const named::NamedValue &row)
-{
-    const QLatin1StringView unit(row.unit);
-    return unit.isEmpty() ? QString::number(value) : QStringLiteral("%1 %2").arg(value).arg(unit);
-}
-
 QList<ReportLine> linesOf(const EepromImage &image, named::Kind kind)
 {
     QList<ReportLine> lines;
     for (const named::NamedValue &row : named::kNamedValues)
         if (row.kind == kind)
-            lines.append({nameOf(row), withUnit(named::valueOf(image, row), row)});
+            lines.append({QString::fromUtf8(named::nameOf(row)), named::valueText(row, named::valueOf(image, row))});
     return lines;
 }
 
@@ -34,7 +23,7 @@ QList<ReportChange> changesBetween(const EepromImage &before, const EepromImage 
             continue;
         const int b = named::valueOf(before, row), a = named::valueOf(after, row);
         if (a != b)
-            changes.append({nameOf(row), withUnit(b, row), withUnit(a, row)});
+            changes.append({QString::fromUtf8(named::nameOf(row)), named::valueText(row, b), named::valueText(row, a)});
     }
     return changes;
 }
@@ -62,11 +51,11 @@ struct HistoryColumn {
 constexpr HistoryColumn kHistoryColumns[] = {
     {"Time (UTC)", [](const QStringList &f) { return f.value(FieldTime).left(kShownTimeLength); }},
     {"Notes", [](const QStringList &f) { return f.value(FieldNotes); }},
-    {"Bias with audio (mA)", [](const QStringList &f) { return fourOf(f, FieldBiasAudio1); }},
-    {"Idle bias (mA)", [](const QStringList &f) { return fourOf(f, FieldBiasIdle1); }},
+    {"Bias current with audio (mA)", [](const QStringList &f) { return fourOf(f, FieldBiasAudio1); }},
+    {"Idle bias current (mA)", [](const QStringList &f) { return fourOf(f, FieldBiasIdle1); }},
     {"Fault current (mA)",
      [](const QStringList &f) { return QStringLiteral("%1-%2").arg(f.value(FieldFaultCurrentMin), f.value(FieldFaultCurrentMax)); }},
-    {"Service hours", [](const QStringList &f) { return f.value(FieldTotalHours); }},
+    {"Total service hours (h)", [](const QStringList &f) { return f.value(FieldTotalHours); }},
     {"Faults", [](const QStringList &f) { return fourOf(f, FieldFaultCount1); }},
 };
 

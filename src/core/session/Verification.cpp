@@ -43,9 +43,19 @@ void addField(Differences &out, const QString &name, std::uint32_t before, std::
     out.append({name, b, a});
 }
 
+QString withCopies(const QString &name, const QStringList &copies, int copyCount)
+{
+    if (copies.isEmpty())
+        return name;
+    if (copies.size() == copyCount)
+        return QStringLiteral("%1 (and its copies)").arg(name);
+    return QStringLiteral("%1 (and its copy at %2)").arg(name, copies.join(QStringLiteral(", ")));
+}
+
 Differences compare(const EepromImage &before, const EepromImage &after, bool countersMayAdvance)
 {
     Differences out;
+    Differences copiesApart; // copies that changed otherwise than their value, after the fields
     std::array<bool, kCells> covered{};
     const auto cover = [&](int cell, int width) {
         for (int i = 0; i < width; ++i)
@@ -55,21 +65,31 @@ Differences compare(const EepromImage &before, const EepromImage &after, bool co
         cover(row.cell, row.width);
         const std::uint32_t b = rawAt(before, row.cell, row.width), a = rawAt(after, row.cell, row.width);
         const bool advanced = countersMayAdvance && isCounter(row) && a == b + 1;
-        if (a != b && !advanced)
-            addField(out, QString::fromUtf8(row.name), b, a, row.width, row.scale);
-    }
-    for (int offset : eeprom::biasMirrorOffsets) {
-        for (const FieldSpec &row : fieldMap) {
-            if (row.cell >= eeprom::biasBlockSize)
-                continue;
-            const int cell = row.cell + offset;
-            cover(cell, row.width);
-            const std::uint32_t b = rawAt(before, cell, row.width), a = rawAt(after, cell, row.width);
-            if (a != b)
-                addField(out, QStringLiteral("%1 (copy at %2)").arg(QString::fromUtf8(row.name), rawText(unsigned(cell), 1)),
-                         b, a, row.width, row.scale);
+        const bool changed = a != b && !advanced;
+        // A copy of the bias block that changed as its value did is named with the value; one
+        // that changed on its own is listed by itself.
+        QStringList folded;
+        if (row.cell < eeprom::biasBlockSize) {
+            for (int offset : eeprom::biasMirrorOffsets) {
+                const int cell = row.cell + offset;
+                cover(cell, row.width);
+                const std::uint32_t cb = rawAt(before, cell, row.width), ca = rawAt(after, cell, row.width);
+                if (ca == cb)
+                    continue;
+                if (changed && cb == b && ca == a) {
+                    folded.append(rawText(unsigned(cell), 1));
+                    continue;
+                }
+                addField(copiesApart,
+                         QStringLiteral("%1 (copy at %2)").arg(QString::fromUtf8(row.name), rawText(unsigned(cell), 1)),
+                         cb, ca, row.width, row.scale);
+            }
         }
+        if (changed)
+            addField(out, withCopies(QString::fromUtf8(row.name), folded, int(eeprom::biasMirrorOffsets.size())), b, a,
+                     row.width, row.scale);
     }
+    out.append(copiesApart);
     for (int cell = 0; cell < kCells; ++cell) {
         const std::uint32_t b = before[std::size_t(cell)] & 0xFFu, a = after[std::size_t(cell)] & 0xFFu;
         if (!covered[std::size_t(cell)] && a != b)

@@ -17,8 +17,9 @@ struct FieldDifference {
 };
 using Differences = QList<FieldDifference>;
 
-// Every difference over cells 0x00-0x7F: the fields of the field map in its order, then the
-// bias copies, then each cell that belongs to neither. Values are shown values; when two
+// Every difference over cells 0x00-0x7F: the fields of the field map in its order (a bias
+// value whose copies changed with it is one entry, "... (and its copies)"), then the bias
+// copies that changed otherwise, then each cell that belongs to neither. Values are shown values; when two
 // shown values are equal but the cells differ, the cells' raw value is added.
 Differences imageDifferences(const EepromImage &before, const EepromImage &after);
 

@@ -4,7 +4,6 @@
 #include "settings/NamedValues.h"
 
 #include <QStringList>
-#include <algorithm>
 
 namespace named {
 
@@ -19,25 +18,20 @@ QString copyText(const EepromImage &image, const eeprom::FieldSpec &field, int o
     std::uint32_t raw = 0;
     for (int i = 0; i < field.width; ++i)
         raw = raw * 256 + (image[std::size_t(field.cell + offset + i)] & 0xFFu);
-    const QString value = QString::number(raw / std::uint32_t(field.scale));
-    const QString unit = unitOf(field.id);
-    return unit.isEmpty() ? value : QStringLiteral("%1 %2").arg(value, unit);
+    return valueText(*rowOf(field.id), int(raw / std::uint32_t(field.scale)));
 }
 
 } // namespace
 
 QString unitOf(eeprom::Field field)
 {
-    const auto row = std::find_if(kNamedValues.begin(), kNamedValues.end(),
-                                  [field](const NamedValue &r) { return r.field == field; });
-    return row == kNamedValues.end() ? QString() : QString::fromUtf8(row->unit);
+    const NamedValue *row = rowOf(field);
+    return row ? QString::fromUtf8(row->unit) : QString();
 }
 
 QString shownText(const EepromImage &image, eeprom::Field field)
 {
-    const QString unit = unitOf(field);
-    const QString value = QString::number(eeprom::shownValue(image, field));
-    return unit.isEmpty() ? value : QStringLiteral("%1 %2").arg(value, unit);
+    return valueText(*rowOf(field), eeprom::shownValue(image, field));
 }
 
 QString describeCell(const EepromImage &image, int cell)

@@ -9,7 +9,7 @@
 
 namespace named {
 
-// The unit the window shows a field's value in ("mA", "s", "hours"), or "" for a plain number.
+// The unit the window shows a field's value in ("mA", "s", "h"), or "" for a plain number.
 QString unitOf(eeprom::Field field);
 
 // "30 mA", the field's value in the image as the window shows it.

@@ -38,9 +38,9 @@ const std::array<NamedValue, 21> kNamedValues{{
     {"fault_current_max", "mA", Field::FCMax, Kind::Setting, FieldFaultCurrentMax, faultMax, true, none},
     {"fault_time", "s", Field::FT, Kind::Setting, FieldFaultTime, faultTime, true, none},
     {"audio_threshold", "", Field::AT, Kind::Setting, FieldAudioThreshold, audioThreshold, false, none},
-    {"total_hours", "hours", Field::TSH, Kind::Counter, FieldTotalHours, nullptr, false, Counter::TSH},
-    {"audio_hours", "hours", Field::DWA, Kind::Counter, FieldAudioHours, nullptr, false, Counter::DWA},
-    {"idle_hours", "hours", none, Kind::Counter, FieldIdleHours, nullptr, false, none},
+    {"total_hours", "h", Field::TSH, Kind::Counter, FieldTotalHours, nullptr, false, Counter::TSH},
+    {"audio_hours", "h", Field::DWA, Kind::Counter, FieldAudioHours, nullptr, false, Counter::DWA},
+    {"idle_hours", "h", none, Kind::Counter, FieldIdleHours, nullptr, false, none},
     {"fault_count_1", "", Field::T1, Kind::Counter, FieldFaultCount1, nullptr, false, Counter::T1},
     {"fault_count_2", "", Field::T2, Kind::Counter, FieldFaultCount1 + 1, nullptr, false, Counter::T2},
     {"fault_count_3", "", Field::T3, Kind::Counter, FieldFaultCount1 + 2, nullptr, false, Counter::T3},
@@ -63,6 +63,43 @@ const NamedValue &rowOf(eeprom::Counter counter)
 int valueOf(const EepromImage &image, const NamedValue &row)
 {
     return row.field ? eeprom::shownValue(image, *row.field) : eeprom::idleHours(image);
+}
+
+const char *nameOf(const NamedValue &row)
+{
+    return row.field ? eeprom::fieldSpec(*row.field).name : "Idle hours";
+}
+
+QString quantityNameOf(const NamedValue &row)
+{
+    const QString name = QString::fromUtf8(nameOf(row));
+    const qsizetype tube = name.lastIndexOf(QStringLiteral(", tube "));
+    return tube < 0 ? name : name.left(tube);
+}
+
+QString labelOf(const NamedValue &row)
+{
+    const QString name = QString::fromUtf8(nameOf(row));
+    return *row.unit ? QStringLiteral("%1 (%2)").arg(name, QLatin1StringView(row.unit)) : name;
+}
+
+QString valueText(const NamedValue &row, int value)
+{
+    return *row.unit ? QStringLiteral("%1 %2").arg(value).arg(QLatin1StringView(row.unit)) : QString::number(value);
+}
+
+const NamedValue *rowOf(eeprom::Field field)
+{
+    const auto row = std::find_if(kNamedValues.begin(), kNamedValues.end(),
+                                  [field](const NamedValue &r) { return r.field == field; });
+    return row == kNamedValues.end() ? nullptr : &*row;
+}
+
+const NamedValue *rowOfRecordField(int recordField)
+{
+    const auto row = std::find_if(kNamedValues.begin(), kNamedValues.end(),
+                                  [recordField](const NamedValue &r) { return r.recordField == recordField; });
+    return row == kNamedValues.end() ? nullptr : &*row;
 }
 
 SettingsInput settingsFromImage(const EepromImage &image, Restrictions restrictions)

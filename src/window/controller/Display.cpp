@@ -5,6 +5,8 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "session/SettingsDraft.h"
 #include "eeprom/FieldMap.h"
+#include "history/HistoryRecord.h"
+#include "settings/NamedValues.h"
 
 #include <algorithm>
 
@@ -23,9 +25,6 @@ constexpr std::array<PlainField, 2> kModuleFields{{
     {&DevicePage::txtSerial, Field::Serial},
 }};
 
-// The fault-counter cells follow T1 one by one.
-constexpr std::array<const char *, 4> kFaultLabels{"T1: %1", "T2: %1", "T3: %1", "T4: %1"};
-
 QString decimal(int value) { return QString::number(value); }
 
 } // namespace
@@ -42,15 +41,16 @@ void DevicePage::showImage(int n)
     for (const PlainField &shown : kModuleFields)
         (this->*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
 
-    txtTotal.setStringValue(QStringLiteral("Total Service Hours: %1").arg(eeprom::shownValue(image, Field::TSH)));
-    txtAudio.setStringValue(QStringLiteral("Driven With Audio: %1").arg(eeprom::shownValue(image, Field::DWA)));
-    txtIdle.setStringValue(QStringLiteral("Total Idle Hours: %1").arg(eeprom::idleHours(image)));
+    // The counters as numbers in their unit ("1234 h"); their labels say what they count.
+    txtTotal.setStringValue(named::valueText(named::rowOf(eeprom::Counter::TSH), eeprom::shownValue(image, Field::TSH)));
+    txtAudio.setStringValue(named::valueText(named::rowOf(eeprom::Counter::DWA), eeprom::shownValue(image, Field::DWA)));
+    txtIdle.setStringValue(named::valueText(*named::rowOfRecordField(FieldIdleHours), eeprom::idleHours(image)));
 
     // T1 is read from cell 0x68 + n (0x6A for the n of every caller); T2-T4 from their own cells.
     const std::array<int, 4> faultCells{std::clamp(0x68 + n, 0, int(image.size()) - 1), eeprom::fieldSpec(Field::T2).cell,
                                         eeprom::fieldSpec(Field::T3).cell, eeprom::fieldSpec(Field::T4).cell};
     for (int tube = 0; tube < 4; ++tube)
-        txtT[tube]->setStringValue(QString::fromLatin1(kFaultLabels[tube]).arg(int(image[faultCells[tube]])));
+        txtT[tube]->setStringValue(decimal(int(image[faultCells[tube]])));
 }
 
 void DevicePage::showDraft(bool exactly)

@@ -1,10 +1,13 @@
 #include "ui/MainWindow.h"
 
+#include "ui/ValueLabels.h"
+
 #include <QCloseEvent>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
+    applyValueLabels(ui);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
