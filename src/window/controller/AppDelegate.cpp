@@ -5,6 +5,7 @@
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
+#include "controller/ReportActions.h"
 #include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
 #include "controller/UnsentEdits.h"
@@ -44,6 +45,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     connect(history_.get(), &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
     bindMenus();
     safeguards_ = new Safeguards(*this);
+    new ReportActions(*this, window); // File > Service Report…, Settings > Report…
     installEepromView();
     installDesktopActions();
     installKeyboard();

@@ -6,6 +6,7 @@
 #include "controller/ModuleLink.h"
 #include "controller/WriteSteps.h"
 #include "session/SettingsDraft.h"
+#include "session/TubeTypeLog.h"
 #include "settings/CellValues.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
@@ -123,7 +124,15 @@ void DevicePage::doSave(QObject *)
     if (!writes.beginUpdate())
         return;
     // The module as last read with the settings over it: what the EEPROM view says a Save sends.
-    writes.finishUpdate(app_.session().writeImage(imageForSave(writes.moduleImage(), settings), writes.recordText()));
+    const WriteOutcome outcome =
+        app_.session().writeImage(imageForSave(writes.moduleImage(), settings), writes.recordText());
+    // The module keeps no tube type: the types of each write are logged for its service report.
+    if (outcome.result == WriteOutcome::Started && app_.session().lastSent())
+        if (const std::optional<QString> problem = tubetypelog::keep(
+                app_.session().dataFolder(), eeprom::shownValue(*app_.session().lastSent(), eeprom::Field::Serial),
+                settings.tubeType))
+            app_.logIT(*problem + u'\n');
+    writes.finishUpdate(outcome);
 }
 
 void DevicePage::focusFirstField()
