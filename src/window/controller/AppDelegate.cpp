@@ -161,6 +161,7 @@ void HalvorixAppDelegate::awakeFromNib()
         device_->btnEditFC.setHidden(true);
         history_->btnRestore.setHidden(true);
     }
+    device_->guide().refresh();
     session_.setFiles(SessionFiles::inHome());
     const QString &dataFile = session_.files().hexFile;
     const QString &recordFile = session_.files().historyFile;

@@ -33,10 +33,12 @@ DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window)
       btnIndBCAP(window->ui.btnIndBCAP), btnIndBCI(window->ui.btnIndBCI), btnEditFC(window->ui.btnEditFC),
       cbTubeType1(window->ui.cbTubeType1), cbTubeType2(window->ui.cbTubeType2),
       cbTubeType3(window->ui.cbTubeType3), cbTubeType4(window->ui.cbTubeType4),
-      boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault), app_(app)
+      boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault), app_(app),
+      guide_(*this, app, window)
 {
     bindActions(window);
     bindDraft();
+    guide_.followModes();
 }
 
 void DevicePage::bindDraft()
@@ -117,9 +119,10 @@ void DevicePage::doSave(QObject *)
         draft.setValue(eeprom::Field::FCMax, settings.fcMin);
     }
     if (!verdict.ok()) {
-        app_.alerts().show(QStringLiteral("Halvorix"), verdict.message);
+        guide_.reportFailures(verdict);
         return;
     }
+    guide_.clearMarks();
     WriteSteps &writes = app_.writes();
     if (!writes.beginUpdate())
         return;

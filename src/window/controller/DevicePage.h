@@ -1,6 +1,8 @@
 #pragma once
-// The device page over the settings draft: the module's settings and counters, the common/individual bias modes, the
-// fault-current and amplifier-name edit modes, the tube types, Save and the counter resets.
+// The device page over the settings draft: the module's settings and counters, the
+// common/individual bias modes, the fault-current and amplifier-name edit modes, the tube
+// types, Save and the counter resets.
+#include "controller/FieldGuide.h"
 #include "settings/Validation.h"
 #include "ui/Controls.h"
 
@@ -50,6 +52,8 @@ public:
     void doResetF4(QObject *sender);
     // The first field that takes typing gets the focus (after a read).
     void focusFirstField();
+    // Ranges, hints, locks and the marks of a failed check on the settings fields.
+    FieldGuide &guide() { return guide_; }
 
     // The settings fields that are compared with the module's image, in tab order.
     std::array<TextField *, 12> settingsFields();
@@ -93,4 +97,5 @@ private:
     std::optional<bool> shownBcapIndividual_;
     std::optional<bool> shownBciIndividual_;
     std::optional<bool> shownFcEditing_;
+    FieldGuide guide_; // after the outlets it guides
 };
