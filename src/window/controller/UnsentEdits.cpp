@@ -12,6 +12,8 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <utility>
+
 namespace {
 
 // One field's typing, from the text before it to the text after it. Consecutive edits of the
@@ -100,6 +102,8 @@ void UnsentEdits::markUnsentEdits()
         QLineEdit *edit = fields[i]->lineEdit();
         const bool unsent = shown && draft.differs(SettingsDraft::kFields[i]);
         any = any || unsent;
+        if (std::exchange(marked_[i], unsent) == unsent)
+            continue; // the field shows it already
         edit->setProperty("unsent", unsent); // for the style; the draft says what is unsent
         QFont font = edit->font();
         font.setBold(unsent);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <memory>
 
 class HalvorixAppDelegate;
@@ -31,5 +32,6 @@ private:
 
     HalvorixAppDelegate &app_;
     std::unique_ptr<QUndoStack> edits_;
+    std::array<bool, 12> marked_{}; // what each settings field was last marked as
     QHash<QLineEdit *, QString> fieldText_; // each settings field's last text, the undo step's "before"
 };
