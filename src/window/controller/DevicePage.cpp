@@ -127,8 +127,8 @@ void DevicePage::doSave(QObject *)
     if (!writes.beginUpdate())
         return;
     // The module as last read with the settings over it: what the EEPROM view says a Save sends.
-    const WriteOutcome outcome =
-        app_.session().writeImage(imageForSave(writes.moduleImage(), settings), writes.recordText());
+    const WriteOutcome outcome = app_.session().writeImage(imageForSave(writes.moduleImage(), settings),
+                                                           writes.recordText(), {settings.tubeType, app_.restrictions()});
     // The module keeps no tube type: the types of each write are logged for its service report.
     if (outcome.result == WriteOutcome::Started && app_.session().lastSent())
         if (const std::optional<QString> problem = tubetypelog::keep(

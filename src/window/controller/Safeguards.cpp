@@ -196,16 +196,25 @@ bool Safeguards::restoreBackup(const QString &path)
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString source = time.isEmpty() ? tr("backup %1").arg(name) : tr("backup of %1").arg(time);
     // The backup's settings replace the draft: the unsent edits are asked about first.
-    if (!c_.edits().mayDiscardEdits() || !confirmWrite(source, serialOf(*read.image), *read.image))
+    if (!c_.edits().mayDiscardEdits())
+        return false;
+    const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
+    // Checked as Save checks, with the tube types drafted; the module keeps its counters.
+    const WriteRequest request{*read.image, {c_.draft().ampName(), notes},
+                               {c_.device().settingsInWindow().tubeType, c_.restrictions()}, CounterRule::KeepModule};
+    const PreparedWrite prepared = c_.session().prepareWrite(request);
+    if (!prepared.verdict.ok()) {
+        c_.alerts().show(tr("Halvorix"), prepared.verdict.message);
+        return false;
+    }
+    if (!confirmWrite(source, serialOf(*read.image), prepared.image))
         return false;
     WriteSteps &writes = c_.writes();
     if (!writes.beginUpdate())
         return false;
-    SettingsDraft &draft = c_.draft();
-    draft.takeImage(*read.image);
-    draft.setNotes(QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time));
-    writes.finishUpdate(c_.session().writeImage(*read.image, writes.recordText()));
-    draft.setNotes(QString());
+    // The draft holds what goes, marked until the read-back shows the module holds it.
+    c_.draft().takeImage(prepared.image);
+    writes.finishUpdate(c_.session().write(request));
     c_.device().showImage(2);
     return true;
 }
