@@ -1,8 +1,11 @@
 #include "ModuleRun.h"
 
+#include "ProgrammerChoice.h"
+
 #include "base/TerminationSignals.h"
 #include "base/WriteProbe.h"
-#include "eeprom/DumpReader.h"
+#include "programmer/Hints.h"
+#include "settings/NamedValues.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,20 +16,14 @@ using programmer::RunVerdict;
 
 namespace {
 
-// Why the dump reader refused the module's dump, for the message.
-QString refusedDumpReason(const QString &output)
+// What to do when the programmer cannot be started: install it, or choose another one.
+QString couldNotStartHint(const ModuleSession &session)
 {
-    EepromImage scratch{};
-    const eeprom::DumpResult result = eeprom::readDumpChecked(output, scratch);
-    switch (result.status) {
-    case eeprom::DumpResult::Status::TooManyZeros: return QStringLiteral("more than 120 of its 128 values are 0");
-    case eeprom::DumpResult::Status::UnreadableValue:
-        return QStringLiteral("the value at address %1 is unreadable").arg(result.addressText());
-    case eeprom::DumpResult::Status::Short: return QStringLiteral("the dump ends early");
-    case eeprom::DumpResult::Status::NoHeader: return QStringLiteral("no dump was found");
-    case eeprom::DumpResult::Status::Ok: break;
-    }
-    return QStringLiteral("the dump was refused");
+    programmer::HintFacts facts;
+    facts.verdict.kind = RunVerdict::CouldNotStart;
+    facts.programmerPath = session.programmer();
+    facts.howToChoose = toolHowToChoose();
+    return programmer::hintFor(facts);
 }
 
 QString seconds(int ms)
@@ -130,6 +127,9 @@ std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
     switch (end.verdict.kind) {
     case RunVerdict::Programmed: return std::nullopt;
     case RunVerdict::CouldNotStart: // the line names the programmer and why it did not start
+        return Failure{ExitProgrammer, QStringLiteral("%1: %2%3 %4")
+                                           .arg(context, says, says.endsWith(u'.') ? QString() : QStringLiteral("."),
+                                                couldNotStartHint(session_))};
     case RunVerdict::ProgrammingFailed:
     case RunVerdict::NoDump:
     case RunVerdict::Unreadable: return Failure{ExitProgrammer, QStringLiteral("%1: %2").arg(context, says)};
@@ -142,7 +142,7 @@ std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
     if (end.dump != RunEnd::Accepted)
         return Failure{ExitProgrammer, QStringLiteral("%1: no actual data received (%2); make sure the halvorix module "
                                                       "is connected.")
-                                           .arg(context, refusedDumpReason(session_.output()))};
+                                           .arg(context, end.dumpRefusal)};
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 #include "ModuleRun.h"
 #include "Printing.h"
+#include "ProgrammerChoice.h"
 #include "ReportCommand.h"
 #include "WriteSources.h"
 
@@ -240,6 +241,8 @@ int main(int argc, char *argv[])
     // SIGTERM, SIGINT and SIGHUP end a read at once, and a write only after its read-back.
     new TerminationSignals(&session);
     const Request &request = commandLine.request();
+    if (auto failure = chooseProgrammer(session, request.simulate))
+        return failed(*failure);
     switch (request.command) {
     case CommandKind::Read: return readCommand(session, request);
     case CommandKind::Write: return writeCommand(session, request, Restrictions::ofBuild());

@@ -7,6 +7,7 @@
 #include "eeprom/FieldMap.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
+#include "programmer/ProgrammerSetting.h"
 #include "programmer/RunJudgement.h"
 #include "programmer/TaskWrapper.h"
 #include "session/Backups.h"
@@ -39,6 +40,8 @@ struct RunEnd {
     enum Dump { NotRead, Accepted, Rejected } dump = NotRead; // Rejected: no usable values
     bool retrying = false;      // a read-back found no dump and is tried again shortly
     bool readBackGaveUp = false; // a read-back found no dump for too long: the wait is over
+    bool afterProgramming = false; // a read-back that follows a programming run of this session
+    QString dumpRefusal;         // Rejected: why the dump reader refused the dump, in words
     bool anotherModule = false;  // an accepted dump of a module with another serial than the last
     bool timedOut = false;       // the programmer did not answer in time and was stopped
     std::optional<int> exitCode; // the programmer's exit status; none when it was stopped or never ran
@@ -101,7 +104,15 @@ public:
 
     const SessionFiles &files() const { return files_; }
     void setFiles(SessionFiles files) { files_ = std::move(files); }
-    QString programmer() const { return programmer::programmerPath(); }
+    // The programmer each run starts: the simulator started on, else HALVORIX_PK2CMD, else the
+    // chosen one, else the installed one.
+    programmer::ProgrammerChoice programmerChoice() const
+    {
+        return programmer::programmerChoice(chosenProgrammer_, simulator_);
+    }
+    QString programmer() const { return programmerChoice().path; }
+    void setChosenProgrammer(const QString &path) { chosenProgrammer_ = path; }
+    void startOnSimulator(const QString &simulator) { simulator_ = simulator; }
 
     RunState state() const { return state_; }
     bool isRunning() const { return task_ && running_; }
@@ -116,6 +127,10 @@ public:
     const std::optional<EepromImage> &lastSent() const { return lastSent_; }
     // Takes an image as the working image, as if it had been read (a test's, or a saved one).
     void loadImage(const EepromImage &image) { image_ = image; }
+    // Whether a module is at hand: a dump was taken since the start or the last forgetModule().
+    bool hasModule() const { return hasModule_; }
+    // The module is gone (disconnected, or a read gave no data); emits moduleChanged.
+    void forgetModule();
 
     // --- programmer runs. While a run is in progress each of these stops it instead and
     // starts nothing; the stopped run's end is reported before the call returns.
@@ -205,6 +220,8 @@ signals:
     void outputAppended(const QString &chunk);
     void runEnded(const RunEnd &end);
     void imageRead();
+    // hasModule() changed to no; a dump taken says yes by imageRead.
+    void moduleChanged();
     void recordWritten(const QString &record);
     void logMessage(const QString &text);
     // A write's check began (Pending) or ended; emitted after the run's end was reported.
@@ -242,6 +259,8 @@ private:
     bool checkPending() const { return lastCheck_ && lastCheck_->result == WriteCheck::Pending; }
 
     SessionFiles files_;
+    QString chosenProgrammer_; // empty: none chosen
+    QString simulator_;        // empty: not started on the simulator
     RunState state_ = RunState::Idle;
     RunPurpose purpose_ = RunPurpose::Read;
     programmer::Command command_ = programmer::Command::ReadAll;
@@ -249,6 +268,7 @@ private:
     bool running_ = false;
     QString output_;
     EepromImage image_{};
+    bool hasModule_ = false;
     std::optional<EepromImage> lastRead_;
     std::optional<EepromImage> lastSent_;
     int count_ = 0;

@@ -1,11 +1,13 @@
 // The shell's construction, the pages it builds, its menus, start-up and diagnostics.
 #include "controller/HalvorixAppDelegate.h"
 
+#include "controller/ActionStates.h"
 #include "controller/DataStore.h"
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
 #include "controller/ProfileActions.h"
+#include "controller/ProgrammerStart.h"
 #include "controller/ReportActions.h"
 #include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
@@ -24,7 +26,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QUndoStack>
 
@@ -51,17 +52,18 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
     new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
     installEepromView();
+    new ActionStates(*this, window); // after the Module menu is complete
     installDesktopActions();
     installKeyboard();
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();
-    window_->ui.lblProgrammer->setText(tr("Programmer: %1").arg(programmerPath()));
+    programmerStart_ = new ProgrammerStart(*window_, session_, alerts_, [this] { link_->doConnect(link_->sleuthButton.widget()); }, this);
     // The start page's labels are plain text (cheap to lay out); the path is copied from their
     // context menu.
     auto *copyPath = new QAction(tr("Copy Programmer Path"), window_);
     copyPath->setObjectName(QStringLiteral("actionCopyProgrammerPath"));
-    connect(copyPath, &QAction::triggered, this, [] { QGuiApplication::clipboard()->setText(programmerPath()); });
+    connect(copyPath, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(programmerPath()); });
     window_->ui.lblProgrammer->addAction(copyPath);
     window_->ui.lblProgrammerCheck->addAction(copyPath);
     device_->txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
@@ -108,24 +110,13 @@ void HalvorixAppDelegate::installEepromView()
     window_->ui.menuModule->insertAction(window_->ui.actionDisconnect, action);
     connect(action, &QAction::triggered, window_, [this] {
         auto *view = window_->findChild<EepromView *>();
-        if (!view) {
-            view = new EepromView(session_, alerts_, [this] { return device_->settingsInWindow(); }, window_);
-            // What a Save would send follows every edit, read and write.
-            for (TextField *field : device_->settingsFields())
-                connect(field->lineEdit(), &QLineEdit::textChanged, view, &EepromView::refresh);
-            for (Button *toggle : {&device_->btnIndBCAP, &device_->btnIndBCI})
-                connect(toggle->button(), &QAbstractButton::toggled, view, &EepromView::refresh);
-        }
+        if (!view)
+            view = new EepromView(session_, draft_, restrictions_, alerts_, window_);
         view->reload();
         view->show();
         view->raise();
         view->activateWindow();
     });
-}
-
-QString HalvorixAppDelegate::programmerPath()
-{
-    return programmer::programmerPath();
 }
 
 void HalvorixAppDelegate::startCountdown(QObject *)
@@ -200,7 +191,7 @@ void HalvorixAppDelegate::awakeFromNib()
         return;
     }
     feedback_->readRunTimeLimits();
-    feedback_->checkProgrammerOnStart();
+    programmerStart_->check();
     tabMain.selectTabViewItemAtIndex(1);
     link_->sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
 }

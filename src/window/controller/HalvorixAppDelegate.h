@@ -3,9 +3,11 @@
 // start-up, quitting, the application-data store, the Edit menu, the release notes and the
 // About box. The pages each own their part of the window and reach each other through it:
 // the start page's programmer link, the device page, its unsent edits and write steps, the
-// history page, the run feedback and the safeguards of a write.
+// history page, the run feedback and the safeguards of a write. What the technician edits is
+// the settings draft beside the session; no page keeps module state of its own.
 #include "base/Diagnostics.h"
 #include "session/ModuleSession.h"
+#include "session/SettingsDraft.h"
 #include "settings/Restrictions.h"
 #include "ui/Alerts.h"
 #include "ui/Controls.h"
@@ -19,6 +21,7 @@ class DevicePage;
 class HistoryPage;
 class MainWindow;
 class ModuleLink;
+class ProgrammerStart;
 class QTimer;
 class QUndoStack;
 class QWidget;
@@ -44,9 +47,13 @@ public:
     WriteSteps &writes() { return *writes_; }
     HistoryPage &history() { return *history_; }
     RunFeedback &feedback() { return *feedback_; }
+    ProgrammerStart &programmerStart() { return *programmerStart_; }
     Safeguards &safeguards() { return *safeguards_; } // verification, backups, checked restores
 
     ModuleSession &session() { return session_; }
+    // What the technician is editing; the controls show it and write their edits into it.
+    SettingsDraft &draft() { return draft_; }
+    const SettingsDraft &draft() const { return draft_; }
     const ModuleSession &session() const { return session_; }
     bool findRunning() const { return session_.isRunning(); }
     Alerts &alerts() { return alerts_; }
@@ -70,8 +77,9 @@ public:
     bool requestQuit();
     // How an accepted quit ends the program; tests replace it to observe the request.
     std::function<void()> quitApplication;
-    // The programmer to run: "/usr/bin/pk2cmd", or HALVORIX_PK2CMD when it is set.
-    static QString programmerPath();
+    // The programmer to run: the simulator started on, else HALVORIX_PK2CMD, else the one chosen
+    // in the settings, else /usr/bin/pk2cmd.
+    QString programmerPath() const { return session_.programmer(); }
     // The refresh timer lives in the session; these are the window's names for it.
     void startCountdown(QObject *ignored);
     void advanceTimer(QTimer *timer);
@@ -109,6 +117,7 @@ private:
     Restrictions restrictions_ = Restrictions::ofBuild();
     DiagnosticLevels diagnostics_ = DiagnosticLevels::ofBuild();
     ModuleSession session_;
+    SettingsDraft draft_{session_}; // before the pages, so it has taken a read when they show it
     std::unique_ptr<DataStore> store_;
     bool storeFolderFailed_ = false;
     QWidget *releaseNotesWindow_ = nullptr;
@@ -121,4 +130,5 @@ private:
     // Last, so it ends first: its end waits for the history jobs still running.
     std::unique_ptr<HistoryPage> history_;
     Safeguards *safeguards_ = nullptr; // a child of the controller
+    ProgrammerStart *programmerStart_ = nullptr; // a child of the controller
 };
