@@ -1,6 +1,7 @@
 // The shell's construction, the pages it builds, its menus, start-up and diagnostics.
 #include "controller/HalvorixAppDelegate.h"
 
+#include "controller/ActionStates.h"
 #include "controller/DataStore.h"
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
@@ -25,7 +26,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QUndoStack>
 
@@ -52,6 +52,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
     new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
     installEepromView();
+    new ActionStates(*this, window); // after the Module menu is complete
     installDesktopActions();
     installKeyboard();
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
@@ -109,14 +110,8 @@ void HalvorixAppDelegate::installEepromView()
     window_->ui.menuModule->insertAction(window_->ui.actionDisconnect, action);
     connect(action, &QAction::triggered, window_, [this] {
         auto *view = window_->findChild<EepromView *>();
-        if (!view) {
-            view = new EepromView(session_, alerts_, [this] { return device_->settingsInWindow(); }, window_);
-            // What a Save would send follows every edit, read and write.
-            for (TextField *field : device_->settingsFields())
-                connect(field->lineEdit(), &QLineEdit::textChanged, view, &EepromView::refresh);
-            for (Button *toggle : {&device_->btnIndBCAP, &device_->btnIndBCI})
-                connect(toggle->button(), &QAbstractButton::toggled, view, &EepromView::refresh);
-        }
+        if (!view)
+            view = new EepromView(session_, draft_, restrictions_, alerts_, window_);
         view->reload();
         view->show();
         view->raise();

@@ -57,6 +57,14 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(compare_, &QPushButton::clicked, this, &BackupsWindow::compareSelected);
     connect(write_, &QPushButton::clicked, this, &BackupsWindow::writeSelected);
+    // Compare and Write act on the chosen backup: without one they are off.
+    const auto followSelection = [this] {
+        const bool chosen = list_->currentItem() != nullptr;
+        compare_->setEnabled(chosen);
+        write_->setEnabled(chosen);
+    };
+    connect(list_, &QTreeWidget::currentItemChanged, this, followSelection);
+    followSelection();
 }
 
 void BackupsWindow::showFor(int serial)
@@ -127,7 +135,8 @@ void BackupsWindow::compareSelected()
         comparison_->setPlainText(read.fault);
         return;
     }
-    const Differences changes = imageDifferences(session_.image(), *read.image);
+    // The module as last read: what the window's marks and the EEPROM view compare with too.
+    const Differences changes = imageDifferences(session_.lastRead().value_or(session_.image()), *read.image);
     comparison_->setPlainText(changes.isEmpty() ? tr("The backup holds what the module holds.")
                                                 : tr("Module \u2192 backup:\n%1").arg(describeChanges(changes)));
 }
