@@ -42,10 +42,10 @@ bool WriteSteps::writeProbe(const QString &stage)
 
 void WriteSteps::sendImageAsIs(const QString &notes)
 {
-    app_.device().txtNotes.setStringValue(notes);
+    app_.draft().setNotes(notes);
     if (!beginUpdate())
         return;
-    finishUpdate(app_.session().writeImage(app_.session().image(), recordText()));
+    finishUpdate(app_.session().writeImage(moduleImage(), recordText()));
 }
 
 QString WriteSteps::load2Record(int) const
@@ -55,7 +55,12 @@ QString WriteSteps::load2Record(int) const
 
 RecordText WriteSteps::recordText() const
 {
-    return {app_.device().txtAmpName.stringValue(), app_.device().txtNotes.stringValue()};
+    return {app_.draft().ampName(), app_.draft().notes()};
+}
+
+EepromImage WriteSteps::moduleImage() const
+{
+    return app_.session().lastRead().value_or(app_.session().image());
 }
 
 bool WriteSteps::beginUpdate()
@@ -66,6 +71,7 @@ bool WriteSteps::beginUpdate()
     app_.logIT(QStringLiteral("Save(1): Trying to save ... \n"));
     app_.feedback().txtMessage.setStringValue(QStringLiteral("Updating Device"));
     app_.session().restartCount();
+    updating_ = true;
     app_.feedback().paintNow();
     QThread::msleep(kUpdatePauseMs);
     return true;
@@ -73,6 +79,7 @@ bool WriteSteps::beginUpdate()
 
 void WriteSteps::finishUpdate(const WriteOutcome &outcome)
 {
+    updating_ = false;
     const QString &historyFile = app_.session().files().historyFile;
     if (outcome.result == WriteOutcome::Refused) {
         // Nothing was written or sent: the module is read again, so the window shows what it holds.

@@ -18,8 +18,13 @@ public:
     bool beginUpdate();
     // After the session's write: the hex file's and the history's problems, and the listing.
     void finishUpdate(const WriteOutcome &outcome);
-    // Sends the session's working image as it is, with the notes in its history record.
+    // True from a begun update until its finish: a run the write stops on its way ends then.
+    bool updating() const { return updating_; }
+    // Sends the module's image as it is, with the notes in its history record.
     void sendImageAsIs(const QString &notes);
+    // The module as last read (the session's working image before any read): what a write of
+    // no new settings sends, and what a Save stores its settings over.
+    EepromImage moduleImage() const;
     // The amplifier name and notes a write's history record carries.
     RecordText recordText() const;
     // The history record a write of the session's working image would add now.
@@ -30,4 +35,5 @@ public:
 
 private:
     HalvorixAppDelegate &app_;
+    bool updating_ = false;
 };
