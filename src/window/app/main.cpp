@@ -5,6 +5,7 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
+#include "ui/PageLayout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
         controller.session().afterWrite([] { QCoreApplication::quit(); });
     });
     controller.awakeFromNib();
+    fitToScreen(&window);
     window.show();
     controller.applicationDidFinishLaunching();
     return app.exec();
