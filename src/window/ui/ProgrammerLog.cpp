@@ -15,9 +15,35 @@ constexpr qsizetype kHalf = ProgrammerLog::kKeptBytes / 2;
 constexpr int kLiveFlushMs = 250; // a long run's output reaches a shown pane this often
 } // namespace
 
-ProgrammerLog::ProgrammerLog(QWidget *parent) : QDockWidget(tr("Programmer Output"), parent), view_(new QPlainTextEdit)
+ProgrammerLog::ProgrammerLog(QWidget *parent) : QDockWidget(tr("Programmer Output"), parent)
 {
     setObjectName(QStringLiteral("dockProgrammerLog"));
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(kLiveFlushMs);
+    connect(&flushTimer_, &QTimer::timeout, this, &ProgrammerLog::showCurrent);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && viewStale_)
+            rebuildView();
+    });
+}
+
+QPlainTextEdit *ProgrammerLog::view()
+{
+    makeView();
+    return view_;
+}
+
+void ProgrammerLog::showEvent(QShowEvent *event)
+{
+    makeView();
+    QDockWidget::showEvent(event);
+}
+
+void ProgrammerLog::makeView()
+{
+    if (view_)
+        return;
+    view_ = new QPlainTextEdit;
     view_->setObjectName(QStringLiteral("txtProgrammerLog"));
     view_->setAccessibleName(tr("Programmer output log"));
     view_->setReadOnly(true);
@@ -40,14 +66,8 @@ ProgrammerLog::ProgrammerLog(QWidget *parent) : QDockWidget(tr("Programmer Outpu
     layout->addWidget(view_);
     layout->addLayout(buttons);
     setWidget(body);
-
-    flushTimer_.setSingleShot(true);
-    flushTimer_.setInterval(kLiveFlushMs);
-    connect(&flushTimer_, &QTimer::timeout, this, &ProgrammerLog::showCurrent);
-    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && viewStale_)
-            rebuildView();
-    });
+    // The runs kept so far go in when the pane is next shown.
+    viewStale_ = !runs_.isEmpty() || !current_.isEmpty() || currentCut();
 }
 
 void ProgrammerLog::startRun(const QString &commandLine)
@@ -92,7 +112,7 @@ void ProgrammerLog::endRun(const QString &statusLine)
     currentTail_.clear();
     cutChars_ = 0;
     currentShown_ = 0;
-    if (!isVisible() || viewStale_ || cut) {
+    if (!isVisible() || !view_ || viewStale_ || cut) {
         viewStale_ = true;
         dropOldRuns();
         if (isVisible())
@@ -118,7 +138,7 @@ void ProgrammerLog::dropOldRuns()
         droppedLines += runs_.first().count(u'\n');
         runs_.removeFirst();
     }
-    if (droppedLines == 0 || viewStale_)
+    if (droppedLines == 0 || viewStale_ || !view_)
         return;
     QTextCursor start(view_->document());
     start.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(droppedLines));
@@ -127,7 +147,7 @@ void ProgrammerLog::dropOldRuns()
 
 void ProgrammerLog::showCurrent()
 {
-    if (!isVisible()) {
+    if (!isVisible() || !view_) {
         viewStale_ = true;
         return;
     }
@@ -146,6 +166,7 @@ void ProgrammerLog::showCurrent()
 
 void ProgrammerLog::rebuildView()
 {
+    makeView();
     QString shown = runs_.join(QString());
     shown += current_;
     view_->setPlainText(shown);
@@ -177,5 +198,6 @@ void ProgrammerLog::clear()
     cutChars_ = 0;
     currentShown_ = 0;
     viewStale_ = false;
-    view_->clear();
+    if (view_)
+        view_->clear();
 }
