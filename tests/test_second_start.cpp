@@ -49,8 +49,9 @@ private slots:
         second.start(QStringLiteral(HALVORIX_APP_PATH), {});
         QVERIFY(AppHarness::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20000));
         const QString said = QString::fromLocal8Bit(second.readAllStandardError());
-        QCOMPARE(second.exitCode(), 0);
-        QVERIFY2(said.contains(QStringLiteral("already running; its window has been brought to the front")), qPrintable(said));
+        QCOMPARE(second.exitCode(), 1); // refused, as before
+        QVERIFY2(said.contains(QStringLiteral("Another Halvorix program is running")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("its window has been brought to the front")), qPrintable(said));
         QCOMPARE(raised.size(), 1);
     }
 };

@@ -60,10 +60,12 @@ int main(int argc, char *argv[])
         return refuseToStart(*problem);
     InstanceLock lock;
     if (!lock.tryLock()) {
-        // The program that holds the lock brings its window forward instead.
+        // This start is refused all the same; the program that holds the lock brings its
+        // window forward, so no alert of ours covers it.
         if (raiseRunningInstance(lock.path())) {
-            std::fputs("halvorix: already running; its window has been brought to the front\n", stderr);
-            return 0;
+            std::fprintf(stderr, "halvorix: %s\nhalvorix: its window has been brought to the front\n",
+                         qPrintable(lock.problem()));
+            return 1;
         }
         return refuseToStart(lock.problem());
     }
