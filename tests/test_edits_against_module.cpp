@@ -241,6 +241,11 @@ private slots:
             QVERIFY2(changes.join(u'\n').contains(QStringLiteral("Bias current with audio, tube %1").arg(tube)),
                      qPrintable(changes.join(u'\n')));
 
+        // A cell's tooltip says what the window shows, and what the module holds beside it.
+        const QString tip = view->model()->data(view->model()->indexOfCell(0x01), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QStringLiteral("Shown in the window: 40 mA")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("This image holds: 30 mA")), qPrintable(tip));
+
         // The backup of the read holds what the module holds.
         BackupsWindow *backups = b.c.safeguards().showBackups();
         QTreeWidget *list = backups->list();
