@@ -54,6 +54,26 @@ private slots:
         QVERIFY(!h.controller->findRunning());
     }
 
+    // Read Addresses 0x67-0x7F on a connected module shows its cells in the output view and leaves
+    // the status, the message, the fields and the session's image as they were.
+    void aDiagnosticReadLeavesTheWindowConnected()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        HalvorixAppDelegate &c = *h.controller;
+        const EepromImage image = c.session().image();
+        const QString bias = c.device().txtBCAP1.stringValue();
+        c.link().after67(nullptr);
+        QVERIFY(h.waitForRun());
+        QCOMPARE(c.feedback().resultsTextField.string(), fixture("read-67-7f.txt"));
+        QCOMPARE(c.feedback().txtStatus.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
+        QCOMPARE(c.device().txtBCAP1.stringValue(), bias);
+        QVERIFY(c.session().image() == image);
+        QVERIFY(c.device().btnSave.widget()->isEnabled());
+    }
+
     void secondRequestStopsAHangingRun()
     {
         AppHarness h;

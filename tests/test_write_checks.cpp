@@ -4,6 +4,8 @@
 #include "support/AppHarness.h"
 
 #include "controller/BackupsWindow.h"
+#include "controller/ModuleLink.h"
+#include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
 #include "eeprom/HexWriter.h"
 #include "session/Backups.h"
@@ -242,6 +244,25 @@ private slots:
         const QByteArray module = t.h.moduleBytes();
         QCOMPARE(quint8(module[0x01]), quint8(35 * 4));
         QCOMPARE(module.mid(0x38, 3), moduleBefore.mid(0x38, 3));
+    }
+
+    // Program from Hex File takes the same road: recorded, read back and verified, and the window
+    // shows what the module now holds.
+    void programFromHexFileIsRecordedAndVerified()
+    {
+        Connected t;
+        EepromImage image = t.session().image();
+        image[0x00] = 0;
+        image[0x01] = 36 * 4;
+        t.h.writeHomeFile(QStringLiteral("bench.hex"), eeprom::hexText(image).toUtf8());
+        QVERIFY(t.c.link().programFromHexFile(t.h.homeFile(QStringLiteral("bench.hex"))));
+        QVERIFY(t.checked());
+        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(QString::fromUtf8(t.h.readHomeFile(kHistory)).section(u'|', 4, 5),
+                 QStringLiteral("Restoring backup bench.hex|36"));
+        QVERIFY(AppHarness::waitUntil([&] { return t.c.feedback().txtMessage.stringValue() == QStringLiteral("Connected"); }));
+        QCOMPARE(t.c.device().txtBCAP1.stringValue(), QStringLiteral("36"));
+        QCOMPARE(quint8(t.h.moduleBytes()[0x41]), quint8(36 * 4));
     }
 
     // A write whose program ended before its read-back (kill -9, power cut) left its pending line

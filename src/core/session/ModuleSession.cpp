@@ -214,7 +214,9 @@ void ModuleSession::judgeFinishedRun()
     if (task_)
         end.exitCode = task_->exitCode();
 
-    if (end.verdict.kind == RunVerdict::Dump)
+    // A diagnostic read of part of the cells is shown as it came; it is never taken as the module.
+    end.diagnostic = command_ == Command::ReadCounters;
+    if (end.verdict.kind == RunVerdict::Dump && !end.diagnostic)
         takeDump(end);
     RunState next = RunState::Idle;
     switch (end.verdict.kind) {

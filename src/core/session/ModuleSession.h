@@ -44,6 +44,7 @@ struct RunEnd {
     QString dumpRefusal;         // Rejected: why the dump reader refused the dump, in words
     bool anotherModule = false;  // an accepted dump of a module with another serial than the last
     bool timedOut = false;       // the programmer did not answer in time and was stopped
+    bool diagnostic = false;     // a read of part of the cells (0x67-0x7F): its output is all it gives
     std::optional<int> exitCode; // the programmer's exit status; none when it was stopped or never ran
 };
 

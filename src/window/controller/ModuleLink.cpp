@@ -3,6 +3,7 @@
 #include "controller/ModuleLink.h"
 
 #include "controller/DevicePage.h"
+#include "controller/Safeguards.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
 #include "controller/RunFeedback.h"
@@ -13,6 +14,8 @@
 #include "ui/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -61,14 +64,20 @@ void ModuleLink::sleuth3(QObject *)
 
 void ModuleLink::programFromHexAfterAsking()
 {
-    // It writes whatever the hex file holds to the module; pressed during a run it only stops it.
-    if (!app_.findRunning()
-        && app_.alerts().show(QStringLiteral("Halvorix"),
-                     tr("Program the module from the hex file %1? This overwrites the module's settings.")
-                         .arg(app_.session().files().hexFile),
-                     tr("Cancel"), tr("Program")) == 1)
+    // Pressed during a run it only stops it (a programming run goes on to its end).
+    if (app_.findRunning()) {
+        app_.session().stop();
         return;
-    sleuth3(nullptr);
+    }
+    const QString path = QFileDialog::getOpenFileName(app_.window(), tr("Program from Hex File"), QDir::homePath(),
+                                                      tr("Intel HEX files (*.hex);;All files (*)"));
+    if (!path.isEmpty())
+        programFromHexFile(path);
+}
+
+bool ModuleLink::programFromHexFile(const QString &path)
+{
+    return app_.safeguards().restoreBackup(path);
 }
 
 void ModuleLink::doConnect(QObject *)
@@ -109,6 +118,9 @@ void ModuleLink::showRunEnd(const RunEnd &end)
     RunFeedback &feedback = app_.feedback();
     const auto announce = qScopeGuard([this] { emit runFinished(); });
     feedback.logRunEnd(end);
+    // A diagnostic read shows its cells in the programmer log and changes nothing else.
+    if (end.diagnostic)
+        return;
     // A run a write stopped on its way (the read toggle) leaves the write's message and state.
     if (app_.writes().updating() && end.purpose != RunPurpose::Write)
         return;

@@ -24,8 +24,11 @@ public:
     void after67(QObject *sender);
     void sleuth2(QObject *sender);
     void sleuth3(QObject *sender);
-    // The menu's Program from Hex File: asks first, since it writes the module.
+    // The menu's Program from Hex File: a file chooser, then programFromHexFile.
     void programFromHexAfterAsking();
+    // Writes an Intel HEX file of the module (read strictly) through the checked write path:
+    // checked, shown old -> new and asked, recorded, kept, programmed, read back and verified.
+    bool programFromHexFile(const QString &path);
     // Back to the start page without asking (the module gave no data).
     void disconnectModule();
 
