@@ -5,7 +5,6 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
-#include "ui/PageLayout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -82,8 +81,7 @@ int main(int argc, char *argv[])
     QuitAfterFirstFrame quitAfterFirstFrame;
     if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
         window.installEventFilter(&quitAfterFirstFrame);
-    controller.awakeFromNib();
-    fitToScreen(&window);
+    controller.awakeFromNib(); // places the window where it was, or fits it to the screen
     window.show();
     controller.applicationDidFinishLaunching();
     return app.exec();
