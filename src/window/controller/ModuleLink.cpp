@@ -14,8 +14,6 @@
 #include "ui/MainWindow.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFileDialog>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -64,15 +62,14 @@ void ModuleLink::sleuth3(QObject *)
 
 void ModuleLink::programFromHexAfterAsking()
 {
-    // Pressed during a run it only stops it (a programming run goes on to its end).
-    if (app_.findRunning()) {
-        app_.session().stop();
+    // It writes whatever the hex file holds to the module; pressed during a run it only stops it.
+    if (!app_.findRunning()
+        && app_.alerts().show(QStringLiteral("Halvorix"),
+                     tr("Program the module from the hex file %1? This overwrites the module's settings.")
+                         .arg(app_.session().files().hexFile),
+                     tr("Cancel"), tr("Program")) == 1)
         return;
-    }
-    const QString path = QFileDialog::getOpenFileName(app_.window(), tr("Program from Hex File"), QDir::homePath(),
-                                                      tr("Intel HEX files (*.hex);;All files (*)"));
-    if (!path.isEmpty())
-        programFromHexFile(path);
+    sleuth3(nullptr);
 }
 
 bool ModuleLink::programFromHexFile(const QString &path)

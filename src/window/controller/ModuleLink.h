@@ -24,7 +24,7 @@ public:
     void after67(QObject *sender);
     void sleuth2(QObject *sender);
     void sleuth3(QObject *sender);
-    // The menu's Program from Hex File: a file chooser, then programFromHexFile.
+    // The menu's Program from Hex File: asks first, since it writes the module.
     void programFromHexAfterAsking();
     // Writes an Intel HEX file of the module (read strictly) through the checked write path:
     // checked, shown old -> new and asked, recorded, kept, programmed, read back and verified.
