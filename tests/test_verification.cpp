@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A plausible module: serial 12345, bias 30 mA, counters set, every cell distinct enough.
@@ -269,6 +273,86 @@ private slots:
         QCOMPARE(saved.result, BackupSaved::Failed);
         QVERIFY(saved.error.contains(blocker.fileName()));
         QVERIFY(store.list(12345).isEmpty());
+    }
+
+    // Something named like the newest backup that is not one a read should compare with: a
+    // huge file, a link to an endless device, a named pipe, a file that cannot be read, a
+    // backup dated ahead of the clock. The read neither hangs nor reads it whole, and an
+    // unchanged module still keeps no second copy; links and pipes are not listed.
+    void junkBesideTheBackupsDoesNotDefeatTheComparison_data()
+    {
+        QTest::addColumn<QString>("junk");
+        QTest::addColumn<int>("aheadSecs"); // how far past the repeated read it is dated
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("1 GB file") << "huge" << -30 << true;
+        QTest::newRow("link to /dev/zero") << "zero" << -30 << false;
+        QTest::newRow("named pipe") << "fifo" << -30 << false;
+        QTest::newRow("unreadable") << "unreadable" << -30 << true;
+        QTest::newRow("dated ahead, other cells") << "other" << 86400 << true;
+        QTest::newRow("dated ahead, 1 GB") << "huge" << 86400 << true;
+    }
+    void junkBesideTheBackupsDoesNotDefeatTheComparison()
+    {
+        QFETCH(QString, junk);
+        QFETCH(int, aheadSecs);
+        QFETCH(bool, listed);
+        if (junk == QLatin1String("unreadable") && ::geteuid() == 0)
+            QSKIP("root reads every file");
+        QTemporaryDir dir;
+        const BackupStore store(dir.filePath(QStringLiteral("backups")));
+        const QDateTime t0 = QDateTime::fromString(QStringLiteral("2026-12-23T14:03:27Z"), Qt::ISODate);
+        const EepromImage image = sample();
+        QCOMPARE(store.store(image, QStringLiteral("read"), t0).result, BackupSaved::Stored);
+
+        const QDateTime again = t0.addSecs(60);
+        const QString path = store.root() + QStringLiteral("/12345/") +
+                             BackupStore::fileName(again.addSecs(aheadSecs), QStringLiteral("read"));
+        const QByteArray name = QFile::encodeName(path);
+        if (junk == QLatin1String("huge")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30)); // sparse
+        } else if (junk == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (junk == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else {
+            EepromImage other = image;
+            other[0x6A] += 1;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(hexOf(other)) > 0);
+            file.close();
+            if (junk == QLatin1String("unreadable"))
+                QVERIFY(file.setPermissions({}));
+        }
+
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const BackupSaved saved = store.store(image, QStringLiteral("read"), again);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(saved.result, BackupSaved::SameAsNewest);
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 50 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+
+        const QList<Backup> list = store.list(12345);
+        QCOMPARE(list.size(), listed ? 2 : 1);
+        QCOMPARE(list.first().path, listed ? path : saved.path);
+        if (junk == QLatin1String("huge"))
+            QVERIFY(readBackupFile(path).fault.endsWith(QStringLiteral("far larger than a backup")));
+    }
+
+    // A backup read is refused at once, the file named and what it is said, when a pipe or a
+    // device stands in its place.
+    void backupThatIsNotARegularFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe.hex"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(readBackupFile(fifo).fault,
+                 QStringLiteral("The backup %1 cannot be used: it is a named pipe (FIFO), not a regular file").arg(fifo));
+        const QString zero = dir.filePath(QStringLiteral("zero.hex"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        QCOMPARE(readBackupFile(zero).fault,
+                 QStringLiteral("The backup %1 cannot be used: it is a device, not a regular file").arg(zero));
     }
 
     void backupFileFaultsNameTheFile()
