@@ -394,10 +394,108 @@ private slots:
         QCOMPARE(lines[0].split('\t').size(), 6);
         QVERIFY(lines[0].endsWith("\t12345\t2026-12-23 14:03:27\tNotes with a tab\tverify failed\tFault time: sent 1, module holds 2"));
 
-        const auto outcomes = verificationlog::outcomesByRecord(path);
-        QCOMPARE(outcomes.value(verificationlog::recordKey(12345, check.recordTime)), WriteCheck::Failed);
-        QCOMPARE(outcomes.value(verificationlog::recordKey(12345, other.recordTime)), WriteCheck::NotVerified);
-        QVERIFY(verificationlog::outcomesByRecord(dir.filePath(QStringLiteral("none"))).isEmpty());
+        const QStringList keys{verificationlog::recordKey(12345, check.recordTime),
+                               verificationlog::recordKey(12345, other.recordTime)};
+        const auto outcomes = verificationlog::outcomesOf(path, keys);
+        QCOMPARE(outcomes.value(keys[0]), WriteCheck::Failed);
+        QCOMPARE(outcomes.value(keys[1]), WriteCheck::NotVerified);
+        QVERIFY(verificationlog::outcomesOf(dir.filePath(QStringLiteral("none")), keys).isEmpty());
+        QCOMPARE(verificationlog::lastOf(path, 12345)->recordTime, other.recordTime);
+    }
+
+    // The log is read from its end, no further than it keeps: marks come from its last lines
+    // however long it grew (a log from before it was kept short costs the same), and a line
+    // cut by where the reading starts is never taken for a record.
+    void logIsReadFromItsEndOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        WriteCheck check;
+        check.serial = 12345;
+        check.checkedAt = QDateTime::currentDateTimeUtc();
+        check.result = WriteCheck::Failed;
+        check.recordTime = QStringLiteral("2020-01-01 00:00:00");
+        const QByteArray old = verificationlog::line(check).toUtf8();
+        check.recordTime = QStringLiteral("2026-12-23 14:03:27");
+        const QByteArray recent = verificationlog::line(check).toUtf8();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+            const QByteArray filler = QByteArray(200, 'x') + '\n';
+            for (qint64 n = 0; n < 3 * verificationlog::kKeepBytes / filler.size(); ++n)
+                file.write(filler);
+            // A line that begins just before the last kKeepBytes, so the reading starts in it.
+            file.write(QByteArray(100, 'y') + '\t' + recent);
+            file.write(QByteArray(verificationlog::kKeepBytes - recent.size() - 1, 'z') + '\n');
+            file.write(recent);
+        }
+        const QStringList keys{verificationlog::recordKey(12345, QStringLiteral("2020-01-01 00:00:00")),
+                               verificationlog::recordKey(12345, check.recordTime)};
+        const auto outcomes = verificationlog::outcomesOf(path, keys);
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes.value(keys[1]), WriteCheck::Failed);
+        QCOMPARE(verificationlog::lastOf(path, 12345)->recordTime, check.recordTime);
+    }
+
+    // Past its limit the log keeps its last lines and moves the older ones, whole, to
+    // verification.log.1: nothing is lost or doubled, and the next rotation replaces that file.
+    void logRotatesKeepingWholeLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        WriteCheck check;
+        check.serial = 12345;
+        check.checkedAt = QDateTime::currentDateTimeUtc();
+        check.result = WriteCheck::Verified;
+        check.what = QString(300, u'n');
+        QByteArray all;
+        int rotations = 0;
+        for (int n = 0; rotations < 2; ++n) {
+            check.recordTime = QString::number(n);
+            const qint64 before = QFileInfo(path).size();
+            QVERIFY(verificationlog::append(path, check));
+            all += verificationlog::line(check).toUtf8();
+            if (QFileInfo(path).size() < before)
+                ++rotations;
+            if (rotations == 1 && QFileInfo(path).size() < before) {
+                QFile older(path + QStringLiteral(".1"));
+                QFile kept(path);
+                QVERIFY(older.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+                QVERIFY(kept.size() <= verificationlog::kKeepBytes);
+                QCOMPARE(older.readAll() + kept.readAll(), all);
+            }
+        }
+        QFile older(path + QStringLiteral(".1"));
+        QFile kept(path);
+        QVERIFY(older.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        const QByteArray tail = older.readAll() + kept.readAll();
+        QVERIFY(tail.size() < all.size() && all.endsWith(tail) && tail.startsWith("20"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A pipe or a folder in the log's place: the line is refused at once, saying why, and
+    // nothing waits for a reader.
+    void logThatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("named pipe") << true << "it is a named pipe (FIFO), not a regular file";
+        QTest::newRow("folder") << false << "Is a directory";
+    }
+    void logThatIsNotAFileIsRefused()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        QVERIFY(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 : QDir().mkdir(path));
+        WriteCheck check;
+        check.result = WriteCheck::Verified;
+        QString error;
+        QVERIFY(!verificationlog::append(path, check, &error));
+        QCOMPARE(error, said);
+        QVERIFY(verificationlog::outcomesOf(path, {verificationlog::recordKey(0, QString())}).isEmpty());
     }
 };
 
