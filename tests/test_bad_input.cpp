@@ -55,7 +55,7 @@ const NumericField kNumericFields[] = {
     {"txtFC2", FieldFaultCurrentMax, 0x10, 2, 4, "btnEditFC", kOrder, kMax, {}},
 };
 
-enum class Reads { Low, High, TwentyFive, Twenty };
+enum class Reads { Low, High, TwentyFive };
 
 struct NumericInput {
     const char *label;
@@ -74,8 +74,8 @@ const NumericInput kNumericInputs[] = {
     {"10,000 digits", QString(10000, u'9'), false, Reads::High},
     {"Arabic-Indic digits", QStringLiteral("\u0663\u0660"), false, Reads::Low},
     {"fullwidth digits", QStringLiteral("\uFF13\uFF10"), false, Reads::Low},
-    // The line edit keeps pasted line breaks; the leading blanks and breaks are skipped.
-    {"pasted with line breaks", QStringLiteral("\n20\r\n40\n"), true, Reads::Twenty},
+    // Line breaks are no digits: the field refuses the paste and keeps its value.
+    {"pasted with line breaks", QStringLiteral("\n20\r\n40\n"), true, Reads::Low},
 };
 
 struct TextInput {
@@ -161,12 +161,12 @@ private slots:
         const QStringList historyBefore = historyLines(h);
         const int callsBefore = int(h.programmerCalls().size());
 
-        // What the field ends up holding: a paste into a read-only field changes nothing.
+        // What the field ends up holding: a paste into a read-only field changes nothing, and a
+        // settings field refuses a paste that holds anything but digits.
         QString entered = in.text;
         if (in.paste) {
             pasteInto(edit, in.text);
-            if (edit->isReadOnly())
-                entered = shownBefore;
+            entered = shownBefore;
         } else {
             edit->setText(in.text);
         }
@@ -181,7 +181,6 @@ private slots:
             case Reads::Low: message = target.low; break;
             case Reads::High: message = target.high; break;
             case Reads::TwentyFive: saved = 25; message = target.at25; break;
-            case Reads::Twenty: saved = 20; message = target.name == QByteArrayView("txtFT") ? kTime : QString(); break;
             }
         }
 

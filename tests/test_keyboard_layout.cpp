@@ -125,19 +125,20 @@ private slots:
         QVERIFY(!notes->isVisible());
     }
 
-    // Each field's label and unit are the value table's, and the unit stands right of the field.
+    // Each field's label and unit are the value table's; the hint right of the field gives the
+    // range in that unit (the editor without restrictions, no tube types).
     void labelsNameTheValueAsTheTableDoes_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("labelName");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("unit");
-        QTest::newRow("bias with audio") << "txtBCAP1" << "lblBCAP" << "Bias current with audio" << "mA";
-        QTest::newRow("idle bias") << "txtBCI3" << "lblBCI" << "Idle bias current" << "mA";
-        QTest::newRow("audio threshold") << "txtAT" << "lblAT" << "Audio threshold" << "";
-        QTest::newRow("fault current max") << "txtFC2" << "lblFC2" << "Fault current maximum" << "mA";
-        QTest::newRow("fault current min") << "txtFC1" << "lblFC1" << "Fault current minimum" << "mA";
-        QTest::newRow("fault time") << "txtFT" << "lblFT" << "Fault time" << "s";
+        QTest::newRow("bias with audio") << "txtBCAP1" << "lblBCAP" << "Bias current with audio" << "10\u2013100 mA";
+        QTest::newRow("idle bias") << "txtBCI3" << "lblBCI" << "Idle bias current" << "10\u2013100 mA";
+        QTest::newRow("audio threshold") << "txtAT" << "lblAT" << "Audio threshold" << "1\u2013100";
+        QTest::newRow("fault current max") << "txtFC2" << "lblFC2" << "Fault current maximum" << "10\u2013200 mA";
+        QTest::newRow("fault current min") << "txtFC1" << "lblFC1" << "Fault current minimum" << "5\u2013195 mA";
+        QTest::newRow("fault time") << "txtFT" << "lblFT" << "Fault time" << "1\u201310 s";
         QTest::newRow("service hours") << "txtTotal" << "lblTotal" << "Total service hours" << QString();
         QTest::newRow("fault counter") << "txtT2" << "lblT2" << "Fault counter, tube 2" << QString();
     }
@@ -149,11 +150,12 @@ private slots:
         QFETCH(QString, unit);
         AppHarness h;
         h.start();
+        h.controller->setRestrictions(Restrictions::none());
         QVERIFY(h.connectModule());
         auto *edit = h.window->findChild<QLineEdit *>(field);
         QCOMPARE(h.window->findChild<QLabel *>(labelName)->text(), label);
         if (unit.isNull())
-            return; // no unit cell: the value carries its unit ("1234 h") or has none
+            return; // no hint: a counter carries its unit ("1234 h") or has none
 
         auto *grid = qobject_cast<QGridLayout *>(edit->parentWidget()->layout());
         QVERIFY(grid);
@@ -164,7 +166,7 @@ private slots:
         auto *unitLabel = qobject_cast<QLabel *>(right->widget());
         QVERIFY(unitLabel);
         QCOMPARE(unitLabel->text(), unit);
-        QCOMPARE(unitLabel->isVisible(), !unit.isEmpty());
+        QVERIFY(unitLabel->isVisible());
     }
 
     void smallestWindowNeitherOverlapsNorClips()

@@ -65,6 +65,10 @@ private slots:
     void checks_data();
     void checks();
     void storedUnitsFollowTheModes();
+    void failingChecksNameTheirFields_data();
+    void failingChecksNameTheirFields();
+    void rangesFollowTypesAndRestrictions_data();
+    void rangesFollowTypesAndRestrictions();
 };
 
 void TestValidation::checks_data()
@@ -216,6 +220,81 @@ void TestValidation::storedUnitsFollowTheModes()
     QCOMPARE(stored.fcMax, 800);
     QCOMPARE(stored.faultTime, 6);
     QCOMPARE(stored.audioThreshold, 200);
+}
+
+using eeprom::Field;
+using Fields = QList<Field>;
+
+// What each failing check is about, in the order the checks ran: the field a person types
+// the value into (tube 1 in common mode) or the tube whose type is missing.
+void TestValidation::failingChecksNameTheirFields_data()
+{
+    QTest::addColumn<SettingsInput>("input");
+    QTest::addColumn<QList<Fields>>("fields");
+    QTest::addColumn<QList<int>>("tubes"); // tube without a type per failure, -1 for none
+    QTest::newRow("tube 3 in individual mode")
+        << with([](SettingsInput &in) { in.bcapIndividual = true; in.bcap[2] = 200; })
+        << QList<Fields>{{Field::BCAP3}} << QList<int>{-1};
+    QTest::newRow("common mode: every tube's check is tube 1's field")
+        << with([](SettingsInput &in) { in.bcap[0] = 200; })
+        << QList<Fields>{{Field::BCAP1}, {Field::BCAP1}, {Field::BCAP1}, {Field::BCAP1}} << QList<int>{-1, -1, -1, -1};
+    QTest::newRow("idle bias: only the tubes out of range")
+        << with([](SettingsInput &in) { in.bciIndividual = true; in.bci = {30, 5, 30, 500}; })
+        << QList<Fields>{{Field::BCI2, Field::BCI4}} << QList<int>{-1};
+    QTest::newRow("fault currents too close, and the time")
+        << with([](SettingsInput &in) { in.fcMax = 12; in.faultTime = 0; })
+        << QList<Fields>{{Field::FCMin, Field::FCMax}, {Field::FT}} << QList<int>{-1, -1};
+    QTest::newRow("missing type, then the threshold")
+        << restricted([](SettingsInput &in) { in.tubeType[1] = 0; in.audioThreshold = 0; })
+        << QList<Fields>{{}, {Field::AT}} << QList<int>{1, -1};
+}
+
+void TestValidation::failingChecksNameTheirFields()
+{
+    QFETCH(SettingsInput, input);
+    QFETCH(QList<Fields>, fields);
+    QFETCH(QList<int>, tubes);
+    const ValidationResult result = validateSettings(input);
+    QCOMPARE(result.subjects.size(), result.failedChecks.size());
+    QList<Fields> named;
+    QList<int> tubeOf;
+    for (const CheckSubject &subject : result.subjects) {
+        named.append(subject.fields);
+        tubeOf.append(subject.tubeWithoutType);
+    }
+    QCOMPARE(named, fields);
+    QCOMPARE(tubeOf, tubes);
+}
+
+// The range a field's tooltip and hint show is the one its check applies.
+void TestValidation::rangesFollowTypesAndRestrictions_data()
+{
+    QTest::addColumn<SettingsInput>("input");
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::newRow("no type") << validInput() << Field::BCAP2 << 10 << 100;
+    QTest::newRow("tube 3's type") << restricted([](SettingsInput &in) { in.tubeType[2] = 4; }) << Field::BCAP3 << 20 << 30;
+    QTest::newRow("common mode: tube 1's type")
+        << with([](SettingsInput &in) { in.tubeType = {3, 4, 4, 4}; }) << Field::BCAP4 << 20 << 45;
+    QTest::newRow("idle") << validInput() << Field::BCI1 << 10 << 100;
+    QTest::newRow("idle, restricted") << restricted([](SettingsInput &) {}) << Field::BCI4 << 10 << 30;
+    QTest::newRow("fault minimum") << validInput() << Field::FCMin << 5 << 195;
+    QTest::newRow("fault time") << validInput() << Field::FT << 1 << 10;
+    QTest::newRow("threshold") << validInput() << Field::AT << 1 << 100;
+}
+
+void TestValidation::rangesFollowTypesAndRestrictions()
+{
+    QFETCH(SettingsInput, input);
+    QFETCH(Field, field);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    const std::optional<ValueRange> range = allowedRange(field, input);
+    QVERIFY(range);
+    QCOMPARE(range->low, low);
+    QCOMPARE(range->high, high);
+    QVERIFY(!allowedRange(Field::TSH, input));
 }
 
 QTEST_APPLESS_MAIN(TestValidation)

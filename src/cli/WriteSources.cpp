@@ -2,8 +2,6 @@
 
 #include "settings/NamedValues.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -66,15 +64,10 @@ QString writeNotes(const Request &request, const std::optional<SettingsProfile> 
     return profile ? QStringLiteral("Profile: %1").arg(profile->name) : QString();
 }
 
-std::optional<QString> keepTubeTypes(const ModuleSession &session, const TubeTypes &types)
+std::optional<QString> keepTubeTypes(const ModuleSession &session, const std::optional<Failure> &failure,
+                                     const TubeTypes &types)
 {
-    if (!session.lastSent())
+    if (!session.lastSent() || (failure && failure->exitCode == ExitFile))
         return std::nullopt;
-    const int serial = eeprom::shownValue(*session.lastSent(), eeprom::Field::Serial);
-    const QString log = tubetypelog::path(session.dataFolder());
-    QString error;
-    if (QDir().mkpath(session.dataFolder())
-        && tubetypelog::append(log, serial, types, QDateTime::currentDateTimeUtc(), &error))
-        return std::nullopt;
-    return QStringLiteral("Could not keep the tube types in %1: %2").arg(log, error);
+    return tubetypelog::keep(session.dataFolder(), eeprom::shownValue(*session.lastSent(), eeprom::Field::Serial), types);
 }

@@ -32,6 +32,7 @@ SettingsInput settingsToWrite(const EepromImage &image, const Request &request,
 // The history notes of the write: the words' notes, or the profile's name.
 QString writeNotes(const Request &request, const std::optional<SettingsProfile> &profile);
 
-// Logs the tube types of the write that reached the programmer (none when nothing was sent);
-// the problem, when the log could not be written.
-std::optional<QString> keepTubeTypes(const ModuleSession &session, const TubeTypes &types);
+// Logs the tube types of a write whose programming run was started (not one refused or stopped
+// before it, whose failure is a file's); the problem, when the log could not be written.
+std::optional<QString> keepTubeTypes(const ModuleSession &session, const std::optional<Failure> &failure,
+                                     const TubeTypes &types);

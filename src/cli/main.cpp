@@ -106,7 +106,7 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
                           writeNotes(request, taken.profile)};
     session.seedHistory();
     const std::optional<Failure> failure = run.writeSettings(storedSettings(input), text);
-    if (const std::optional<QString> problem = keepTubeTypes(session, input.tubeType))
+    if (const std::optional<QString> problem = keepTubeTypes(session, failure, input.tubeType))
         say(*problem);
     if (failure)
         return failed(*failure);

@@ -2,6 +2,7 @@
 
 #include "settings/TubeRanges.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -27,6 +28,15 @@ bool append(const QString &path, int serial, const TubeTypes &types, const QDate
     if (error)
         *error = file.errorString();
     return false;
+}
+
+std::optional<QString> keep(const QString &dataFolder, int serial, const TubeTypes &types)
+{
+    const QString log = path(dataFolder);
+    QString error;
+    if (QDir().mkpath(dataFolder) && append(log, serial, types, QDateTime::currentDateTimeUtc(), &error))
+        return std::nullopt;
+    return QStringLiteral("Could not keep the tube types in %1: %2").arg(log, error.isEmpty() ? QStringLiteral("the folder cannot be made") : error);
 }
 
 std::optional<TubeTypes> lastOf(const QString &path, int serial)

@@ -16,6 +16,9 @@ namespace tubetypelog {
 QString path(const QString &dataFolder);
 // Appends the line; false (error says why) when the file cannot be written.
 bool append(const QString &path, int serial, const TubeTypes &types, const QDateTime &time, QString *error = nullptr);
+// Appends the write's line to <data folder>/tube-types.log, making the folder when needed; the
+// problem in words, naming the file, when it could not be kept.
+std::optional<QString> keep(const QString &dataFolder, int serial, const TubeTypes &types);
 // The types of the serial's last logged write; none when the log holds none for it or cannot be read.
 std::optional<TubeTypes> lastOf(const QString &path, int serial);
 

@@ -15,6 +15,7 @@ struct Shown {
     std::array<int, 4> tubeType{};
     std::int64_t fcMin = 0, fcMax = 0, faultTime = 0, audioThreshold = 0;
     bool bcapIndividual = false;
+    bool bciIndividual = false;
     bool zkt = false;
 };
 
@@ -32,6 +33,7 @@ Shown shown(const SettingsInput &in)
     s.faultTime = in.faultTime;
     s.audioThreshold = in.audioThreshold;
     s.bcapIndividual = in.bcapIndividual;
+    s.bciIndividual = in.bciIndividual;
     s.zkt = in.restrictions.restrictedEditor;
     return s;
 }
@@ -73,6 +75,26 @@ bool always(const Shown &) { return true; }
 bool zktIndividual(const Shown &s) { return s.zkt && s.bcapIndividual; }
 bool zkt(const Shown &s) { return s.zkt; }
 
+using eeprom::Field;
+
+Field fieldAt(Field first, int tube) { return Field(int(first) + tube); }
+
+template <int Tube> CheckSubject missingType(const Shown &) { return {{}, Tube}; }
+template <int Tube> CheckSubject biasAudioOf(const Shown &s) { return {{fieldAt(Field::BCAP1, s.bcapIndividual ? Tube : 0)}, -1}; }
+template <Field F> CheckSubject one(const Shown &) { return {{F}, -1}; }
+CheckSubject faultCurrents(const Shown &) { return {{Field::FCMin, Field::FCMax}, -1}; }
+
+CheckSubject idleBiasOut(const Shown &s)
+{
+    CheckSubject subject;
+    for (int t = 0; t < 4; ++t) {
+        const Field field = fieldAt(Field::BCI1, s.bciIndividual ? t : 0);
+        if (outside(s.bci[t], idleLimits(s)) && !subject.fields.contains(field))
+            subject.fields.append(field);
+    }
+    return subject;
+}
+
 struct Check {
     int number;
     bool (*runs)(const Shown &);
@@ -80,6 +102,7 @@ struct Check {
     int code;
     const char *message;           // %1 and %2 take the limits (a gap has only %1)
     Limits (*limits)(const Shown &); // nullptr: the message has no numbers
+    CheckSubject (*subject)(const Shown &);
 };
 
 template <int Tube> bool noType(const Shown &s) { return !hasType(s.tubeType[Tube]); }
@@ -89,35 +112,35 @@ template <const Limits &L> Limits fixed(const Shown &) { return L; }
 
 // In the order they run; the last failing one's message is the one the window shows.
 constexpr Check kChecks[] = {
-    {1, zktIndividual, noType<3>, 1, "You must select a Tube Type for Tube 4", nullptr},
-    {2, zktIndividual, noType<2>, 1, "You must select a Tube Type for Tube 3", nullptr},
-    {3, zktIndividual, noType<1>, 1, "You must select a Tube Type for Tube 2", nullptr},
-    {4, zkt, noType<0>, 1, "You must select a Tube Type for Tube 1", nullptr},
+    {1, zktIndividual, noType<3>, 1, "You must select a Tube Type for Tube 4", nullptr, missingType<3>},
+    {2, zktIndividual, noType<2>, 1, "You must select a Tube Type for Tube 3", nullptr, missingType<2>},
+    {3, zktIndividual, noType<1>, 1, "You must select a Tube Type for Tube 2", nullptr, missingType<1>},
+    {4, zkt, noType<0>, 1, "You must select a Tube Type for Tube 1", nullptr, missingType<0>},
     {5, always, tubeOut<3>, 1,
-     "Acceptable range for Tube 4 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<3>},
+     "Acceptable range for Tube 4 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<3>, biasAudioOf<3>},
     {6, always, tubeOut<2>, 1,
-     "Acceptable range for Tube 3 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<2>},
+     "Acceptable range for Tube 3 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<2>, biasAudioOf<2>},
     {7, always, tubeOut<1>, 1,
-     "Acceptable range for Tube 2 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<1>},
+     "Acceptable range for Tube 2 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<1>, biasAudioOf<1>},
     {8, always, tubeOut<0>, 1,
-     "Acceptable range for Tube 1 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<0>},
+     "Acceptable range for Tube 1 - Bias Current Audio Present (mA) is %1-%2, please check your input.", tubeRange<0>, biasAudioOf<0>},
     {9, always,
      [](const Shown &s) {
          return std::any_of(s.bci.begin(), s.bci.end(), [&](std::int64_t v) { return outside(v, idleLimits(s)); });
      },
-     2, "Acceptable range for Bias Current Idle (mA) is %1-%2, please check your input.", idleLimits},
+     2, "Acceptable range for Bias Current Idle (mA) is %1-%2, please check your input.", idleLimits, idleBiasOut},
     {10, always, [](const Shown &s) { return outside(s.audioThreshold, kAudioThreshold); }, 3,
-     "Acceptable range for Audio Threshold Value is %1-%2, please check your input.", fixed<kAudioThreshold>},
+     "Acceptable range for Audio Threshold Value is %1-%2, please check your input.", fixed<kAudioThreshold>, one<Field::AT>},
     {11, always, [](const Shown &s) { return outside(s.fcMax, kFaultCurrentMax); }, 4,
-     "Acceptable range for Fault Currents Max (mA) is %1-%2, please check your input.", fixed<kFaultCurrentMax>},
+     "Acceptable range for Fault Currents Max (mA) is %1-%2, please check your input.", fixed<kFaultCurrentMax>, one<Field::FCMax>},
     {12, always, [](const Shown &s) { return outside(s.fcMin, kFaultCurrentMin); }, 5,
-     "Acceptable range for Fault Currents Min (mA) is %1-%2, please check your input.", fixed<kFaultCurrentMin>},
+     "Acceptable range for Fault Currents Min (mA) is %1-%2, please check your input.", fixed<kFaultCurrentMin>, one<Field::FCMin>},
     {13, always, [](const Shown &s) { return s.fcMax - s.fcMin < kFaultCurrentGap; }, 8,
-     "Fault Currents should have a difference of at least %1 (mA), please check your input.", fixed<kFaultCurrentGapLimits>},
+     "Fault Currents should have a difference of at least %1 (mA), please check your input.", fixed<kFaultCurrentGapLimits>, faultCurrents},
     {14, always, [](const Shown &s) { return s.fcMin > s.fcMax; }, 7,
-     "Fault Currents Min should be smaller value than Fault Currents Max, please check your input.", nullptr},
+     "Fault Currents Min should be smaller value than Fault Currents Max, please check your input.", nullptr, faultCurrents},
     {15, always, [](const Shown &s) { return outside(s.faultTime, kFaultTime); }, 6,
-     "Acceptable range for Fault Time (Seconds) is %1-%2, please check your input.", fixed<kFaultTime>},
+     "Acceptable range for Fault Time (Seconds) is %1-%2, please check your input.", fixed<kFaultTime>, one<Field::FT>},
 };
 
 constexpr int kSwapCheck = 14;
@@ -140,11 +163,30 @@ ValidationResult validateSettings(const SettingsInput &input)
         result.code = check.code;
         result.failedChecks.append(check.number);
         result.messages.append(message);
+        result.subjects.append(check.subject(s));
         result.message = message;
         if (check.number == kSwapCheck)
             result.swapFaultCurrents = true;
     }
     return result;
+}
+
+std::optional<ValueRange> allowedRange(eeprom::Field field, const SettingsInput &input)
+{
+    const Shown s = shown(input);
+    const auto range = [](Limits limits) { return ValueRange{int(limits.low), int(limits.high)}; };
+    const int index = int(field);
+    if (index >= int(Field::BCAP1) && index <= int(Field::BCAP4))
+        return range(tubeLimits(s, index - int(Field::BCAP1)));
+    if (index >= int(Field::BCI1) && index <= int(Field::BCI4))
+        return range(idleLimits(s));
+    switch (field) {
+    case Field::FCMin: return range(kFaultCurrentMin);
+    case Field::FCMax: return range(kFaultCurrentMax);
+    case Field::FT: return range(kFaultTime);
+    case Field::AT: return range(kAudioThreshold);
+    default: return std::nullopt;
+    }
 }
 
 SettingsBounds widestBounds()

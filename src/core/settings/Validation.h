@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // What the update reads from the window: the integer value of each control's text (shown units,
 // mA or seconds), the two bias edit modes, the selected tube types and the restrictions in force.
@@ -24,12 +25,20 @@ struct SettingsInput {
     Restrictions restrictions;
 };
 
+// What a failing check is about: the fields whose values fail it (the field the user types
+// into: tube 1's in common mode), or the tube whose type is missing.
+struct CheckSubject {
+    QList<eeprom::Field> fields;
+    int tubeWithoutType = -1; // 0-3, or -1
+};
+
 struct ValidationResult {
     int code = 0;            // 0 when every check passed, otherwise the last failing check's code
     QString message;         // the last failing check's message
     bool swapFaultCurrents = false; // the minimum exceeds the maximum: show them the other way round
     QList<int> failedChecks; // numbers of the failing checks, in the order they ran
     QStringList messages;    // their messages, in the same order
+    QList<CheckSubject> subjects; // what each is about, in the same order
     bool ok() const { return code == 0; }
 };
 
@@ -48,6 +57,13 @@ struct SettingsBounds {
     SettingsInput high;
 };
 SettingsBounds widestBounds();
+
+// The values a setting may take, in shown units, both included, as the checks see them with
+// the input's tube types and restrictions (tube 1's type for every tube in common mode).
+struct ValueRange {
+    int low = 0, high = 0;
+};
+std::optional<ValueRange> allowedRange(eeprom::Field field, const SettingsInput &input);
 
 // The values in stored units (x4 for currents, x2 for fault time and audio threshold), with
 // common mode applied. Only meaningful for input that passed validateSettings.

@@ -5,6 +5,7 @@
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
+#include "controller/ReportActions.h"
 #include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
 #include "controller/UnsentEdits.h"
@@ -45,6 +46,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     connect(history_.get(), &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
     bindMenus();
     safeguards_ = new Safeguards(*this);
+    new ReportActions(*this, window); // File > Service Report…, Settings > Report…
     installEepromView();
     installDesktopActions();
     installKeyboard();
@@ -166,6 +168,7 @@ void HalvorixAppDelegate::awakeFromNib()
         device_->btnEditFC.setHidden(true);
         history_->btnRestore.setHidden(true);
     }
+    device_->guide().refresh();
     session_.setFiles(SessionFiles::inHome());
     const QString &dataFile = session_.files().hexFile;
     const QString &recordFile = session_.files().historyFile;

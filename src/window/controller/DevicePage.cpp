@@ -4,6 +4,7 @@
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
 #include "controller/WriteSteps.h"
+#include "session/TubeTypeLog.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -47,9 +48,11 @@ DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window)
       btnIndBCAP(window->ui.btnIndBCAP), btnIndBCI(window->ui.btnIndBCI), btnEditFC(window->ui.btnEditFC),
       cbTubeType1(window->ui.cbTubeType1), cbTubeType2(window->ui.cbTubeType2),
       cbTubeType3(window->ui.cbTubeType3), cbTubeType4(window->ui.cbTubeType4),
-      boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault), app_(app)
+      boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault), app_(app),
+      guide_(*this, app, window)
 {
     bindActions(window);
+    guide_.followModes();
 }
 
 void DevicePage::bindActions(MainWindow *window)
@@ -119,13 +122,21 @@ void DevicePage::doSave(QObject *)
         txtFC2.setStringValue(QString::number(settings.fcMin));
     }
     if (!verdict.ok()) {
-        app_.alerts().show(QStringLiteral("Halvorix"), verdict.message);
+        guide_.reportFailures(verdict);
         return;
     }
+    guide_.clearMarks();
     WriteSteps &writes = app_.writes();
     if (!writes.beginUpdate())
         return;
-    writes.finishUpdate(app_.session().writeSettings(storedSettings(settings), writes.recordText()));
+    const WriteOutcome outcome = app_.session().writeSettings(storedSettings(settings), writes.recordText());
+    // The module keeps no tube type: the types of each write are logged for its service report.
+    if (outcome.result == WriteOutcome::Started && app_.session().lastSent())
+        if (const std::optional<QString> problem = tubetypelog::keep(
+                app_.session().dataFolder(), eeprom::shownValue(*app_.session().lastSent(), eeprom::Field::Serial),
+                settings.tubeType))
+            app_.logIT(*problem + u'\n');
+    writes.finishUpdate(outcome);
 }
 
 void DevicePage::focusFirstField()

@@ -1,6 +1,7 @@
 #pragma once
 // The device page: the module's settings and counters, the common/individual bias modes, the
 // fault-current and amplifier-name edit modes, the tube types, Save and the counter resets.
+#include "controller/FieldGuide.h"
 #include "settings/Validation.h"
 #include "ui/Controls.h"
 
@@ -46,6 +47,8 @@ public:
     void doResetF4(QObject *sender);
     // The first field that takes typing gets the focus (after a read).
     void focusFirstField();
+    // Ranges, hints, locks and the marks of a failed check on the settings fields.
+    FieldGuide &guide() { return guide_; }
 
     // The settings fields that are compared with the module's image, in tab order.
     std::array<TextField *, 12> settingsFields();
@@ -78,4 +81,5 @@ private:
     void resetCounter(int counter);
 
     HalvorixAppDelegate &app_;
+    FieldGuide guide_; // after the outlets it guides
 };

@@ -65,4 +65,6 @@ void DevicePage::loadFields(int n)
                                         eeprom::fieldSpec(Field::T3).cell, eeprom::fieldSpec(Field::T4).cell};
     for (int tube = 0; tube < 4; ++tube)
         txtT[tube]->setStringValue(decimal(int(image[faultCells[tube]])));
+    guide_.clearMarks(); // the fields show the module's values again
+    guide_.refresh();
 }

@@ -1,0 +1,205 @@
+#include "controller/FieldGuide.h"
+
+#include "controller/DevicePage.h"
+#include "controller/HalvorixAppDelegate.h"
+#include "settings/NamedValues.h"
+#include "settings/TubeRanges.h"
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+using eeprom::Field;
+using Form = Ui::MainWindow;
+
+// Why a field takes no typing, by what locked it.
+enum class Lock { None, FollowsTube1, FaultCurrentsClosed, Restricted };
+
+// A settings field, the hint beside it and the tube whose type sets its range (-1: none).
+struct GuidedField {
+    Field field;
+    QLineEdit *Form::*edit;
+    QLabel *Form::*hint;
+    int tube;
+};
+
+constexpr GuidedField kGuidedFields[] = {
+    {Field::BCAP1, &Form::txtBCAP1, &Form::lblBCAPUnit1, 0},
+    {Field::BCAP2, &Form::txtBCAP2, &Form::lblBCAPUnit2, 1},
+    {Field::BCAP3, &Form::txtBCAP3, &Form::lblBCAPUnit3, 2},
+    {Field::BCAP4, &Form::txtBCAP4, &Form::lblBCAPUnit4, 3},
+    {Field::BCI1, &Form::txtBCI1, &Form::lblBCIUnit1, -1},
+    {Field::BCI2, &Form::txtBCI2, &Form::lblBCIUnit2, -1},
+    {Field::BCI3, &Form::txtBCI3, &Form::lblBCIUnit3, -1},
+    {Field::BCI4, &Form::txtBCI4, &Form::lblBCIUnit4, -1},
+    {Field::FCMin, &Form::txtFC1, &Form::lblFC1Unit, -1},
+    {Field::FCMax, &Form::txtFC2, &Form::lblFC2Unit, -1},
+    {Field::FT, &Form::txtFT, &Form::lblFTUnit, -1},
+    {Field::AT, &Form::txtAT, &Form::lblATUnit, -1},
+};
+
+constexpr const char *kLockReasons[] = {
+    "",
+    "Follows tube 1 while Individual is off; turn Individual on to set each tube.",
+    "Press Edit beside the fault currents to change them.",
+    "The restricted editor keeps this value as the module holds it.",
+};
+
+bool isFollower(Field field)
+{
+    return (field >= Field::BCAP2 && field <= Field::BCAP4) || (field >= Field::BCI2 && field <= Field::BCI4);
+}
+
+Lock lockOf(const GuidedField &guided, const QLineEdit *edit, bool restricted)
+{
+    if (!edit->isReadOnly())
+        return Lock::None;
+    if (isFollower(guided.field))
+        return Lock::FollowsTube1;
+    if (restricted)
+        return Lock::Restricted;
+    return guided.field == Field::FCMin || guided.field == Field::FCMax ? Lock::FaultCurrentsClosed : Lock::Restricted;
+}
+
+// "20–50 mA", or "1–100" for a plain number.
+QString rangeText(const ValueRange &range, const char *unit)
+{
+    const QString span = QStringLiteral("%1\u2013%2").arg(range.low).arg(range.high);
+    return *unit ? QStringLiteral("%1 %2").arg(span, QLatin1StringView(unit)) : span;
+}
+
+// The error colour over the field's own background: marked, yet readable on any theme.
+QColor errorTint(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor error(0xD3, 0x2F, 0x2F);
+    return QColor::fromRgbF((base.redF() * 2 + error.redF()) / 3, (base.greenF() * 2 + error.greenF()) / 3,
+                            (base.blueF() * 2 + error.blueF()) / 3);
+}
+
+} // namespace
+
+FieldGuide::FieldGuide(DevicePage &page, HalvorixAppDelegate &app, MainWindow *window)
+    : page_(page), app_(app), window_(window)
+{
+    // Only digits: no value is negative or has a fraction, and "30.5" would be sent as 30.
+    const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    for (const GuidedField &guided : kGuidedFields) {
+        QLineEdit *edit = window_->ui.*guided.edit;
+        edit->setValidator(new QRegularExpressionValidator(digits, edit));
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { unmark(edit); });
+    }
+    for (ComboBox *combo : page_.cbTubeType) {
+        connect(combo->comboBox(), &QComboBox::currentIndexChanged, this, [this, combo] {
+            unmark(combo->comboBox());
+            refresh();
+        });
+    }
+}
+
+void FieldGuide::followModes()
+{
+    for (QAbstractButton *toggle : {window_->ui.btnIndBCAP, window_->ui.btnIndBCI, window_->ui.btnEditFC})
+        connect(toggle, &QAbstractButton::clicked, this, &FieldGuide::refresh);
+}
+
+void FieldGuide::refresh()
+{
+    const SettingsInput input = page_.settingsInWindow();
+    const bool restricted = input.restrictions.restrictedEditor;
+    for (const GuidedField &guided : kGuidedFields) {
+        const named::NamedValue &row = *named::rowOf(guided.field);
+        const std::optional<ValueRange> range = allowedRange(guided.field, input);
+        const QString span = range ? rangeText(*range, row.unit) : QString();
+        QString tip = QStringLiteral("%1: %2").arg(QString::fromUtf8(named::nameOf(row)), span);
+        if (guided.tube >= 0) {
+            const int type = input.tubeType[std::size_t(guided.tube)];
+            tip += QStringLiteral(" (%1)").arg(type > kNoTypeRow && type < kTubeTypeCount
+                                                  ? QString::fromLatin1(kTubeTypeNames[std::size_t(type)])
+                                                  : tr("no tube type"));
+        }
+        QLineEdit *edit = window_->ui.*guided.edit;
+        const Lock lock = lockOf(guided, edit, restricted);
+        if (lock != Lock::None)
+            tip += u'\n' + tr(kLockReasons[int(lock)]);
+        if (edit->toolTip() != tip)
+            edit->setToolTip(tip);
+        QLabel *hint = window_->ui.*guided.hint;
+        if (hint->text() != span)
+            hint->setText(span);
+        hint->setToolTip(tip);
+        hint->setVisible(true);
+    }
+}
+
+QWidget *FieldGuide::widgetOf(const CheckSubject &subject) const
+{
+    if (subject.tubeWithoutType >= 0)
+        return page_.cbTubeType[std::size_t(subject.tubeWithoutType)]->comboBox();
+    for (const GuidedField &guided : kGuidedFields)
+        if (!subject.fields.isEmpty() && guided.field == subject.fields.first())
+            return window_->ui.*guided.edit;
+    return nullptr;
+}
+
+void FieldGuide::reportFailures(const ValidationResult &verdict)
+{
+    clearMarks();
+    for (const CheckSubject &subject : verdict.subjects) {
+        if (subject.tubeWithoutType >= 0)
+            mark(widgetOf(subject));
+        for (Field field : subject.fields)
+            mark(widgetOf({{field}, -1}));
+    }
+    // The checks decide which message leads; the others follow in the order the checks ran.
+    QStringList others = verdict.messages;
+    if (!others.isEmpty())
+        others.removeLast();
+    app_.alerts().run({QStringLiteral("Halvorix"), verdict.message, QStringLiteral("OK"), QString(),
+                       others.join(u'\n')});
+    QWidget *named = verdict.subjects.isEmpty() ? nullptr : widgetOf(verdict.subjects.last());
+    if (named && named->isVisible() && named->isEnabled()) {
+        named->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(named))
+            edit->selectAll();
+    }
+}
+
+void FieldGuide::mark(QWidget *widget)
+{
+    if (!widget || marked_.contains(widget))
+        return;
+    marked_.insert(widget);
+    const QColor tint = errorTint(widget->palette());
+    if (qobject_cast<QLineEdit *>(widget)) {
+        // A style sheet, since the field's palette is the locked or unlocked look it keeps.
+        widget->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(tint.name()));
+    } else {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Button, tint);
+        palette.setColor(QPalette::Base, tint);
+        widget->setPalette(palette);
+    }
+}
+
+void FieldGuide::unmark(QWidget *widget)
+{
+    if (!marked_.remove(widget))
+        return;
+    if (qobject_cast<QLineEdit *>(widget))
+        widget->setStyleSheet(QString());
+    else
+        widget->setPalette(QPalette());
+}
+
+void FieldGuide::clearMarks()
+{
+    const QSet<const QWidget *> marked = marked_;
+    for (const QWidget *widget : marked)
+        unmark(const_cast<QWidget *>(widget));
+}

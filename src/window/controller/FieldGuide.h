@@ -1,0 +1,43 @@
+#pragma once
+// Guides typing into the device page's settings fields: each field's range and unit in its
+// tooltip and in the hint beside it (following the tube types, the modes and the restricted
+// editor), why a locked field is locked, digits only while typing, and after a failed check the
+// fields at fault marked and the one the alert names focused.
+#include "settings/Validation.h"
+
+#include <QObject>
+#include <QSet>
+
+class DevicePage;
+class HalvorixAppDelegate;
+class MainWindow;
+class QWidget;
+
+class FieldGuide : public QObject
+{
+    Q_OBJECT
+public:
+    FieldGuide(DevicePage &page, HalvorixAppDelegate &app, MainWindow *window);
+
+    // Refreshes after each click of a mode toggle; connected after the page's own handlers, so
+    // it sees the mode the click switched to.
+    void followModes();
+    // Tooltips and hints for the tube types, modes and restrictions in force now.
+    void refresh();
+    // Marks what the failing checks are about, shows one alert with every failing check (the
+    // last one's message first, as the checks decide, the others below in the order they ran)
+    // and then focuses the field the first line names.
+    void reportFailures(const ValidationResult &verdict);
+    void clearMarks();
+    bool isMarked(const QWidget *widget) const { return marked_.contains(widget); }
+
+private:
+    void mark(QWidget *widget);
+    void unmark(QWidget *widget);
+    QWidget *widgetOf(const CheckSubject &subject) const;
+
+    DevicePage &page_;
+    HalvorixAppDelegate &app_;
+    MainWindow *window_;
+    QSet<const QWidget *> marked_;
+};

@@ -1,0 +1,155 @@
+#include "controller/ReportActions.h"
+
+#include "controller/DevicePage.h"
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "controller/RunFeedback.h"
+
+#include "ReportDocument.h"
+#include "history/HistoryRecord.h"
+#include "report/ReportSources.h"
+#include "report/ShopSettings.h"
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+#include "ui/ShopDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+
+constexpr int kHistoryPage = 2;
+
+} // namespace
+
+ReportActions::ReportActions(HalvorixAppDelegate &app, MainWindow *window)
+    : QObject(&app), app_(app), window_(window)
+{
+    Ui::MainWindow &ui = window->ui;
+    auto *report = new QAction(tr("Service &Report…"), ui.menuFile);
+    report->setObjectName(QStringLiteral("actionServiceReport"));
+    report->setToolTip(tr("A record of this visit for the customer: settings, counters, changes and history"));
+    ui.menuFile->insertAction(ui.actionQuit, report);
+    ui.menuFile->insertSeparator(ui.actionQuit);
+    connect(report, &QAction::triggered, this, &ReportActions::showReport);
+
+    auto *shop = new QAction(tr("&Report…"), this);
+    shop->setObjectName(QStringLiteral("actionReportSettings"));
+    shop->setToolTip(tr("The shop's name and address and the technician's name on every service report"));
+    settingsMenu(window)->addAction(shop);
+    connect(shop, &QAction::triggered, this, &ReportActions::editShopDetails);
+}
+
+QMenu *ReportActions::settingsMenu(MainWindow *window)
+{
+    if (auto *menu = window->menuBar()->findChild<QMenu *>(QStringLiteral("menuSettings")))
+        return menu;
+    auto *menu = new QMenu(tr("&Settings"), window->menuBar());
+    menu->setObjectName(QStringLiteral("menuSettings"));
+    window->menuBar()->insertMenu(window->ui.menuHelp->menuAction(), menu);
+    return menu;
+}
+
+std::optional<int> ReportActions::reportSerial() const
+{
+    HistoryPage &history = app_.history();
+    if (app_.tabMain.indexOfSelectedTabViewItem() == kHistoryPage) {
+        if (!history.filterID.isEmpty())
+            return history.filterID.toInt();
+        if (const std::optional<QStringList> record = history.recordForRow(history.tableView.selectedRow())) {
+            bool ok = false;
+            const int serial = record->value(FieldSerial).toInt(&ok);
+            if (ok)
+                return serial;
+        }
+        return std::nullopt;
+    }
+    if (!app_.session().lastRead())
+        return std::nullopt;
+    return eeprom::shownValue(app_.session().image(), eeprom::Field::Serial);
+}
+
+std::optional<ServiceReport> ReportActions::currentReport() const
+{
+    const std::optional<int> serial = reportSerial();
+    if (!serial)
+        return std::nullopt;
+    const QDateTime now = QDateTime::currentDateTime();
+    const ModuleSession &session = app_.session();
+    // The module as read, when it is this one; otherwise what the files know of the serial.
+    const bool read = session.lastRead() && eeprom::shownValue(session.image(), eeprom::Field::Serial) == *serial;
+    std::optional<ReportSources> sources =
+        read ? reportSourcesFromSession(session, now) : reportSourcesFromFiles(*serial, ReportFiles::of(session), now);
+    if (!sources)
+        return std::nullopt;
+    sources->shop = readShopDetails();
+    return serviceReport(*sources);
+}
+
+void ReportActions::showReport()
+{
+    const std::optional<ServiceReport> report = currentReport();
+    if (!report) {
+        app_.alerts().show(tr("Halvorix - Service Report"),
+                           tr("Read a module, or choose a device or a record on the history page, first."));
+        return;
+    }
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setDocName(tr("Service report %1").arg(report->serial));
+    std::shared_ptr<QTextDocument> document = reportDocument(*report);
+    auto *preview = new QPrintPreviewDialog(printer.get(), window_);
+    preview->setObjectName(QStringLiteral("serviceReportPreview"));
+    preview->setWindowTitle(tr("Service Report - %1").arg(report->serial));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowModality(Qt::WindowModal);
+    // The connection keeps the printer and the document as long as the dialog lives.
+    connect(preview, &QPrintPreviewDialog::paintRequested, preview,
+            [printer, document](QPrinter *device) { printReport(*document, *device); });
+    if (auto *bar = preview->findChild<QToolBar *>()) {
+        bar->addSeparator();
+        QAction *save = bar->addAction(tr("Save PDF…"));
+        save->setObjectName(QStringLiteral("actionSaveReportPdf"));
+        connect(save, &QAction::triggered, preview, [this, preview, copy = *report] { askAndSavePdf(copy, preview); });
+    }
+    preview->show();
+}
+
+void ReportActions::askAndSavePdf(const ServiceReport &report, QWidget *parent)
+{
+    const QString name = QStringLiteral("service-report-%1-%2.pdf")
+                             .arg(report.serial)
+                             .arg(report.madeAt.toString(QStringLiteral("yyyyMMdd")));
+    const QString path = QFileDialog::getSaveFileName(parent, tr("Save the Service Report"), QDir::home().filePath(name),
+                                                      tr("PDF files (*.pdf);;All files (*)"));
+    if (!path.isEmpty())
+        saveReportPdf(report, path);
+}
+
+bool ReportActions::saveReportPdf(const ServiceReport &report, const QString &path)
+{
+    QString error;
+    if (writeReportPdf(report, path, &error)) {
+        app_.feedback().txtMessage.setStringValue(tr("Saved the service report of %1 to %2.").arg(report.serial).arg(path));
+        return true;
+    }
+    app_.alerts().show(tr("Halvorix - Service Report"), tr("The service report was not saved. %1").arg(error));
+    return false;
+}
+
+void ReportActions::editShopDetails()
+{
+    ShopDialog dialog(readShopDetails(), window_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!writeShopDetails(dialog.details()))
+        app_.alerts().show(tr("Halvorix - Report Settings"),
+                           tr("The report settings could not be saved in %1.").arg(programSettingsFile()));
+}

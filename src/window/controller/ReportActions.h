@@ -1,0 +1,43 @@
+#pragma once
+// The service report in the window: File > Service Report… makes the report of the module as
+// read (on the device page) or of the serial number chosen on the history page, and previews it
+// to print or save as PDF; Settings > Report… takes the shop's details every report carries.
+#include "report/ServiceReport.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class HalvorixAppDelegate;
+class MainWindow;
+class QMenu;
+
+class ReportActions : public QObject
+{
+    Q_OBJECT
+public:
+    // Adds the menu items; a child of the controller.
+    ReportActions(HalvorixAppDelegate &app, MainWindow *window);
+
+    // The serial number the report is for now: the history page's chosen device or selected
+    // record while it shows, the module as read otherwise; none when there is neither.
+    std::optional<int> reportSerial() const;
+    // The report of that serial number as the session and the files know it now.
+    std::optional<ServiceReport> currentReport() const;
+
+    // File > Service Report…: the preview, window-modal; it returns at once.
+    void showReport();
+    // Writes the report as PDF; the outcome goes to the message field (or an alert on failure).
+    bool saveReportPdf(const ServiceReport &report, const QString &path);
+    // Settings > Report…: the shop's name and address and the technician's name.
+    void editShopDetails();
+
+    // The program's Settings menu, made when no page has made it yet.
+    static QMenu *settingsMenu(MainWindow *window);
+
+private:
+    void askAndSavePdf(const ServiceReport &report, QWidget *parent);
+
+    HalvorixAppDelegate &app_;
+    MainWindow *window_;
+};

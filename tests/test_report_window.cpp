@@ -1,0 +1,124 @@
+// The service report in the real window: the shop's details entered once in Settings > Report…,
+// the report of the module as read and of a device chosen on the history page, its preview, and
+// the PDF it saves, read back as text with pdftotext.
+#include "support/AppHarness.h"
+
+#include "controller/ReportActions.h"
+#include "report/ShopSettings.h"
+#include "ui/ShopDialog.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30'000) || pdftotext.exitCode() != 0)
+        qWarning("pdftotext failed on %s: %s", qPrintable(path), qPrintable(pdftotext.errorString()));
+    // Without blanks, which the layout spreads, and with ligatures spelt out.
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(u' ');
+}
+
+ReportActions &reports(AppHarness &h)
+{
+    return *h.controller->findChild<ReportActions *>();
+}
+
+} // namespace
+
+class TestReportWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void reportOfTheVisitIsSavedAsPdf()
+    {
+        AppHarness h;
+        h.controller->setRestrictions(Restrictions::none());
+        h.start();
+        QVERIFY(h.connectModule());
+
+        // Settings > Report…, filled in as a technician would and kept in the program's settings.
+        QTimer::singleShot(0, [&] {
+            auto *dialog = h.window->findChild<ShopDialog *>();
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtShopName"))->setText(QStringLiteral("Valve Shop Ltd"));
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtShopAddress"))->setPlainText(QStringLiteral("1 Main St\nTown"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtTechnician"))->setText(QStringLiteral("Ann Example"));
+            dialog->accept();
+        });
+        reports(h).editShopDetails();
+        QCOMPARE(readShopDetails(), (ShopDetails{"Valve Shop Ltd", "1 Main St\nTown", "Ann Example"}));
+
+        DevicePage &device = h.device();
+        device.txtAmpName.setStringValue(QStringLiteral("Bench amp"));
+        device.txtNotes.setStringValue(QStringLiteral("new tubes"));
+        device.txtBCI1.setStringValue(QStringLiteral("22"));
+        device.cbTubeType1.selectItemAtIndex(2);
+        device.doSave(device.btnSave.widget());
+        QVERIFY(AppHarness::waitUntil([&] {
+            const auto &check = h.controller->session().lastCheck();
+            return check && check->result != WriteCheck::Pending;
+        }));
+
+        const std::optional<ServiceReport> report = reports(h).currentReport();
+        QVERIFY(report);
+        QCOMPARE(report->serial, 12345);
+        QCOMPARE(report->shop.name, QStringLiteral("Valve Shop Ltd"));
+        QCOMPARE(report->tubeTypes.value(0).value, QStringLiteral("6L6GC")); // the types of the Save
+        const QString path = h.homeFile(QStringLiteral("report.pdf"));
+        QVERIFY(reports(h).saveReportPdf(*report, path));
+        const QString text = pdfText(path);
+        for (const char *words : {"Serial number 12345", "Bench amp", "Valve Shop Ltd", "Town", "Technician: Ann Example",
+                                  "Idle bias current, tube 1 22 mA", "Bias current with audio, tube 1 30 mA",
+                                  "Written and verified at", "new tubes", "Tube 1 6L6GC"})
+            QVERIFY2(text.contains(QString::fromUtf8(words).remove(u' ')), words);
+        QVERIFY(h.feedback().txtMessage.stringValue().contains(path));
+
+        // A file that cannot be written is said in an alert, and nothing is claimed.
+        QVERIFY(!reports(h).saveReportPdf(*report, h.homeFile(QStringLiteral("no/such/dir/r.pdf"))));
+        QVERIFY(h.alerts.asked.last().message.contains(QStringLiteral("no/such/dir/r.pdf")));
+
+        // File > Service Report… previews it, with a way to save it as PDF.
+        h.window->findChild<QAction *>(QStringLiteral("actionServiceReport"))->trigger();
+        auto *preview = h.window->findChild<QPrintPreviewDialog *>(QStringLiteral("serviceReportPreview"));
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        QVERIFY(preview->findChild<QAction *>(QStringLiteral("actionSaveReportPdf")));
+        preview->close();
+    }
+
+    // On the history page the report is of the device chosen there; with neither a module read
+    // nor a device chosen there is nothing to report on.
+    void historyPageReportsTheChosenDevice()
+    {
+        AppHarness h;
+        h.start();
+        ReportActions &r = reports(h);
+        const int alerts = h.alerts.asked.size();
+        r.showReport();
+        QCOMPARE(h.alerts.asked.size(), alerts + 1);
+        QVERIFY(!h.window->findChild<QPrintPreviewDialog *>());
+
+        h.writeHomeFile(QStringLiteral("halvorix.txt"),
+                        "2026-01-02 03:04:05 +0000|777|3|Shop amp|retubed|30|30|30|30|25|25|25|25|10|100|1|50|10|5|5|0|0|0|0\n");
+        h.history().doHistory(h.device().btnHistory.widget());
+        h.history().tableView.selectRow(0);
+        QCOMPARE(r.reportSerial(), 777);
+        const std::optional<ServiceReport> report = r.currentReport();
+        QVERIFY(report);
+        QCOMPARE(report->ampName, QStringLiteral("Shop amp"));
+        QCOMPARE(report->historyRows.size(), 1);
+        QVERIFY(report->settings.isEmpty()); // no image of it is kept
+    }
+};
+
+QTEST_MAIN(TestReportWindow)
+#include "test_report_window.moc"
