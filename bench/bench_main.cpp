@@ -9,6 +9,7 @@
 #include "BenchApp.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QFile>
 #include <cstdio>
 #include <cstring>
@@ -63,7 +64,10 @@ QString number(double value, const QString &unit)
 void printTable(const QStringList &failures)
 {
     std::vector<Figure> rows = figures();
-    std::stable_sort(rows.begin(), rows.end(), [](const Figure &a, const Figure &b) { return a.group < b.group; });
+    // Groups in the order of their numbers ("10." after "9."), then of their names.
+    QCollator order;
+    order.setNumericMode(true);
+    std::stable_sort(rows.begin(), rows.end(), [&order](const Figure &a, const Figure &b) { return order.compare(a.group, b.group) < 0; });
     const auto line = [](const QString &figure, const QString &measured, const QString &baseline, const QString &ratio,
                          const QString &target, const QString &verdict) {
         std::printf("%-72s %12s %12s %7s %7s  %s\n", qPrintable(figure), qPrintable(measured), qPrintable(baseline),

@@ -20,6 +20,7 @@ deb="${debs[0]}"
 version="$(dpkg-deb -f "$deb" Version)"
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends does not name Qt Widgets: $depends"
+grep -q 'libqt6charts6' <<<"$depends" || fail "Depends does not name Qt Charts (the chart plugin's): $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -27,6 +28,10 @@ metainfo=usr/share/metainfo/org.halvorix.configurator.metainfo.xml
 for f in usr/bin/halvorix usr/bin/halvorix-pk2cmd-sim; do
   [ -f "$root/$f" ] && [ -x "$root/$f" ] || fail "not an executable in the package: $f"
 done
+plugins=("$root"/usr/lib/*/halvorix/halvorix_chart.so "$root"/usr/lib/halvorix/halvorix_chart.so)
+found=0
+for p in "${plugins[@]}"; do [ -f "$p" ] && found=1; done
+[ "$found" -eq 1 ] || fail "the chart plugin is not in the package's library folder"
 for f in usr/share/applications/halvorix.desktop usr/share/icons/hicolor/scalable/apps/halvorix.svg \
     "$metainfo" usr/share/man/man1/halvorix.1; do
   [ -f "$root/$f" ] || fail "missing from the package: $f"

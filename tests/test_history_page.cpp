@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateTimeAxis>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLegend>
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 
 namespace {
 
@@ -364,8 +366,10 @@ private slots:
         QCOMPARE(table->item(FieldAmpName, 1)->text(), QString());
     }
 
-    // The chosen device's story: one legend entry per field, a gap (a new run of the line)
-    // where a record has no value, and the skipped lines counted under the chart.
+    // The chosen device's story, one group of values at a time: a line per tube or counter
+    // (a record without the value ends a run of its line; one legend entry per line), a point
+    // per record, every point inside the axes, the skipped lines counted under the chart. The
+    // chart is made when its tab is first shown and then shows the story given before.
     void storyChartOfTheChosenDevice()
     {
         AppHarness h;
@@ -374,28 +378,140 @@ private slots:
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        QCOMPARE(h.controller->history().historyPanel()->storyView()->chart()->series().size(), 0);
         h.controller->history().cbDeviceID.selectItemAtIndex(1);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
+        HistoryPanel *panel = h.controller->history().historyPanel();
+        QVERIFY2(!panel->findChild<QChartView *>(), "the chart is made when its tab is first shown");
+        h.window->ui.tabMain->setCurrentIndex(2);
+        panel->tabs()->setCurrentIndex(1);
+        auto *view = panel->findChild<QChartView *>(QStringLiteral("historyStory"));
+        auto *groups = panel->findChild<QComboBox *>(QStringLiteral("historyStoryGroup"));
+        QVERIFY(view && groups);
+        QVERIFY(!view->accessibleName().isEmpty());
+        QStringList groupNames;
+        for (int i = 0; i < groups->count(); ++i)
+            groupNames.append(groups->itemText(i));
+        QCOMPARE(groupNames, (QStringList{"Bias with audio (mA)", "Idle bias (mA)", "Hours (h)", "Faults",
+                                          "Fault current limits (mA)"}));
 
-        const QChart *chart = h.controller->history().historyPanel()->storyView()->chart();
-        const auto lines = [chart](const QString &name) {
-            QList<int> sizes;
-            for (QAbstractSeries *series : chart->series())
-                if (series->name() == name)
-                    sizes.append(int(static_cast<QLineSeries *>(series)->count()));
-            return sizes;
+        struct Line {
+            int group;
+            const char *name;
+            QList<int> runs; // the number of points of each run
         };
-        QCOMPARE(lines(QStringLiteral("Idle bias current, tube 1")), QList<int>{3});
-        QCOMPARE(lines(QStringLiteral("Total service hours")), (QList<int>{1, 1})); // zero counters: a gap
-        QCOMPARE(lines(QStringLiteral("Bias current with audio, tube 1")), (QList<int>{1, 1})); // "4x": a gap
-        int legendEntries = 0;
-        for (QLegendMarker *marker : chart->legend()->markers())
-            legendEntries += marker->isVisible() && marker->label() == QStringLiteral("Total service hours");
-        QCOMPARE(legendEntries, 1);
-        QVERIFY2(h.controller->history().historyPanel()->storyNote()->text().contains(QStringLiteral("3 records. 1 line could not be read")),
-                 qPrintable(h.controller->history().historyPanel()->storyNote()->text()));
+        const Line expected[] = {
+            {0, "Tube 1", {1, 1}}, // "4x": a gap
+            {0, "Tube 2", {3}},
+            {1, "Tube 1", {3}},
+            {2, "Service hours", {1, 1}}, // zero counters: a gap
+            {2, "Idle", {1, 1}},
+            {3, "Tube 4", {1, 1}},
+            {4, "Maximum", {3}},
+        };
+        for (int group = 0; group < groups->count(); ++group) {
+            groups->setCurrentIndex(group);
+            QChart *chart = view->chart();
+            const auto *time = qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).value(0));
+            const auto *values = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+            QVERIFY(time && values);
+            QStringList names;
+            for (QLegendMarker *marker : chart->legend()->markers())
+                if (marker->isVisible())
+                    names.append(marker->label());
+            QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size()); // one entry per line
+            int points = 0;
+            for (QAbstractSeries *series : chart->series()) {
+                const auto *line = static_cast<QLineSeries *>(series);
+                QVERIFY(line->pointsVisible());
+                for (const QPointF &p : line->points()) {
+                    ++points;
+                    const QString where = QStringLiteral("group %1, %2 at (%3, %4): axes %5-%6, %7-%8")
+                                              .arg(group)
+                                              .arg(line->name())
+                                              .arg(p.x())
+                                              .arg(p.y())
+                                              .arg(time->min().toMSecsSinceEpoch())
+                                              .arg(time->max().toMSecsSinceEpoch())
+                                              .arg(values->min())
+                                              .arg(values->max());
+                    QVERIFY2(time->min().toMSecsSinceEpoch() < p.x() && p.x() < time->max().toMSecsSinceEpoch(), qPrintable(where));
+                    QVERIFY2(values->min() <= p.y() && p.y() < values->max(), qPrintable(where));
+                }
+            }
+            QVERIFY2(points > 0, qPrintable(groups->itemText(group)));
+            for (const Line &want : expected) {
+                if (want.group != group)
+                    continue;
+                QList<int> runs;
+                for (QAbstractSeries *series : chart->series())
+                    if (series->name() == QLatin1String(want.name))
+                        runs.append(int(static_cast<QLineSeries *>(series)->count()));
+                QCOMPARE(runs, want.runs);
+            }
+        }
+        QVERIFY2(panel->storyNote()->text().contains(QStringLiteral("3 records. 1 line could not be read")),
+                 qPrintable(panel->storyNote()->text()));
+
+        // Another device keeps the chosen group; no device, an empty chart.
+        groups->setCurrentIndex(1);
+        h.controller->history().cbDeviceID.selectItemAtIndex(2);
+        h.controller->history().doFilter(nullptr);
+        QVERIFY(scanned.wait());
+        QCOMPARE(groups->currentIndex(), 1);
+        QVERIFY(!view->chart()->series().isEmpty());
+        h.controller->history().cbDeviceID.selectItemAtIndex(0);
+        h.controller->history().doFilter(nullptr);
+        QVERIFY(scanned.wait());
+        QVERIFY(view->chart()->series().isEmpty());
+    }
+
+    // The value axis is fitted to the data with a margin: a record's 10 mA and 1234 hours are
+    // inside it, not on or off its edge; the time labels of records an hour apart show the hour.
+    void storyAxesFitTheData()
+    {
+        AppHarness h;
+        h.start();
+        h.writeHomeFile(QStringLiteral("halvorix.txt"),
+                        rec("2024-03-01 11:00:00", 555, "Amp", "10", "1234|800|434|0|0|0|2")
+                            + rec("2024-03-01 10:00:00", 555, "Amp", "12", "1230|798|432|0|0|0|1"));
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+        h.controller->history().doRefresh2(nullptr);
+        QVERIFY(scanned.wait());
+        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().doFilter(nullptr);
+        QVERIFY(scanned.wait());
+        h.window->ui.tabMain->setCurrentIndex(2);
+        HistoryPanel *panel = h.controller->history().historyPanel();
+        panel->tabs()->setCurrentIndex(1);
+        auto *view = panel->findChild<QChartView *>(QStringLiteral("historyStory"));
+        QVERIFY(view);
+        const struct {
+            int group;
+            double lowest, highest;
+        } cases[] = {{0, 10, 43}, {2, 432, 1234}};
+        for (const auto &c : cases) {
+            panel->storyChart()->setGroup(c.group);
+            const auto *values = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
+            QVERIFY(values->min() < c.lowest);
+            QVERIFY(values->max() > c.highest);
+            QVERIFY(values->max() < c.highest * 2);
+        }
+        const auto *time = qobject_cast<QDateTimeAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY2(time->format().contains(QStringLiteral("HH:mm")), qPrintable(time->format()));
+
+        // Over a point, the record's time and value.
+        panel->storyChart()->setGroup(2);
+        h.window->resize(1000, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        auto *hours = static_cast<QLineSeries *>(view->chart()->series().value(0));
+        QVERIFY(hours);
+        const QPoint at = view->mapFromScene(view->chart()->mapToPosition(hours->at(1), hours));
+        for (const QPoint &p : {at + QPoint(12, 12), at}) {
+            QMouseEvent move(QEvent::MouseMove, p, view->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+        }
+        QTRY_COMPARE(view->toolTip(), QStringLiteral("2024-03-01 11:00:00 UTC\nService hours: 1234 h"));
     }
 
     // File > Export History writes the filtered device's records, or all of them, and says how

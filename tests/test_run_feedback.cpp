@@ -6,6 +6,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/ProgrammerLog.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -238,10 +239,19 @@ private slots:
         AppHarness h;
         qputenv("HALVORIX_PK2CMD", programmer);
         h.start();
+        QApplication::clipboard()->clear();
+        h.window->ui.lblProgrammerCheck->actions().value(0)->trigger();
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromLocal8Bit(programmer));
         const QString text = h.window->ui.lblProgrammerCheck->text();
         for (const QString &part : says)
             QVERIFY2(text.contains(part), qPrintable(text));
+        // Plain labels; the path is copied from their context menu (above).
+        for (QLabel *label : {h.window->ui.lblProgrammer, h.window->ui.lblProgrammerCheck}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->contextMenuPolicy(), Qt::ActionsContextMenu);
+            QCOMPARE(label->actions().size(), 1);
+        }
     }
 
     void connectHasTheFocusAndEnterPressesIt()

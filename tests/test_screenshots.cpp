@@ -1,9 +1,12 @@
 // Renders each page of the window to a PNG for the documentation, when HALVORIX_SCREENSHOT_DIR
 // names a folder; otherwise skips. The pages run on the simulator of the build that renders
 // them; the start page names the installed programmer instead, so no machine's folders show.
+#include "history/HistoryPanel.h"
 #include "support/AppHarness.h"
 
 #include <QLabel>
+#include <QSplitter>
+#include <QTimeZone>
 #include <QtTest>
 
 class ScreenshotTest : public QObject
@@ -49,6 +52,45 @@ private slots:
         QVERIFY(h.connectModule());
         h.controller->history().doHistory(h.controller->device().btnHistory.widget());
         QVERIFY(h.window->grab().save(dir + "/history-page.png"));
+    }
+
+    // The history's chart of one amplifier: a dozen services over a year, the panel widened.
+    void chart()
+    {
+        const QString dir = qEnvironmentVariable("HALVORIX_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("HALVORIX_SCREENSHOT_DIR is not set");
+        AppHarness h;
+        h.start();
+        QByteArray history;
+        for (int i = 11; i >= 0; --i) {
+            const QDateTime when = QDateTime(QDate(2026, 1, 5), QTime(9, 30), QTimeZone::utc()).addDays(i * 29);
+            history += when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                       + QStringLiteral(" +0000|4711|3|Stage amp|service|%1|%2|%3|%4|20|21|22|23|10|100|1|50|%5|%6|%7|%8|0|1|%9\n")
+                             .arg(30 + i % 3).arg(31 - i % 2).arg(29 + i % 4).arg(30)
+                             .arg(100 * i + 34).arg(60 * i + 20).arg(40 * i + 14).arg(i / 4).arg(i / 6)
+                             .toUtf8();
+        }
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), history);
+        h.window->resize(1000, 760);
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+        h.controller->history().doRefresh2(nullptr);
+        QVERIFY(scanned.wait());
+        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().doFilter(nullptr);
+        QVERIFY(scanned.wait());
+        h.window->ui.tabMain->setCurrentIndex(2);
+        HistoryPanel *panel = h.controller->history().historyPanel();
+        panel->tabs()->setCurrentIndex(1);
+        auto *split = h.window->findChild<QSplitter *>(QStringLiteral("historySplit"));
+        QVERIFY(split);
+        split->setSizes({360, 620});
+        QVERIFY(panel->storyChart());
+        for (int pass = 0; pass < 5; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(h.window->grab().save(dir + "/history-chart.png"));
     }
 };
 

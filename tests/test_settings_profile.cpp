@@ -192,6 +192,21 @@ private slots:
         QVERIFY(read.error.contains(QLatin1StringView("none.json")));
     }
 
+    // Old -> new, as the window shows it when a profile is applied: common modes read spread.
+    void changesAreListedOldToNew()
+    {
+        SettingsInput before = sample().settings;
+        before.bcapIndividual = false; // tubes 2-4 read as tube 1: 31 mA and type 1
+        const SettingsInput after = sample().settings;
+        QCOMPARE(settingsChanges(before, after),
+                 (QStringList{"Bias current with audio, tube 2: 31 mA \u2192 32 mA",
+                              "Bias current with audio, tube 3: 31 mA \u2192 33 mA",
+                              "Bias current with audio, tube 4: 31 mA \u2192 34 mA",
+                              "Tube type, tube 2: EL34 \u2192 6L6GC", "Tube type, tube 3: EL34 \u2192 KT88",
+                              "Tube type, tube 4: EL34 \u2192 6CA7"}));
+        QVERIFY(settingsChanges(after, after).isEmpty());
+    }
+
     // The restricted editor's locked settings: the ones a profile would change on this module.
     void lockedChangesNameEachLockedKey()
     {

@@ -13,22 +13,34 @@
 
 inline constexpr int kMaxStoryRecords = 5000; // the newest this many records of a device
 
+// The chart shows one group at a time, on one value axis.
+struct StoryGroupInfo {
+    const char *name;
+    const char *unit; // empty: a count
+};
+enum StoryGroup { StoryBiasAudio, StoryBiasIdle, StoryHours, StoryFaults, StoryFaultLimits };
+inline constexpr StoryGroupInfo kStoryGroups[] = {
+    {"Bias with audio", "mA"}, {"Idle bias", "mA"}, {"Hours", "h"}, {"Faults", ""}, {"Fault current limits", "mA"},
+};
+inline constexpr int kStoryGroupCount = int(std::size(kStoryGroups));
+
 struct StorySeriesInfo {
     int field;
-    enum Axis { Milliamps, Counts } axis;
+    StoryGroup group;
+    const char *legend; // the line's name within its group
 };
 
-// The charted fields, in the legend's order; their names come from kRecordFields.
+// The charted fields, by group in the legend's order.
 inline constexpr StorySeriesInfo kStorySeries[] = {
-    {FieldBiasAudio1, StorySeriesInfo::Milliamps},     {FieldBiasAudio1 + 1, StorySeriesInfo::Milliamps},
-    {FieldBiasAudio1 + 2, StorySeriesInfo::Milliamps}, {FieldBiasAudio1 + 3, StorySeriesInfo::Milliamps},
-    {FieldBiasIdle1, StorySeriesInfo::Milliamps},      {FieldBiasIdle1 + 1, StorySeriesInfo::Milliamps},
-    {FieldBiasIdle1 + 2, StorySeriesInfo::Milliamps},  {FieldBiasIdle1 + 3, StorySeriesInfo::Milliamps},
-    {FieldFaultCurrentMin, StorySeriesInfo::Milliamps}, {FieldFaultCurrentMax, StorySeriesInfo::Milliamps},
-    {FieldTotalHours, StorySeriesInfo::Counts},        {FieldAudioHours, StorySeriesInfo::Counts},
-    {FieldIdleHours, StorySeriesInfo::Counts},         {FieldFaultCount1, StorySeriesInfo::Counts},
-    {FieldFaultCount1 + 1, StorySeriesInfo::Counts},   {FieldFaultCount1 + 2, StorySeriesInfo::Counts},
-    {FieldFaultCount1 + 3, StorySeriesInfo::Counts},
+    {FieldBiasAudio1, StoryBiasAudio, "Tube 1"},      {FieldBiasAudio1 + 1, StoryBiasAudio, "Tube 2"},
+    {FieldBiasAudio1 + 2, StoryBiasAudio, "Tube 3"},  {FieldBiasAudio1 + 3, StoryBiasAudio, "Tube 4"},
+    {FieldBiasIdle1, StoryBiasIdle, "Tube 1"},        {FieldBiasIdle1 + 1, StoryBiasIdle, "Tube 2"},
+    {FieldBiasIdle1 + 2, StoryBiasIdle, "Tube 3"},    {FieldBiasIdle1 + 3, StoryBiasIdle, "Tube 4"},
+    {FieldTotalHours, StoryHours, "Service hours"},   {FieldAudioHours, StoryHours, "With audio"},
+    {FieldIdleHours, StoryHours, "Idle"},             {FieldFaultCount1, StoryFaults, "Tube 1"},
+    {FieldFaultCount1 + 1, StoryFaults, "Tube 2"},    {FieldFaultCount1 + 2, StoryFaults, "Tube 3"},
+    {FieldFaultCount1 + 3, StoryFaults, "Tube 4"},    {FieldFaultCurrentMin, StoryFaultLimits, "Minimum"},
+    {FieldFaultCurrentMax, StoryFaultLimits, "Maximum"},
 };
 inline constexpr int kStorySeriesCount = int(std::size(kStorySeries));
 

@@ -106,12 +106,9 @@ ServiceReport serviceReport(const ReportSources &sources)
     }
 
     if (sources.tubeTypes)
-        for (std::size_t tube = 0; tube < 4; ++tube) {
-            const int type = (*sources.tubeTypes)[tube];
-            const bool known = type >= 0 && type < kTubeTypeCount;
+        for (std::size_t tube = 0; tube < 4; ++tube)
             report.tubeTypes.append({QStringLiteral("Tube %1").arg(tube + 1),
-                                     QString::fromLatin1(kTubeTypeNames[known ? std::size_t(type) : kNoTypeRow])});
-        }
+                                     QString::fromLatin1(tubeTypeName((*sources.tubeTypes)[tube]))});
 
     report.verification = verificationText(sources.lastCheck);
     if (sources.lastCheck)

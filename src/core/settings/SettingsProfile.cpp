@@ -202,6 +202,26 @@ void applyProfile(const SettingsProfile &profile, SettingsInput &input)
     input.restrictions = restrictions;
 }
 
+QStringList settingsChanges(const SettingsInput &before, const SettingsInput &after)
+{
+    SettingsInput b = profileFromInput({}, {}, before).settings, a = profileFromInput({}, {}, after).settings;
+    QStringList out;
+    for (const named::NamedValue &row : named::kNamedValues) {
+        if (!row.input || row.input(b) == row.input(a))
+            continue;
+        out.append(QStringLiteral("%1: %2 \u2192 %3")
+                       .arg(QString::fromUtf8(named::nameOf(row)), named::valueText(row, row.input(b)),
+                            named::valueText(row, row.input(a))));
+    }
+    const auto typeName = [](int type) { return QString::fromLatin1(tubeTypeName(type)); };
+    for (std::size_t t = 0; t < 4; ++t)
+        if (b.tubeType[t] != a.tubeType[t])
+            out.append(QStringLiteral("Tube type, tube %1: %2 \u2192 %3")
+                           .arg(t + 1)
+                           .arg(typeName(b.tubeType[t]), typeName(a.tubeType[t])));
+    return out;
+}
+
 QStringList lockedChanges(const SettingsProfile &profile, const EepromImage &image)
 {
     QStringList out;

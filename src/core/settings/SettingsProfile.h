@@ -49,6 +49,11 @@ SettingsProfile profileFromImage(const QString &name, const QString &note, const
 // restrictions stay as they were.
 void applyProfile(const SettingsProfile &profile, SettingsInput &input);
 
+// What putting `after` in place of `before` changes, one line per value in the table's order,
+// then the tube types: "Bias current with audio, tube 2: 30 mA → 35 mA", "Tube type, tube 1:
+// No type → EL34". Both are read as a Save takes them (common modes spread over the tubes).
+QStringList settingsChanges(const SettingsInput &before, const SettingsInput &after);
+
 // The settings a restricted editor keeps locked that the profile would change on this image:
 // "fault_time: the profile has 5, the module holds 1", one per key.
 QStringList lockedChanges(const SettingsProfile &profile, const EepromImage &image);

@@ -43,3 +43,9 @@ inline const TubeRangeRow &tubeRangeRow(int index)
 {
     return kTubeRanges[index >= 0 && index < kTubeTypeCount ? index : kNoTypeRow];
 }
+
+// The name of a tube-type index; an index outside the table reads as "no type".
+inline const char *tubeTypeName(int index)
+{
+    return kTubeTypeNames[std::size_t(index >= 0 && index < kTubeTypeCount ? index : kNoTypeRow)];
+}

@@ -5,6 +5,7 @@
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
+#include "controller/ProfileActions.h"
 #include "controller/ReportActions.h"
 #include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
@@ -20,6 +21,7 @@
 #include "ui/ProgrammerLog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
@@ -46,7 +48,8 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     connect(history_.get(), &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
     bindMenus();
     safeguards_ = new Safeguards(*this);
-    new ReportActions(*this, window); // File > Service Report…, Settings > Report…
+    new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
+    new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
     installEepromView();
     installDesktopActions();
     installKeyboard();
@@ -54,6 +57,13 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();
     window_->ui.lblProgrammer->setText(tr("Programmer: %1").arg(programmerPath()));
+    // The start page's labels are plain text (cheap to lay out); the path is copied from their
+    // context menu.
+    auto *copyPath = new QAction(tr("Copy Programmer Path"), window_);
+    copyPath->setObjectName(QStringLiteral("actionCopyProgrammerPath"));
+    connect(copyPath, &QAction::triggered, this, [] { QGuiApplication::clipboard()->setText(programmerPath()); });
+    window_->ui.lblProgrammer->addAction(copyPath);
+    window_->ui.lblProgrammerCheck->addAction(copyPath);
     device_->txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
 }
 

@@ -55,8 +55,9 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
     ModuleSession &session = app_.session();
     connect(&session, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
     connect(&session, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
-        resultsTextField.appendString(chunk);
-        QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
+        resultsTextField.appendString(chunk); // a hidden view is filled when it is shown
+        if (!resultsTextField.isHidden())
+            QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
     });
     busy_ = new BusyIndicator(window_->statusBar());
     window_->statusBar()->addWidget(busy_, 1);
@@ -78,7 +79,7 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
     connect(&session, &ModuleSession::runStarted, this, [this](const QStringList &words) {
         runSince_.start();
         window_->ui.lblHint->clear();
-        log_->append(QStringLiteral("$ %1\n").arg(words.join(u' ')));
+        log_->startRun(words.join(u' '));
     });
     connect(&session, &ModuleSession::outputAppended, log_, &ProgrammerLog::append);
 }
@@ -139,7 +140,7 @@ void RunFeedback::logRunEnd(const RunEnd &end)
         status = tr("not started");
     else
         status = tr("stopped");
-    log_->append(tr("[%1, %2 s]\n").arg(status).arg(seconds, 0, 'f', 1));
+    log_->endRun(tr("[%1, %2 s]\n").arg(status).arg(seconds, 0, 'f', 1));
 }
 
 void RunFeedback::showHint(const RunEnd &end)

@@ -1,10 +1,10 @@
 #include "history/HistoryPanel.h"
 
+#include "history/ChartLoader.h"
 #include "history/Counted.h"
 #include "history/RecordFields.h"
 #include "history/StoryChart.h"
 
-#include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
@@ -33,7 +33,7 @@ QWidget *page(QWidget *content, QLabel *note)
 
 HistoryPanel::HistoryPanel(QWidget *parent)
     : QWidget(parent), tabs_(new QTabWidget(this)), record_(new QTableWidget(kRecordFieldCount, 3)),
-      recordNote_(new QLabel), story_(new QChartView), storyNote_(new QLabel)
+      recordNote_(new QLabel), chartPlace_(new QWidget), storyNote_(new QLabel)
 {
     setObjectName(QStringLiteral("historyPanel"));
     auto *layout = new QVBoxLayout(this);
@@ -54,22 +54,36 @@ HistoryPanel::HistoryPanel(QWidget *parent)
     record_->resizeColumnToContents(NameColumn);
     tabs_->addTab(page(record_, recordNote_), tr("Record"));
 
-    story_->setObjectName(QStringLiteral("historyStory"));
-    story_->setAccessibleName(tr("The device's settings and counters over time"));
-    story_->setRenderHint(QPainter::Antialiasing);
-    tabs_->addTab(page(story_, storyNote_), tr("Story"));
+    chartPlace_->setObjectName(QStringLiteral("historyStoryPlace"));
+    (new QVBoxLayout(chartPlace_))->setContentsMargins(0, 0, 0, 0);
+    const int storyTab = tabs_->addTab(page(chartPlace_, storyNote_), tr("Story"));
+    connect(tabs_, &QTabWidget::currentChanged, this, [this, storyTab](int index) {
+        if (index == storyTab)
+            storyChart();
+    });
 
     clearRecord(tr("Select a record to see all of its fields."));
-    // The view starts with an empty chart of its own: no second one is built at start-up.
     storyNote_->setText(tr("Filter by one device to see its story."));
 }
 
-void HistoryPanel::replaceChart(QChart *chart)
+StoryChartWidget *HistoryPanel::storyChart()
 {
-    // The view takes the new chart but only lets go of the old one: it is deleted here.
-    QChart *old = story_->chart();
-    story_->setChart(chart);
-    delete old;
+    if (chartTried_)
+        return chart_;
+    chartTried_ = true;
+    QString error;
+    StoryChartFactory *factory = loadStoryChartFactory(chartLoader_, &error);
+    if (!factory) {
+        auto *missing = new QLabel(tr("The chart could not be loaded: %1").arg(error));
+        missing->setObjectName(QStringLiteral("historyStoryMissing"));
+        missing->setWordWrap(true);
+        chartPlace_->layout()->addWidget(missing);
+        return nullptr;
+    }
+    chart_ = factory->createChart(chartPlace_);
+    chartPlace_->layout()->addWidget(chart_);
+    chart_->setStory(story_);
+    return chart_;
 }
 
 QSize HistoryPanel::sizeHint() const
@@ -106,12 +120,16 @@ void HistoryPanel::clearRecord(const QString &why)
 
 void HistoryPanel::showStory(const QString &title, const AmpStory &story)
 {
-    replaceChart(buildStoryChart(title, story));
+    story_ = chartStory(title, story);
+    if (chart_)
+        chart_->setStory(story_);
     storyNote_->setText(storyNoteText(story));
 }
 
 void HistoryPanel::clearStory(const QString &why)
 {
-    replaceChart(new QChart);
+    story_ = {};
+    if (chart_)
+        chart_->setStory(story_);
     storyNote_->setText(why);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Beside the history list: the selected record's 24 fields with their names and units, and
-// the chosen device's story as a chart.
+// the chosen device's story as a chart. The chart (a plugin with Qt Charts) is loaded and made
+// when its tab is first shown; the story waits here until then.
 #include "history/AmpStory.h"
+#include "history/StoryChartInterface.h"
 
+#include <QPluginLoader>
 #include <QStringList>
 #include <QWidget>
 
-class QChart;
-class QChartView;
 class QLabel;
 class QTableWidget;
 class QTabWidget;
@@ -29,15 +30,18 @@ public:
     QTabWidget *tabs() const { return tabs_; }
     QTableWidget *recordTable() const { return record_; }
     QLabel *recordNote() const { return recordNote_; }
-    QChartView *storyView() const { return story_; }
     QLabel *storyNote() const { return storyNote_; }
+    // The chart, made now if it was not yet; null when the plugin cannot be loaded.
+    StoryChartWidget *storyChart();
 
 private:
-    void replaceChart(QChart *chart);
-
     QTabWidget *tabs_;
     QTableWidget *record_;
     QLabel *recordNote_;
-    QChartView *story_;
+    QWidget *chartPlace_; // the chart goes here when made
     QLabel *storyNote_;
+    QPluginLoader chartLoader_;
+    StoryChartWidget *chart_ = nullptr;
+    bool chartTried_ = false;
+    ChartStory story_; // what the chart shows, or will show once made
 };

@@ -161,15 +161,32 @@ void TextView::setString(const QString &text)
     if (text_ == text)
         return; // the view shows only what this control set or appended
     text_ = text;
+    if (isHidden()) {
+        viewStale_ = true;
+        return;
+    }
     edit_->setPlainText(text);
 }
 
 void TextView::appendString(const QString &text)
 {
     text_ += text;
+    if (isHidden()) {
+        viewStale_ = true;
+        return;
+    }
     QTextCursor cursor(edit_->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
+}
+
+void TextView::setHidden(bool hidden)
+{
+    Control::setHidden(hidden);
+    if (!hidden && viewStale_) {
+        edit_->setPlainText(text_);
+        viewStale_ = false;
+    }
 }
 
 void TextView::scrollToEnd()

@@ -119,8 +119,11 @@ public:
     void setString(const QString &text);
     void appendString(const QString &text);
     void scrollToEnd();
+    // A hidden view's text waits here: the view is filled once when it is shown.
+    void setHidden(bool hidden);
 
 private:
     QPlainTextEdit *edit_;
     QString text_;
+    bool viewStale_ = false;
 };

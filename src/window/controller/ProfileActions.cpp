@@ -1,0 +1,166 @@
+#include "controller/ProfileActions.h"
+
+#include "controller/DevicePage.h"
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/RunFeedback.h"
+
+#include "report/ShopSettings.h"
+#include "settings/SettingsProfile.h"
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+#include "ui/ProfileDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <algorithm>
+
+namespace {
+
+constexpr char kLastFolder[] = "profiles/lastFolder";
+constexpr int kDevicePage = 0;
+const QString kFilter = QStringLiteral("Settings profiles (*.json);;All files (*)");
+
+// Puts the settings into the device page's fields, each tube its own unless the four agree.
+void showInPage(DevicePage &page, const SettingsInput &in)
+{
+    for (std::size_t t = 0; t < 4; ++t) {
+        page.cbTubeType[t]->selectItemAtIndex(in.tubeType[t]);
+        page.txtBCAP[t]->setStringValue(QString::number(in.bcap[t]));
+        page.txtBCI[t]->setStringValue(QString::number(in.bci[t]));
+    }
+    page.txtFC1.setStringValue(QString::number(in.fcMin));
+    page.txtFC2.setStringValue(QString::number(in.fcMax));
+    page.txtFT.setStringValue(QString::number(in.faultTime));
+    page.txtAT.setStringValue(QString::number(in.audioThreshold));
+    const auto same = [](const std::array<int, 4> &v) { return std::all_of(v.begin(), v.end(), [&](int x) { return x == v[0]; }); };
+    page.setBiasAudioMode(same(in.bcap) && same(in.tubeType));
+    page.setBiasIdleMode(same(in.bci));
+}
+
+} // namespace
+
+ProfileActions::ProfileActions(HalvorixAppDelegate &app, MainWindow *window)
+    : QObject(&app), app_(app), window_(window)
+{
+    Ui::MainWindow &ui = window->ui;
+    const struct {
+        const char *name;
+        QString text, tip;
+        void (ProfileActions::*action)();
+    } items[] = {
+        {"actionExportSettings", tr("E&xport Settings…"), tr("Keep the page's settings and tube types as a profile file"),
+         &ProfileActions::exportSettings},
+        {"actionApplySettings", tr("&Apply Settings…"), tr("Put a profile's settings into the page, to Save"),
+         &ProfileActions::applySettings},
+    };
+    for (const auto &item : items) {
+        auto *action = new QAction(item.text, ui.menuFile);
+        action->setObjectName(QLatin1StringView(item.name));
+        action->setToolTip(item.tip);
+        ui.menuFile->insertAction(ui.actionQuit, action);
+        connect(action, &QAction::triggered, this, item.action);
+    }
+    ui.menuFile->insertSeparator(ui.actionQuit);
+}
+
+QString ProfileActions::lastFolder() const
+{
+    const QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    const QString folder = settings.value(QLatin1StringView(kLastFolder)).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void ProfileActions::rememberFolder(const QString &file)
+{
+    QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    settings.setValue(QLatin1StringView(kLastFolder), QFileInfo(file).absolutePath());
+}
+
+bool ProfileActions::pageShowsModule(const QString &title)
+{
+    if (app_.session().lastRead() && app_.tabMain.indexOfSelectedTabViewItem() == kDevicePage && !app_.findRunning())
+        return true;
+    app_.alerts().show(title, tr("Connect to a module first: the settings are those of the device page."));
+    return false;
+}
+
+void ProfileActions::exportSettings()
+{
+    const QString title = tr("Halvorix - Export Settings");
+    if (!pageShowsModule(title))
+        return;
+    ProfileDialog ask(window_);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    const QString suggested = QDir(lastFolder()).filePath(ProfileDialog::fileNameFor(ask.name()));
+    const QString path = QFileDialog::getSaveFileName(window_, tr("Export Settings"), suggested, kFilter);
+    if (!path.isEmpty())
+        exportTo(path, ask.name(), ask.note());
+}
+
+bool ProfileActions::exportTo(const QString &path, const QString &name, const QString &note)
+{
+    const QString title = tr("Halvorix - Export Settings");
+    if (!pageShowsModule(title))
+        return false;
+    QString error;
+    if (!writeProfileFile(path, profileFromInput(name, note, app_.device().settingsInWindow()), &error)) {
+        app_.alerts().show(title, tr("The profile was not written to %1: %2").arg(path, error));
+        return false;
+    }
+    rememberFolder(path);
+    app_.feedback().txtMessage.setStringValue(tr("Exported the settings as profile \u201c%1\u201d to %2.").arg(name, path));
+    return true;
+}
+
+void ProfileActions::applySettings()
+{
+    if (!pageShowsModule(tr("Halvorix - Apply Settings")))
+        return;
+    const QString path = QFileDialog::getOpenFileName(window_, tr("Apply Settings"), lastFolder(), kFilter);
+    if (!path.isEmpty())
+        applyFrom(path);
+}
+
+bool ProfileActions::applyFrom(const QString &path)
+{
+    const QString title = tr("Halvorix - Apply Settings");
+    if (!pageShowsModule(title))
+        return false;
+    const ProfileRead read = readProfileFile(path);
+    if (!read.profile) {
+        app_.alerts().run({title, tr("The profile was not applied."), QStringLiteral("OK"), {}, read.error});
+        return false;
+    }
+    rememberFolder(path);
+    // The restricted editor's locked settings stay as the module holds them: a profile that
+    // would change one is refused whole, as the command-line tool refuses it.
+    if (app_.restrictions().restrictedEditor) {
+        const QStringList locked = lockedChanges(*read.profile, app_.session().image());
+        if (!locked.isEmpty()) {
+            app_.alerts().run({title, tr("The profile was not applied: this build keeps these settings locked."),
+                               QStringLiteral("OK"), {}, locked.join(u'\n')});
+            return false;
+        }
+    }
+    DevicePage &page = app_.device();
+    const SettingsInput before = page.settingsInWindow();
+    SettingsInput after = before;
+    applyProfile(*read.profile, after);
+    showInPage(page, after);
+    const QStringList changes = settingsChanges(before, after);
+    const QString name = read.profile->name;
+    app_.alerts().run({title,
+                       changes.isEmpty()
+                           ? tr("The page already holds the settings of profile \u201c%1\u201d.").arg(name)
+                           : tr("The settings of profile \u201c%1\u201d are in the page, not sent: Save sends them.")
+                                 .arg(name),
+                       QStringLiteral("OK"), {}, changes.join(u'\n')});
+    app_.feedback().txtMessage.setStringValue(tr("Applied profile \u201c%1\u201d: %n change(s), not sent.", nullptr,
+                                                 int(changes.size()))
+                                                  .arg(name));
+    return true;
+}

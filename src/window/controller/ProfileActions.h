@@ -1,0 +1,35 @@
+#pragma once
+// Settings profiles in the window: File > Export Settings… writes the device page's settings as
+// a profile with a name and a note; File > Apply Settings… reads one, checked, puts it into the
+// page and says what it changed (old → new), leaving it unsent: Save sends it as any edit.
+// The folder profiles were last taken from or put in is remembered in the program's settings.
+#include <QObject>
+#include <QString>
+
+class HalvorixAppDelegate;
+class MainWindow;
+
+class ProfileActions : public QObject
+{
+    Q_OBJECT
+public:
+    // Adds the menu items; a child of the controller.
+    ProfileActions(HalvorixAppDelegate &app, MainWindow *window);
+
+    // Ask for a name, a note and a file, then export or apply.
+    void exportSettings();
+    void applySettings();
+    // The same without the questions; false when refused or not written (an alert said why).
+    bool exportTo(const QString &path, const QString &name, const QString &note);
+    bool applyFrom(const QString &path);
+
+    // The folder of the last profile exported or applied; the home folder at first.
+    QString lastFolder() const;
+
+private:
+    bool pageShowsModule(const QString &title);
+    void rememberFolder(const QString &file);
+
+    HalvorixAppDelegate &app_;
+    MainWindow *window_;
+};

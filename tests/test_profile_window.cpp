@@ -1,0 +1,168 @@
+// Settings profiles in the real window: the device page's settings exported, applied to another
+// simulated module, unsent until Save, then written; a bad profile changes nothing and names
+// its key; the folder is remembered.
+#include "support/AppHarness.h"
+
+#include "controller/ProfileActions.h"
+#include "settings/SettingsProfile.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+ProfileActions &profiles(AppHarness &h)
+{
+    return *h.controller->findChild<ProfileActions *>();
+}
+
+int writeRuns(const AppHarness &h)
+{
+    int n = 0;
+    for (const QStringList &call : h.programmerCalls())
+        n += call.contains(QStringLiteral("-ME"));
+    return n;
+}
+
+int cells(const QByteArray &module, int first, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 256 + quint8(module.at(first + i));
+    return value;
+}
+
+// The page of the connected factory module with a bench's settings typed in (common modes).
+void typeBenchSettings(DevicePage &page)
+{
+    page.cbTubeType1.selectItemAtIndex(1);
+    page.txtBCAP1.setStringValue(QStringLiteral("35"));
+    page.txtBCI1.setStringValue(QStringLiteral("28"));
+    page.txtAT.setStringValue(QStringLiteral("60"));
+}
+
+bool waitForCheck(AppHarness &h)
+{
+    return AppHarness::waitUntil([&] {
+        const auto &check = h.controller->session().lastCheck();
+        return check && check->result != WriteCheck::Pending;
+    });
+}
+
+} // namespace
+
+class TestProfileWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exportedProfileWritesAnotherModule()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        typeBenchSettings(h.device());
+        const QString path = h.homeFile(QStringLiteral("bench/bench.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(profiles(h).exportTo(path, QStringLiteral("Bench 6L6"), QStringLiteral("ten amps")));
+        QCOMPARE(profiles(h).lastFolder(), QFileInfo(path).path());
+        const ProfileRead exported = readProfileFile(path);
+        QVERIFY2(exported.profile, qPrintable(exported.error));
+        QCOMPARE(exported.profile->settings.bcap, (std::array<int, 4>{35, 35, 35, 35}));
+        QCOMPARE(exported.profile->settings.tubeType, (std::array<int, 4>{1, 1, 1, 1}));
+        QCOMPARE(exported.profile->note, QStringLiteral("ten amps"));
+        QCOMPARE(writeRuns(h), 0); // exporting sends nothing
+
+        // Another module: serial 54321, its own audio threshold.
+        QByteArray other = h.moduleBytes();
+        other.replace(0x1A, 3, QByteArray::fromHex("00D431"));
+        other[0x1E] = char(40 * 2);
+        h.setModuleBytes(other);
+        h.alerts.answers.append(0); // Discard the typed settings: the profile holds them
+        h.link().sleuth(h.device().btnRefresh.widget());
+        QVERIFY(h.waitForRun());
+        QCOMPARE(h.device().txtSerial.stringValue(), QStringLiteral("54321"));
+        QCOMPARE(h.device().txtAT.stringValue(), QStringLiteral("40"));
+
+        const int alerts = h.alerts.asked.size();
+        QVERIFY(profiles(h).applyFrom(path));
+        QCOMPARE(h.alerts.asked.size(), alerts + 1);
+        const AlertRequest &said = h.alerts.asked.last();
+        QVERIFY2(said.message.contains(QStringLiteral("not sent")), qPrintable(said.message));
+        for (const QString &change : {QStringLiteral("Bias current with audio, tube 3: 30 mA \u2192 35 mA"),
+                                      QStringLiteral("Idle bias current, tube 1: 25 mA \u2192 28 mA"),
+                                      QStringLiteral("Audio threshold: 40 \u2192 60")})
+            QVERIFY2(said.informativeText.contains(change), qPrintable(said.informativeText));
+        QCOMPARE(h.device().txtBCAP4.stringValue(), QStringLiteral("35"));
+        QCOMPARE(h.device().cbTubeType1.indexOfSelectedItem(), 1);
+        QCOMPARE(writeRuns(h), 0);
+        QCOMPARE(cells(h.moduleBytes(), 0x1E, 1), 40 * 2); // unsent
+
+        h.device().doSave(h.device().btnSave.widget());
+        QVERIFY(waitForCheck(h));
+        QCOMPARE(h.controller->session().lastCheck()->result, WriteCheck::Verified);
+        const QByteArray written = h.moduleBytes();
+        for (int tube = 0; tube < 4; ++tube) {
+            QCOMPARE(cells(written, 2 * tube, 2), 35 * 4);
+            QCOMPARE(cells(written, 0x08 + 2 * tube, 2), 28 * 4);
+        }
+        QCOMPARE(cells(written, 0x1E, 1), 60 * 2);
+        QCOMPARE(cells(written, 0x1A, 3), 54321);
+    }
+
+    void badProfilesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("key");
+        SettingsProfile good{QStringLiteral("p"), QString(), {}};
+        good.settings.bcap.fill(30);
+        good.settings.bci.fill(25);
+        good.settings.fcMin = 10;
+        good.settings.fcMax = 100;
+        good.settings.faultTime = 1;
+        good.settings.audioThreshold = 50;
+        good.settings.tubeType.fill(1);
+        const QJsonObject object = QJsonDocument::fromJson(profileJson(good)).object();
+        const auto with = [&object](const std::function<void(QJsonObject &)> &change) {
+            QJsonObject o = object;
+            change(o);
+            return QJsonDocument(o).toJson();
+        };
+        QTest::newRow("unknown key") << with([](QJsonObject &o) { o["serial"] = 12345; }) << "serial";
+        QTest::newRow("missing key") << with([](QJsonObject &o) { o.remove("bias_idle_2"); }) << "bias_idle_2";
+        QTest::newRow("out of range") << with([](QJsonObject &o) { o["fault_current_max"] = 900; }) << "fault_current_max";
+        QTest::newRow("wrong type") << with([](QJsonObject &o) { o["tube_type_1"] = "EL34"; }) << "tube_type_1";
+        if (Restrictions::ofBuild().restrictedEditor)
+            QTest::newRow("locked setting") << with([](QJsonObject &o) { o["fault_time"] = 3; }) << "fault_time";
+    }
+    void badProfilesChangeNothing()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, key);
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        const QString path = h.homeFile(QStringLiteral("bad.json"));
+        h.writeHomeFile(QStringLiteral("bad.json"), text);
+        const QString before = QString::fromUtf8(profileJson(profileFromInput({}, {}, h.device().settingsInWindow())));
+        QVERIFY(!profiles(h).applyFrom(path));
+        QVERIFY2(h.alerts.asked.last().informativeText.contains(key), qPrintable(h.alerts.asked.last().informativeText));
+        QCOMPARE(QString::fromUtf8(profileJson(profileFromInput({}, {}, h.device().settingsInWindow()))), before);
+        QCOMPARE(writeRuns(h), 0);
+    }
+
+    // Without a module read there are no settings to export or to put a profile into.
+    void nothingWithoutAModule()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(!profiles(h).exportTo(h.homeFile(QStringLiteral("p.json")), QStringLiteral("p"), QString()));
+        QVERIFY(!QFile::exists(h.homeFile(QStringLiteral("p.json"))));
+        QVERIFY(h.alerts.asked.last().message.contains(QStringLiteral("Connect to a module first")));
+    }
+};
+
+QTEST_MAIN(TestProfileWindow)
+#include "test_profile_window.moc"
