@@ -150,6 +150,9 @@ private slots:
         const NumericInput &in = kNumericInputs[input];
         AppHarness h;
         QVERIFY(connect(h));
+        // The restricted editor locks the fault currents; they are edited in the full one.
+        if (target.unlock == QByteArrayView("btnEditFC"))
+            h.controller->setRestrictions(Restrictions::none());
         if (target.unlock)
             h.window->findChild<QPushButton *>(QString::fromLatin1(target.unlock))->click();
         auto *edit = h.window->findChild<QLineEdit *>(QString::fromLatin1(target.name));

@@ -1,8 +1,9 @@
 // The command-line tool as a bench script runs it: the built halvorix-cli against the simulated
 // module in a scratch home, judged by its exit status, what it prints, and what the simulated
 // module, the hex file and the history file hold afterwards.
-#include "settings/Restrictions.h"
 #include "base/ProcessSafety.h"
+#include "eeprom/HexWriter.h"
+#include "settings/Restrictions.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -58,6 +60,7 @@ public:
         env.insert("PK2CMD_SIM_STATE", file("sim/module.hex"));
         env.insert("PK2CMD_SIM_LOG", file("sim/calls.log"));
         env.remove("PK2CMD_SIM_FAULT");
+        env.remove("XDG_DATA_HOME"); // the backups and the verification log under the scratch home
         if (!fault.isEmpty())
             env.insert("PK2CMD_SIM_FAULT", fault);
         QProcess tool;
@@ -109,6 +112,27 @@ public:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
+    // The last outcome the verification log holds ("verified", "verify failed", ...).
+    QString lastLogged() const
+    {
+        const QStringList lines = QString::fromUtf8(read(".local/share/Halvorix/verification.log")).split('\n', Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last().split('\t').value(4);
+    }
+    // A backup of the module as it is now, changed by edit, written as Intel HEX.
+    QString backupWith(const std::function<void(EepromImage &)> &edit) const
+    {
+        EepromImage image{};
+        const QByteArray m = module();
+        for (int cell = 0; cell < m.size(); ++cell)
+            image[std::size_t(cell)] = quint8(m.at(cell));
+        edit(image);
+        const QString path = file("backup.hex");
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(eeprom::hexText(image).toUtf8()) < 0)
+            qWarning("cannot write the backup");
+        return path;
+    }
+
     // Sets cells of the simulated module (its state file), e.g. another serial number.
     void setCells(int first, const QByteArray &bytes) const
     {
@@ -133,6 +157,13 @@ private:
     QTemporaryDir home_;
     QString homeOverride_;
 };
+
+// Big-endian cells, as the module keeps its values.
+void setCells(EepromImage &image, int cell, int width, int value)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 256)
+        image[std::size_t(cell + i)] = std::uint32_t(value % 256);
+}
 
 QJsonObject jsonObject(const QByteArray &text)
 {
@@ -527,6 +558,116 @@ private slots:
         QVERIFY(result.out.isEmpty());
         QVERIFY2(result.elapsedMs < 20'000, "the time limit was not kept");
         QCOMPARE(bench.module() != before, moduleWritten);
+    }
+
+    // The exit status is the session's verdict on the read-back, the one the verification log
+    // keeps: a bias copy programmed wrong fails both, a counter that ran on by one passes both.
+    void exitStatusIsTheLoggedVerification_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("logged");
+        const QStringList write = QStringList{"write", "bias_audio_1=33"} + kAllTubeTypes;
+        QTest::newRow("bias copy programmed wrong") << "miswrite-copy" << write << 2 << "verify failed";
+        QTest::newRow("hours ran on after a write") << "counter-advance" << write << 0 << "verified";
+        QTest::newRow("hours ran on after their reset") << "counter-advance" << QStringList{"reset", "total_hours"} << 0
+                                                        << "verified";
+    }
+    void exitStatusIsTheLoggedVerification()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, logged);
+        Bench bench;
+        const Result result = bench.run(arguments, fault);
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(bench.lastLogged(), logged);
+        if (exitCode != 0)
+            QVERIFY2(result.err.contains("(copy at 0x48)"), qPrintable(result.err));
+    }
+
+    // A backup goes back through the same checks and read-back as a write; the module keeps its
+    // running counters unless they are asked to go back too.
+    void restoreWritesAFileBack_data()
+    {
+        QTest::addColumn<bool>("rollBack");
+        QTest::newRow("counters kept") << false;
+        QTest::newRow("counters rolled back") << true;
+    }
+    void restoreWritesAFileBack()
+    {
+        QFETCH(bool, rollBack);
+        Bench bench;
+        const QString backup = bench.backupWith([](EepromImage &image) {
+            setCells(image, 0x00, 2, 35 * 4);
+            setCells(image, 0x38, 3, 10);  // total hours
+            setCells(image, 0x6A, 1, 9);   // fault counter 1
+            setCells(image, 0x48, 2, 99);  // a stale copy: the copies follow the settings
+        });
+        QStringList arguments = QStringList{"restore", backup} + kAllTubeTypes;
+        if (rollBack)
+            arguments.append("--roll-back-counters");
+        const Result result = bench.run(arguments);
+        QCOMPARE(result.exitCode, 0);
+        for (int block : {0x00, 0x40, 0x50}) {
+            QCOMPARE(bench.cells(block + 0x00, 2), 35 * 4);
+            QCOMPARE(bench.cells(block + 0x08, 2), 25 * 4);
+        }
+        QCOMPARE(bench.cells(0x38, 3), rollBack ? 10 : 1234);
+        QCOMPARE(bench.cells(0x6A, 1), rollBack ? 9 : 1);
+        QCOMPARE(bench.newestRecord().value(4), "Restoring backup.hex");
+        QCOMPARE(bench.newestRecord().value(5), "35");
+        QCOMPARE(bench.lastLogged(), "verified");
+        QCOMPARE(bench.calls().size(), 3); // read, program, read back
+    }
+
+    void restoreRefusesWhatAWriteWould_data()
+    {
+        QTest::addColumn<int>("what");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        if (Restrictions::ofBuild().restrictedEditor) {
+            QTest::newRow("idle bias and fault time beyond the restricted editor")
+                << 0 << kAllTubeTypes << 1 << "Acceptable range for Bias Current Idle (mA) is 10-30, please check your input.";
+            QTest::newRow("no tube types") << 1 << QStringList() << 1 << "You must select a Tube Type for Tube 1";
+        } else {
+            QTest::newRow("fault time beyond its range")
+                << 0 << QStringList() << 1 << "Acceptable range for Fault Time (Seconds) is 1-10, please check your input.";
+        }
+        QTest::newRow("another module's backup") << 2 << kAllTubeTypes << 1 << "is from module 54321";
+        QTest::newRow("a damaged file") << 3 << kAllTubeTypes << 3 << "cannot be used";
+    }
+    void restoreRefusesWhatAWriteWould()
+    {
+        QFETCH(int, what);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        Bench bench;
+        const QByteArray before = bench.module();
+        const QString backup = bench.backupWith([what](EepromImage &image) {
+            if (what == 0) {
+                setCells(image, 0x08, 2, 100 * 4); // idle bias, tube 1
+                setCells(image, 0x10, 2, 200 * 4); // fault current maximum
+                setCells(image, 0x14, 2, 50 * 2);  // fault time
+            } else if (what == 1) {
+                setCells(image, 0x00, 2, 35 * 4);
+            } else if (what == 2) {
+                setCells(image, 0x00, 2, 35 * 4);
+                setCells(image, 0x1A, 3, 54321); // serial number
+            }
+        });
+        if (what == 3)
+            bench.write("backup.hex", bench.read("backup.hex").replace(":10", ":1F"));
+        const Result result = bench.run(QStringList{"restore", backup} + options);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(says), qPrintable(result.err));
+        QCOMPARE(bench.module(), before);
+        QVERIFY(!bench.calls().join(' ').contains("-ME"));
+        QVERIFY(bench.read("halvorix.txt").isEmpty());
     }
 
     void fileProblemsEndWithStatus3()

@@ -180,6 +180,63 @@ private slots:
             QCOMPARE(quint8(module[cell]), quint8((*fromFile.image)[cell]));
     }
 
+    // A backup is checked as Save checks the window's settings: in the restricted editor a
+    // hand-edited one is refused with the check's message and nothing is sent; a good one goes
+    // back with the module's running counters kept.
+    void backupsPassTheChecksOfSave_data()
+    {
+        QTest::addColumn<bool>("edited"); // idle bias 100 mA, fault time 50 s
+        QTest::addColumn<QString>("message");
+        // As Save, the last failing check speaks.
+        QTest::newRow("hand-edited") << true
+                                     << "Acceptable range for Fault Time (Seconds) is 1-10, please check your input.";
+        QTest::newRow("good, counters older") << false << QString();
+    }
+    void backupsPassTheChecksOfSave()
+    {
+        QFETCH(bool, edited);
+        QFETCH(QString, message);
+        Connected t;
+        t.c.setRestrictions(Restrictions::restricted());
+        for (ComboBox *combo : t.c.device().cbTubeType)
+            combo->selectItemAtIndex(1);
+        EepromImage image = t.session().image();
+        const auto set = [&image](int cell, int value) {
+            image[std::size_t(cell)] = std::uint32_t(value / 256);
+            image[std::size_t(cell + 1)] = std::uint32_t(value % 256);
+        };
+        set(0x00, 35 * 4);
+        set(0x39, 10); // total hours, low cells
+        if (edited) {
+            set(0x08, 100 * 4);
+            set(0x14, 50 * 2);
+        }
+        const QString path = t.h.homeFile(QStringLiteral("old.hex"));
+        t.h.writeHomeFile(QStringLiteral("old.hex"), eeprom::hexText(image).toUtf8());
+        const QByteArray moduleBefore = t.h.moduleBytes();
+        const QByteArray history = t.h.readHomeFile(kHistory);
+        const int runs = t.writeRuns();
+
+        const bool sent = t.c.safeguards().restoreBackup(path);
+        QCOMPARE(sent, message.isEmpty());
+        if (!message.isEmpty()) {
+            QCOMPARE(t.h.alerts.messages(), QStringList{message});
+            QCOMPARE(t.writeRuns(), runs);
+            QCOMPARE(t.h.moduleBytes(), moduleBefore);
+            QCOMPARE(t.h.readHomeFile(kHistory), history);
+            return;
+        }
+        const QString changes = t.h.alerts.asked.value(0).informativeText;
+        QVERIFY2(changes.contains(QStringLiteral("Bias current with audio, tube 1")) && changes.contains(QStringLiteral("30 \u2192 35")),
+                 qPrintable(changes));
+        QVERIFY(!changes.contains(QStringLiteral("Total service hours")));
+        QVERIFY(t.checked());
+        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        const QByteArray module = t.h.moduleBytes();
+        QCOMPARE(quint8(module[0x01]), quint8(35 * 4));
+        QCOMPARE(module.mid(0x38, 3), moduleBefore.mid(0x38, 3));
+    }
+
     // Another module's record is not written without a question that names both serials, and
     // its default answer sends nothing.
     void anotherSerialsRecordAsksAndCancelSendsNothing()

@@ -37,13 +37,14 @@ QString description()
                "  write --profile FILE [KEY=VALUE...]\n"
                "                           the same with a settings profile's values (the words win)\n"
                "  reset COUNTER            read the module, clear one counter, write, read back\n"
+               "  restore FILE             read the module, write a backup or hex file back, read back\n"
                "  history                  print the history records, newest first\n"
                "  report --serial N --pdf FILE\n"
                "                           write the service report of a module as PDF\n\n"
                "Settings (write): %1\n"
                "Counters (reset): %2\n"
                "Tube types (--tube-type): 0 is no type, 1-%3 the types in the window's order.\n\n"
-               "Exit status: 0 success, 1 refused by a check, 2 programmer or module failure, "
+               "Exit status: 0 success (after a write: the module read back as sent), 1 refused by a check, 2 programmer or module failure, "
                "3 file error (hex file, history, home folder, lock), 64 wrong command line.")
         .arg(writableKeys(), counterKeys())
         .arg(kTubeTypeCount - 1);
@@ -76,11 +77,17 @@ CommandLine::CommandLine()
       expectSerial_(QStringLiteral("expect-serial"),
                     QStringLiteral("write: refuse a module with another serial number (nothing is sent)."),
                     QStringLiteral("number")),
-      pdf_(QStringLiteral("pdf"), QStringLiteral("report: the PDF file to write."), QStringLiteral("file"))
+      pdf_(QStringLiteral("pdf"), QStringLiteral("report: the PDF file to write."), QStringLiteral("file")),
+      counters_(QStringLiteral("roll-back-counters"),
+                QStringLiteral("restore: the file's service hours and fault counters go back to the module too "
+                               "(default: the module keeps its own).")),
+      otherModule_(QStringLiteral("other-module"),
+                   QStringLiteral("restore: write a file of another serial number all the same."))
 {
     parser_.setApplicationDescription(description());
-    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_});
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, history or report"),
+    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_, counters_,
+                        otherModule_});
+    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history or report"),
                                   QStringLiteral("command [words...]"));
 }
 
@@ -102,7 +109,7 @@ bool CommandLine::parse(const QStringList &arguments)
 bool CommandLine::takeCommandWords(const QStringList &words)
 {
     if (words.isEmpty())
-        return fail(QStringLiteral("No command given: read, write, reset, history or report."));
+        return fail(QStringLiteral("No command given: read, write, reset, restore, history or report."));
     const QString &command = words.first();
     const QStringList rest = words.mid(1);
     if (command == u"read" || command == u"history" || command == u"report") {
@@ -147,7 +154,14 @@ bool CommandLine::takeCommandWords(const QStringList &words)
         }
         return true;
     }
-    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, history or report.").arg(command));
+    if (command == u"restore") {
+        request_.command = CommandKind::Restore;
+        if (rest.size() != 1)
+            return fail(QStringLiteral("restore takes one file: a backup or an Intel HEX file of the module."));
+        request_.restoreFile = rest.first();
+        return true;
+    }
+    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, restore, history or report.").arg(command));
 }
 
 bool CommandLine::takeOptions()
@@ -158,18 +172,24 @@ bool CommandLine::takeOptions()
             return fail(QStringLiteral("--%1 is only for %2.").arg(option.names().first(), QLatin1StringView(commands)));
         return true;
     };
-    const bool talksToModule = c == CommandKind::Read || c == CommandKind::Write || c == CommandKind::Reset;
-    if (!onlyFor(timeout_, talksToModule, "read, write and reset")
-        || !onlyFor(tubeType_, c == CommandKind::Write, "write")
-        || !onlyFor(notes_, c == CommandKind::Write || c == CommandKind::Report, "write and report")
-        || !onlyFor(ampName_, c == CommandKind::Write || c == CommandKind::Reset, "write and reset")
+    const bool talksToModule = c == CommandKind::Read || c == CommandKind::Write || c == CommandKind::Reset
+                               || c == CommandKind::Restore;
+    const bool writesImage = c == CommandKind::Write || c == CommandKind::Restore;
+    if (!onlyFor(timeout_, talksToModule, "read, write, reset and restore")
+        || !onlyFor(tubeType_, writesImage, "write and restore")
+        || !onlyFor(notes_, writesImage || c == CommandKind::Report, "write, restore and report")
+        || !onlyFor(ampName_, writesImage || c == CommandKind::Reset, "write, reset and restore")
         || !onlyFor(serial_, c == CommandKind::History || c == CommandKind::Report, "history and report")
         || !onlyFor(profile_, c == CommandKind::Write, "write") || !onlyFor(expectSerial_, c == CommandKind::Write, "write")
-        || !onlyFor(json_, c != CommandKind::Report, "read, write, reset and history")
-        || !onlyFor(pdf_, c == CommandKind::Report, "report"))
+        || !onlyFor(json_, c != CommandKind::Report, "read, write, reset, restore and history")
+        || !onlyFor(pdf_, c == CommandKind::Report, "report")
+        || !onlyFor(counters_, c == CommandKind::Restore, "restore")
+        || !onlyFor(otherModule_, c == CommandKind::Restore, "restore"))
         return false;
     if (c == CommandKind::Report && (!parser_.isSet(serial_) || !parser_.isSet(pdf_)))
         return fail(QStringLiteral("report needs --serial NUMBER and --pdf FILE."));
+    request_.rollBackCounters = parser_.isSet(counters_);
+    request_.otherModule = parser_.isSet(otherModule_);
 
     request_.json = parser_.isSet(json_);
     if (parser_.isSet(timeout_)) {

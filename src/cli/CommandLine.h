@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-enum class CommandKind { Read, Write, Reset, History, Report };
+enum class CommandKind { Read, Write, Reset, History, Report, Restore };
 
 struct Request {
     CommandKind command = CommandKind::Read;
@@ -33,6 +33,10 @@ struct Request {
     std::optional<int> serial;
     // report
     QString pdf;
+    // restore
+    QString restoreFile;
+    bool rollBackCounters = false; // the file's running counters go to the module too
+    bool otherModule = false;      // a file of another serial number is written all the same
 };
 
 class CommandLine
@@ -54,7 +58,7 @@ private:
 
     QCommandLineParser parser_;
     QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_,
-        pdf_;
+        pdf_, counters_, otherModule_;
     Request request_;
     QString error_;
 };

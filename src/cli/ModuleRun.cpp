@@ -2,7 +2,6 @@
 
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
-#include "settings/NamedValues.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -129,57 +128,44 @@ std::optional<Failure> ModuleRun::probeHexFile() const
                                  .arg(path, cause)};
 }
 
-std::optional<Failure> ModuleRun::writeSettings(const eeprom::StoredSettings &settings, const RecordText &text)
+std::optional<Failure> ModuleRun::write(const WriteRequest &request)
 {
     if (auto failure = probeHexFile())
         return failure;
     session_.restartCount();
-    if (auto failure = sent(session_.writeSettings(settings, text)))
+    if (auto failure = sent(session_.write(request)))
         return failure;
     if (auto failure = awaitReadBack())
         return failure;
-    // The programmer verifies what it wrote; the read-back is checked against what was sent too.
-    QStringList differences;
-    for (const named::NamedValue &row : named::kNamedValues) {
-        if (row.kind != named::Kind::Setting)
-            continue;
-        const int sentValue = named::valueOf(*session_.lastSent(), row);
-        const int readValue = named::valueOf(session_.image(), row);
-        if (sentValue != readValue)
-            differences.append(QStringLiteral("%1 sent %2, read back %3").arg(QLatin1StringView(row.key)).arg(sentValue).arg(readValue));
-    }
-    if (!differences.isEmpty())
-        return Failure{ExitProgrammer, QStringLiteral("The module holds other values than were sent: %1.")
-                                           .arg(differences.join(QStringLiteral("; ")))};
-    return std::nullopt;
+    return verification();
 }
 
-std::optional<Failure> ModuleRun::resetCounter(eeprom::Counter counter, const RecordText &text)
+std::optional<Failure> ModuleRun::verification() const
 {
-    if (auto failure = probeHexFile())
-        return failure;
-    session_.restartCount();
-    if (auto failure = sent(session_.resetCounter(counter, text)))
-        return failure;
-    if (auto failure = awaitReadBack())
-        return failure;
-    const named::NamedValue &row = named::rowOf(counter);
-    if (const int left = named::valueOf(session_.image(), row); left != 0)
-        return Failure{ExitProgrammer, QStringLiteral("The module was written but %1 reads back %2, not 0.")
-                                           .arg(QLatin1StringView(row.key))
-                                           .arg(left)};
-    return std::nullopt;
+    // The session's verdict on the read-back, the one the verification log holds.
+    const std::optional<WriteCheck> &check = session_.lastCheck();
+    if (check && check->result == WriteCheck::Verified)
+        return std::nullopt;
+    if (check && check->result == WriteCheck::Failed)
+        return Failure{ExitProgrammer, QStringLiteral("The module holds other values than were sent: %1.")
+                                           .arg(describeReadBack(check->differences))};
+    return Failure{ExitProgrammer, QStringLiteral("The module was written but not verified: %1.")
+                                       .arg(check ? check->reason : QStringLiteral("no read-back"))};
 }
 
 std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
 {
     const SessionFiles &files = session_.files();
+    if (outcome.result == WriteOutcome::Refused)
+        return Failure{ExitRefused, (outcome.refusal.messages + QStringList{QStringLiteral("Nothing was sent to the module.")})
+                                        .join(u'\n')};
     if (!outcome.record.ok())
         recordProblem_ = QStringLiteral("Could not add the record to the history file %1: %2. The module is written "
                                         "all the same; this write has no record.")
                              .arg(files.historyFile, outcome.record.error);
     switch (outcome.result) {
     case WriteOutcome::Started: return std::nullopt;
+    case WriteOutcome::Refused: break;
     case WriteOutcome::HexFileFailed:
         session_.stopWaiting(); // the module was not written: nothing to read back
         return Failure{ExitFile, QStringLiteral("Could not write the hex file %1: %2. Nothing was sent to the module.")

@@ -22,12 +22,10 @@ public:
 
     // Reads the module into the session's image.
     std::optional<Failure> read();
-    // Sends the settings (the image is read already), then waits for the read-back and checks
-    // that the module holds the settings sent. A history record that could not be added does
-    // not stop the write; it is reported in recordProblem().
-    std::optional<Failure> writeSettings(const eeprom::StoredSettings &settings, const RecordText &text);
-    // Clears one counter of the image as read, sends it and waits for the read-back.
-    std::optional<Failure> resetCounter(eeprom::Counter counter, const RecordText &text);
+    // Sends the request through the session's one write path (the image is read already), then
+    // waits for the read-back; success only when the session verified it. A history record that
+    // could not be added does not stop the write; it is reported in recordProblem().
+    std::optional<Failure> write(const WriteRequest &request);
 
     const std::optional<QString> &recordProblem() const { return recordProblem_; }
 
@@ -37,6 +35,7 @@ private:
     std::optional<Failure> probeHexFile() const;
     std::optional<Failure> sent(const WriteOutcome &outcome);
     std::optional<Failure> awaitReadBack();
+    std::optional<Failure> verification() const;
     std::optional<Failure> failureOf(const RunEnd &end) const;
 
     ModuleSession &session_;

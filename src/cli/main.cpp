@@ -17,8 +17,10 @@
 #include "settings/NamedValues.h"
 #include "settings/Restrictions.h"
 #include "settings/Validation.h"
+#include "session/Backups.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -105,7 +107,10 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
                           writeNotes(request, taken.profile)};
     session.seedHistory();
-    const std::optional<Failure> failure = run.writeSettings(storedSettings(input), text);
+    EepromImage image = session.image();
+    eeprom::storeSettings(image, storedSettings(input));
+    const std::optional<Failure> failure =
+        run.write({image, text, {input.tubeType, restrictions}, CounterRule::FromImage});
     if (const std::optional<QString> problem = keepTubeTypes(session, failure, input.tubeType))
         say(*problem);
     if (failure)
@@ -121,7 +126,47 @@ int resetCommand(ModuleSession &session, const Request &request)
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
                           QString::fromUtf8(resetNote(request.counter))};
     session.seedHistory();
-    if (auto failure = run.resetCounter(request.counter, text))
+    EepromImage image = session.image();
+    eeprom::clearCounter(image, request.counter);
+    if (auto failure = run.write({image, text, {}, CounterRule::FromImage}))
+        return failed(*failure);
+    return finishWrite(session, run, request);
+}
+
+// Writes a backup (or any Intel HEX file of the module) back, checked as a write from the window
+// is; the module's running counters stay unless asked to go back too.
+int restoreCommand(ModuleSession &session, const Request &request, Restrictions restrictions)
+{
+    const BackupRead file = readBackupFile(request.restoreFile);
+    if (!file.image) {
+        say(file.fault);
+        return ExitFile;
+    }
+    ModuleRun run(session, request.timeoutMs);
+    if (auto failure = run.read())
+        return failed(*failure);
+    const auto serial = [](const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); };
+    if (serial(*file.image) != serial(session.image()) && !request.otherModule) {
+        say(QStringLiteral("%1 is from module %2, but the connected module is %3; nothing was sent "
+                           "(--other-module writes it all the same).")
+                .arg(request.restoreFile)
+                .arg(serial(*file.image))
+                .arg(serial(session.image())));
+        return ExitRefused;
+    }
+    const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
+                          request.notes.value_or(QStringLiteral("Restoring %1").arg(QFileInfo(request.restoreFile).fileName()))};
+    const CounterRule counters = request.rollBackCounters ? CounterRule::FromImage : CounterRule::KeepModule;
+    const WriteRequest write{*file.image, text, {request.tubeTypes, restrictions}, counters};
+    // Refused before any file is touched, with every check's message.
+    if (const ImageVerdict verdict = session.prepareWrite(write).verdict; !verdict.ok()) {
+        for (const QString &message : verdict.messages)
+            say(message);
+        say(QStringLiteral("Nothing was sent to the module."));
+        return ExitRefused;
+    }
+    session.seedHistory();
+    if (auto failure = run.write(write))
         return failed(*failure);
     return finishWrite(session, run, request);
 }
@@ -196,6 +241,7 @@ int main(int argc, char *argv[])
     case CommandKind::Read: return readCommand(session, request);
     case CommandKind::Write: return writeCommand(session, request, Restrictions::ofBuild());
     case CommandKind::Reset: return resetCommand(session, request);
+    case CommandKind::Restore: return restoreCommand(session, request, Restrictions::ofBuild());
     case CommandKind::History: return historyCommand(session, request);
     case CommandKind::Report: break; // run above
     }

@@ -34,6 +34,7 @@ constexpr FaultName faultNames[] = {
     {"noisy", Fault::Noisy},
     {"miswrite", Fault::Miswrite},
     {"counter-advance", Fault::CounterAdvance},
+    {"miswrite-copy", Fault::MiswriteCopy},
 };
 
 void writeOut(std::string_view text)

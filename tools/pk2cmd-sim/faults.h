@@ -24,6 +24,7 @@ enum class Fault {
     Endless,       // a dump whose rows never end, flushed as it goes
     Noisy,         // a read with one character of line noise in the first service-hours value
     Miswrite,      // programming stores one cell differently from the file and reports success
+    MiswriteCopy,  // the same for a cell of the bias copies (0x48)
     CounterAdvance, // a service hour passes right after programming: the total hours count on by 1
 };
 

@@ -27,8 +27,14 @@ namespace {
 
 constexpr std::string_view deviceWord = "/PPIC16F883";
 
-// Under miswrite the low byte of tube 1's bias current with audio is stored 4 higher (1 mA).
-constexpr std::size_t miswrittenCell = 0x01;
+// Faults that store one cell 4 higher than the file says and still report success: under
+// miswrite the low byte of tube 1's bias current with audio (1 mA more), under miswrite-copy the
+// high byte of tube 1's idle bias in the second bias copy.
+struct Miswrite {
+    Fault fault;
+    std::size_t cell;
+};
+constexpr Miswrite miswrites[] = {{Fault::Miswrite, 0x01}, {Fault::MiswriteCopy, 0x48}};
 constexpr int miswriteDelta = 4;
 constexpr int serviceHoursLastCell = 0x3A;
 
@@ -176,8 +182,9 @@ Outcome program(const Command &command, Fault fault)
     Outcome done{programSucceeded(now), 0, {}};
     if (fault != Fault::Unplugged)
         done.store = *image;
-    if (fault == Fault::Miswrite)
-        (*done.store)[miswrittenCell] = static_cast<std::uint8_t>((*image)[miswrittenCell] + miswriteDelta);
+    for (const Miswrite &miswrite : miswrites)
+        if (fault == miswrite.fault)
+            (*done.store)[miswrite.cell] = static_cast<std::uint8_t>((*image)[miswrite.cell] + miswriteDelta);
     if (fault == Fault::CounterAdvance) {
         // The three big-endian cells of the total service hours, with the carry.
         for (int cell = serviceHoursLastCell; cell >= serviceHoursLastCell - 2; --cell)

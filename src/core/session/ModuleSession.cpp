@@ -285,22 +285,56 @@ bool ModuleSession::probeHexFile(const QString &probeText, QString *cause) const
 
 // --- writes
 
-WriteOutcome ModuleSession::writeSettings(const eeprom::StoredSettings &settings, const RecordText &text)
+PreparedWrite ModuleSession::prepareWrite(const WriteRequest &request) const
 {
-    eeprom::storeSettings(image_, settings);
-    return send(text);
+    const EepromImage &module = moduleImage();
+    PreparedWrite prepared;
+    prepared.image = withCounters(request.image, module, request.counters);
+    prepared.verdict = checkImage(prepared.image, module, request.checks);
+    // New settings go out in every copy the module keeps; the module's own are sent as they are.
+    if (!sameSettings(prepared.image, module))
+        prepared.image = withCopiesOfSettings(prepared.image);
+    prepared.changes = imageDifferences(module, prepared.image);
+    return prepared;
 }
 
-WriteOutcome ModuleSession::writeImage(const EepromImage &image, const RecordText &text)
+WriteOutcome ModuleSession::write(const WriteRequest &request)
 {
-    image_ = image;
-    return send(text);
+    const PreparedWrite prepared = prepareWrite(request);
+    if (!prepared.verdict.ok()) {
+        WriteOutcome outcome;
+        outcome.result = WriteOutcome::Refused;
+        outcome.refusal = prepared.verdict;
+        const QString what = request.text.notes.isEmpty() ? QStringLiteral("Settings") : request.text.notes;
+        const QString line = QStringLiteral("Save(1): %1 refused, nothing sent: %2\n")
+                                 .arg(what, prepared.verdict.messages.join(QStringLiteral(" ")));
+        systemLog(line);
+        emit logMessage(line);
+        return outcome;
+    }
+    image_ = prepared.image;
+    return send(request.text);
+}
+
+WriteOutcome ModuleSession::writeSettings(const eeprom::StoredSettings &settings, const RecordText &text,
+                                          const WriteChecks &checks)
+{
+    EepromImage image = image_;
+    eeprom::storeSettings(image, settings);
+    return write({image, text, checks, CounterRule::FromImage});
+}
+
+WriteOutcome ModuleSession::writeImage(const EepromImage &image, const RecordText &text, const WriteChecks &checks,
+                                       CounterRule counters)
+{
+    return write({image, text, checks, counters});
 }
 
 WriteOutcome ModuleSession::resetCounter(eeprom::Counter counter, const RecordText &text)
 {
-    eeprom::clearCounter(image_, counter);
-    return send(text);
+    EepromImage image = image_;
+    eeprom::clearCounter(image, counter);
+    return write({image, text, {}, CounterRule::FromImage});
 }
 
 WriteOutcome ModuleSession::send(const RecordText &text)

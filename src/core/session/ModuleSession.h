@@ -11,6 +11,7 @@
 #include "programmer/TaskWrapper.h"
 #include "session/Backups.h"
 #include "session/Verification.h"
+#include "session/WriteChecks.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -57,15 +58,32 @@ struct RecordText {
     QString notes;
 };
 
+// One image on its way to the module, whichever road it came by.
+struct WriteRequest {
+    EepromImage image;
+    RecordText text;
+    WriteChecks checks;
+    CounterRule counters = CounterRule::FromImage;
+};
+
+// What a request would send, before it is sent: for a person to see and decide on.
+struct PreparedWrite {
+    EepromImage image;    // as it goes to the module: counters by the rule, bias copies from the settings
+    ImageVerdict verdict; // refused unless ok()
+    Differences changes;  // the module as last read -> image
+};
+
 // What a write did before its programming run.
 struct WriteOutcome {
     enum Result {
         Started,       // the programming run is under way
+        Refused,       // a check refused the image: nothing was written or sent
         RunInProgress, // a run was in progress: it was stopped, nothing was programmed
         HexFileFailed, // the hex file could not be written: nothing was programmed
     };
     Result result = Started;
     QString hexError;     // the reason when the hex file could not be written
+    ImageVerdict refusal; // Refused: the checks that failed
     InsertOutcome record; // whether the history record was added
     QString recordLine;   // the record that was formed
 };
@@ -112,12 +130,21 @@ public:
     // otherwise cause, when given, says why in the system's words when it knows.
     bool probeHexFile(const QString &probeText, QString *cause = nullptr) const;
 
-    // --- writes: the image goes into the hex file, a record into the history, then the
-    // programming run starts; the module is read back a few seconds after it.
-    WriteOutcome writeSettings(const eeprom::StoredSettings &settings, const RecordText &text);
-    WriteOutcome writeImage(const EepromImage &image, const RecordText &text);
+    // --- writes. Every road to the module goes through write(): the image is checked (a
+    // refused one sends nothing), goes into the hex file, a record into the history and a
+    // backup of it is kept, then the programming run starts; the module is read back a few
+    // seconds after it and the read-back compared with what was sent.
+    PreparedWrite prepareWrite(const WriteRequest &request) const;
+    WriteOutcome write(const WriteRequest &request);
+    // The working image with the settings stored into it.
+    WriteOutcome writeSettings(const eeprom::StoredSettings &settings, const RecordText &text,
+                               const WriteChecks &checks = {});
+    WriteOutcome writeImage(const EepromImage &image, const RecordText &text, const WriteChecks &checks = {},
+                            CounterRule counters = CounterRule::FromImage);
     // The working image with one counter cleared, sent as it is.
     WriteOutcome resetCounter(eeprom::Counter counter, const RecordText &text);
+    // What the module holds as far as this session knows: the last read, else the working image.
+    const EepromImage &moduleImage() const { return lastRead_ ? *lastRead_ : image_; }
 
     // --- history
     Listing listHistory(const QString &serial, const HistoryLog &log = {}) const;

@@ -129,7 +129,8 @@ void DevicePage::doSave(QObject *)
     WriteSteps &writes = app_.writes();
     if (!writes.beginUpdate())
         return;
-    const WriteOutcome outcome = app_.session().writeSettings(storedSettings(settings), writes.recordText());
+    const WriteOutcome outcome = app_.session().writeSettings(storedSettings(settings), writes.recordText(),
+                                                                {settings.tubeType, app_.restrictions()});
     // The module keeps no tube type: the types of each write are logged for its service report.
     if (outcome.result == WriteOutcome::Started && app_.session().lastSent())
         if (const std::optional<QString> problem = tubetypelog::keep(

@@ -199,13 +199,21 @@ bool Safeguards::restoreBackup(const QString &path)
     const QString time = QDateTime::fromString(name.left(16), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString source = time.isEmpty() ? tr("backup %1").arg(name) : tr("backup of %1").arg(time);
-    if (!confirmWrite(source, serialOf(*read.image), *read.image))
+    const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
+    // Checked as Save checks, with the tube types the window shows; the module keeps its counters.
+    const WriteRequest request{*read.image, {c_.device().txtAmpName.stringValue(), notes},
+                               {c_.device().settingsInWindow().tubeType, c_.restrictions()}, CounterRule::KeepModule};
+    const PreparedWrite prepared = c_.session().prepareWrite(request);
+    if (!prepared.verdict.ok()) {
+        c_.alerts().show(tr("Halvorix"), prepared.verdict.message);
+        return false;
+    }
+    if (!confirmWrite(source, serialOf(*read.image), prepared.image))
         return false;
     WriteSteps &writes = c_.writes();
     if (!writes.beginUpdate())
         return false;
-    const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
-    writes.finishUpdate(c_.session().writeImage(*read.image, {c_.device().txtAmpName.stringValue(), notes}));
+    writes.finishUpdate(c_.session().write(request));
     c_.device().loadFields(2);
     return true;
 }

@@ -74,6 +74,12 @@ bool WriteSteps::beginUpdate()
 void WriteSteps::finishUpdate(const WriteOutcome &outcome)
 {
     const QString &historyFile = app_.session().files().historyFile;
+    if (outcome.result == WriteOutcome::Refused) {
+        // Nothing was written or sent: the module is read again, so the window shows what it holds.
+        app_.alerts().show(QStringLiteral("Halvorix"), outcome.refusal.message);
+        app_.session().waitToReadBack();
+        return;
+    }
     if (outcome.result == WriteOutcome::HexFileFailed) {
         app_.alerts().show(QStringLiteral("Error"), QStringLiteral("Could not write the hex file %1: %2")
                                                .arg(app_.session().files().hexFile, outcome.hexError));
