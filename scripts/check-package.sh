@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, checks its control fields and contents,
-# validates its desktop entry and metainfo, unpacks it (dpkg-deb -x) and starts the packaged
+# validates its desktop entry and metainfo, runs lintian on it (errors fail), unpacks it (dpkg-deb -x) and starts the packaged
 # programs from the unpacked tree in a scratch home: the program's --version, --help and a
 # mistaken option; the program itself, plain and with --simulate, which must keep running until
 # stopped; the simulator; the command-line tool when the package has one.
@@ -17,7 +17,9 @@ debs=("$work"/out/*.deb)
 deb="${debs[0]}"
 
 [ "$(dpkg-deb -f "$deb" Package)" = halvorix ] || fail "package name: $(dpkg-deb -f "$deb" Package)"
-version="$(dpkg-deb -f "$deb" Version)"
+# The package's version is the program's with the package revision after a "-".
+package_version="$(dpkg-deb -f "$deb" Version)"
+version="${package_version%-*}"
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends does not name Qt Widgets: $depends"
 grep -q 'libqt6charts6' <<<"$depends" || fail "Depends does not name Qt Charts (the chart plugin's): $depends"
@@ -32,16 +34,27 @@ plugins=("$root"/usr/lib/*/halvorix/halvorix_chart.so "$root"/usr/lib/halvorix/h
 found=0
 for p in "${plugins[@]}"; do [ -f "$p" ] && found=1; done
 [ "$found" -eq 1 ] || fail "the chart plugin is not in the package's library folder"
+doc=usr/share/doc/halvorix
+udev=usr/lib/udev/rules.d/70-halvorix-pickit2.rules
 for f in usr/share/applications/halvorix.desktop usr/share/icons/hicolor/scalable/apps/halvorix.svg \
-    "$metainfo" usr/share/man/man1/halvorix.1; do
+    "$metainfo" usr/share/man/man1/halvorix.1.gz "$doc/copyright" "$doc/changelog.Debian.gz" "$udev"; do
   [ -f "$root/$f" ] || fail "missing from the package: $f"
 done
+[ "$(find "$root/usr/share/man" -type f ! -name '*.gz')" = "" ] || fail "manual pages not compressed"
+zcat "$root/$doc/changelog.Debian.gz" | head -1 | grep -qF "halvorix ($package_version)" \
+  || fail "the changelog's newest entry is not $package_version"
+grep -q '^License: GPL-3.0-or-later$' "$root/$doc/copyright" || fail "the copyright file names another licence"
+grep -qF 'ATTRS{idVendor}=="04d8", ATTRS{idProduct}=="0033", TAG+="uaccess"' "$root/$udev" \
+  || fail "the udev rule does not give the seat's user the programmer"
+# lintian's errors fail the check; its warnings and notes are left to the reader of its log.
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
+  || { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
 desktop-file-validate "$root/usr/share/applications/halvorix.desktop"
 appstreamcli validate --no-net "$root/$metainfo" >"$work/appstream.log" 2>&1 \
   || { cat "$work/appstream.log" >&2; fail "the metainfo does not validate"; }
 # The release the metainfo and the manual page name is the package's.
 grep -q "<release version=\"$version\"" "$root/$metainfo" || fail "the metainfo names another release than $version"
-grep -q "\"halvorix $version\"" "$root/usr/share/man/man1/halvorix.1" || fail "the manual page names another version than $version"
+grep -q "\"halvorix $version\"" <(zcat "$root/usr/share/man/man1/halvorix.1.gz") || fail "the manual page names another version than $version"
 
 # The packaged programs run in a scratch home, headless, with no programmer chosen beforehand.
 home="$work/home"
@@ -76,9 +89,9 @@ grep -q '^Operation Succeeded$' "$work/read.txt" || fail "halvorix-pk2cmd-sim: t
 
 checked="halvorix, halvorix-pk2cmd-sim"
 if [ -e "$bin/halvorix-cli" ]; then
-  [ -f "$root/usr/share/man/man1/halvorix-cli.1" ] || fail "missing from the package: usr/share/man/man1/halvorix-cli.1"
+  [ -f "$root/usr/share/man/man1/halvorix-cli.1.gz" ] || fail "missing from the package: usr/share/man/man1/halvorix-cli.1.gz"
   run "$bin/halvorix-cli" --version >"$work/cli.txt" || fail "halvorix-cli --version exited with status $?"
   grep -qF "$version" "$work/cli.txt" || fail "halvorix-cli --version does not say $version"
   checked="$checked, halvorix-cli"
 fi
-echo "$(basename "$deb"): contents in place, desktop entry and metainfo valid; $checked start from the unpacked tree"
+echo "$(basename "$deb"): contents in place, desktop entry and metainfo valid, no lintian errors; $checked start from the unpacked tree"

@@ -30,6 +30,9 @@ struct Result {
     qint64 elapsedMs = 0;
 };
 
+// For Bench::run: HALVORIX_PK2CMD left unset.
+const QString kNoProgrammerSet = QStringLiteral("unset");
+
 // One scratch home with its own simulated module.
 class Bench
 {
@@ -56,7 +59,10 @@ public:
         env.insert("HOME", homeOverride_.isEmpty() ? home_.path() : homeOverride_);
         env.insert("XDG_CONFIG_HOME", file(".config"));
         env.insert("XDG_DATA_HOME", file(".local/share"));
-        env.insert("HALVORIX_PK2CMD", programmer.isEmpty() ? QString(HALVORIX_SIM_PATH) : programmer);
+        if (programmer == kNoProgrammerSet)
+            env.remove("HALVORIX_PK2CMD");
+        else
+            env.insert("HALVORIX_PK2CMD", programmer.isEmpty() ? QString(HALVORIX_SIM_PATH) : programmer);
         env.insert("PK2CMD_SIM_STATE", file("sim/module.hex"));
         env.insert("PK2CMD_SIM_LOG", file("sim/calls.log"));
         env.remove("PK2CMD_SIM_FAULT");
@@ -558,6 +564,22 @@ private slots:
         QVERIFY(result.out.isEmpty());
         QVERIFY2(result.elapsedMs < 20'000, "the time limit was not kept");
         QCOMPARE(bench.module() != before, moduleWritten);
+    }
+
+    // --simulate runs the simulator beside the tool (here the build tree's); HALVORIX_PK2CMD
+    // still wins; a programmer that cannot start is answered with both ways out.
+    void simulateRunsTheSimulatorBesideTheTool()
+    {
+        Bench bench;
+        const Result simulated = bench.run({"--simulate", "read", "--json"}, {}, kNoProgrammerSet);
+        QCOMPARE(simulated.exitCode, 0);
+        QVERIFY2(QJsonDocument::fromJson(simulated.out).object().contains("serial"), simulated.out.constData());
+        QCOMPARE(bench.read("sim/calls.log").count('\n'), 1); // the read, on the bench's module
+
+        const Result overridden = bench.run({"--simulate", "read"}, {}, "/nonexistent/pk2cmd");
+        QCOMPARE(overridden.exitCode, 2);
+        for (const char *part : {"Could not start /nonexistent/pk2cmd", "HALVORIX_PK2CMD", "--simulate"})
+            QVERIFY2(overridden.err.contains(part), qPrintable(overridden.err));
     }
 
     // The exit status is the session's verdict on the read-back, the one the verification log

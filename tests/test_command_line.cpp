@@ -1,6 +1,7 @@
 // The program's options: what ends the program at once and with which status, what is left to
 // Qt, and which simulator --simulate picks.
 #include "app/CommandLine.h"
+#include "programmer/Simulator.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,7 +85,7 @@ private slots:
             if (executables.contains(name))
                 file.setPermissions(file.permissions() | QFile::ExeOwner);
         }
-        QCOMPARE(::simulatorBeside(dir.path()), expected.isEmpty() ? QString() : dir.filePath(expected));
+        QCOMPARE(programmer::simulatorBeside(dir.path()), expected.isEmpty() ? QString() : dir.filePath(expected));
     }
 
     void simulateSetsTheProgrammerOnlyWhenUnset()

@@ -1,6 +1,9 @@
 // Lists that the documents repeat from one source: the simulator's faults (its own table,
 // printed by pk2cmd-sim --faults) in its README, HACKING.md and the program's manual page; the
-// Debian packages scripts/setup.sh installs in the README's requirements table.
+// Debian packages scripts/setup.sh installs in the README's requirements table; the udev rule the
+// hint quotes in the rule the package installs.
+#include "programmer/Hints.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -135,6 +138,13 @@ private slots:
         extra.removeIf([&](const QString &p) { return installed.contains(p); });
         QVERIFY2(missing.isEmpty(), qPrintable(u"not in the README: "_s + missing.join(u' ')));
         QVERIFY2(extra.isEmpty(), qPrintable(u"not installed by setup.sh: "_s + extra.join(u' ')));
+    }
+
+    void packagedUdevRuleIsTheOneTheHintQuotes()
+    {
+        const QString rules = sourceText(QStringLiteral("packaging/70-halvorix-pickit2.rules"));
+        QVERIFY(!rules.isEmpty());
+        QVERIFY(rules.split(u'\n').contains(QLatin1StringView(programmer::kUdevRule)));
     }
 };
 

@@ -2,13 +2,16 @@
 // the busy indicator's steps through a read and an update, Stop on a hanging run and on the
 // wait for a read-back, the time limits from the settings, the hint for each fault, the
 // start page's programmer check, the Programmer Output pane, and the paint before the pauses.
+#include "controller/ProgrammerStart.h"
 #include "support/AppHarness.h"
 #include "ui/BusyIndicator.h"
+#include "ui/ProgrammerDialog.h"
 #include "ui/ProgrammerLog.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -186,7 +189,7 @@ private slots:
         QTest::newRow("verify failure") << "verify-failure" << true << QStringList{"did not keep what was written"};
         QTest::newRow("vdd error on update") << "vdd-error" << true << QStringList{"amplifier is switched on"};
         QTest::newRow("no programmer installed") << kMissing << false
-                                                 << QStringList{"/nonexistent/pk2cmd", "HALVORIX_PK2CMD", "install"};
+                                                 << QStringList{"/nonexistent/pk2cmd", "HALVORIX_PK2CMD", "Install", "simulated module"};
     }
     void everyFaultHasAHint()
     {
@@ -226,32 +229,94 @@ private slots:
     {
         QTest::addColumn<QByteArray>("programmer");
         QTest::addColumn<QStringList>("says");
-        QTest::newRow("simulator") << QByteArray(HALVORIX_SIM_PATH) << QStringList{"Programmer found", HALVORIX_SIM_PATH};
+        QTest::addColumn<bool>("offersSimulator");
+        QTest::newRow("simulator") << QByteArray(HALVORIX_SIM_PATH)
+                                   << QStringList{"Programmer found", HALVORIX_SIM_PATH, "version 1.20.00"} << false;
         QTest::newRow("missing") << QByteArray("/nonexistent/pk2cmd")
-                                 << QStringList{"No programmer at /nonexistent/pk2cmd", "HALVORIX_PK2CMD"};
-        QTest::newRow("not a program") << QByteArray("/etc")
-                                        << QStringList{"/etc cannot be run", "HALVORIX_PK2CMD"};
+                                 << QStringList{"No programmer at /nonexistent/pk2cmd", "HALVORIX_PK2CMD", "simulated module"}
+                                 << true;
+        QTest::newRow("not a program") << QByteArray("/etc") << QStringList{"/etc cannot be run", "HALVORIX_PK2CMD"} << true;
+        // An executable that is there but is no programmer is not "found".
+        QTest::newRow("no answer to the version query") << QByteArray("/bin/true")
+                                                        << QStringList{"/bin/true does not answer"} << true;
     }
     void startPageChecksTheProgrammer()
     {
         QFETCH(QByteArray, programmer);
         QFETCH(QStringList, says);
+        QFETCH(bool, offersSimulator);
         AppHarness h;
         qputenv("HALVORIX_PK2CMD", programmer);
         h.start();
         QApplication::clipboard()->clear();
         h.window->ui.lblProgrammerCheck->actions().value(0)->trigger();
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
-        QCOMPARE(QApplication::clipboard()->text(), QString::fromLocal8Bit(programmer));
-        const QString text = h.window->ui.lblProgrammerCheck->text();
+        QLabel *check = h.window->ui.lblProgrammerCheck;
+        QVERIFY(h.waitUntil([&] { return !check->text().startsWith(u"Checking"); }));
         for (const QString &part : says)
-            QVERIFY2(text.contains(part), qPrintable(text));
+            QVERIFY2(check->text().contains(part), qPrintable(check->text()));
+        QCOMPARE(h.controller->programmerStart().simulatedButton()->isVisibleTo(h.window.get()), offersSimulator);
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromLocal8Bit(programmer));
         // Plain labels; the path is copied from their context menu (above).
         for (QLabel *label : {h.window->ui.lblProgrammer, h.window->ui.lblProgrammerCheck}) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QCOMPARE(label->contextMenuPolicy(), Qt::ActionsContextMenu);
             QCOMPARE(label->actions().size(), 1);
         }
+    }
+
+    // Without a programmer the start page's button runs the window on the simulated module.
+    void startsOnTheSimulatedModule()
+    {
+        AppHarness h;
+        qputenv("HALVORIX_PK2CMD", "/nonexistent/pk2cmd");
+        h.start();
+        QPushButton *simulated = h.controller->programmerStart().simulatedButton();
+        QVERIFY(h.waitUntil([&] { return simulated->isVisibleTo(h.window.get()); }));
+        simulated->click();
+        const bool read = h.waitForRun();
+        qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+        QVERIFY(read);
+        QCOMPARE(h.controller->feedback().txtStatus.stringValue(), QStringLiteral("Connected"));
+        QVERIFY(h.window->windowTitle().contains(u"simulated module"));
+        QVERIFY(h.window->ui.lblProgrammer->text().endsWith(u"pk2cmd-sim"));
+        QVERIFY(h.waitUntil([&] { return h.window->ui.lblProgrammerCheck->text().startsWith(u"Programmer found"); }));
+        QVERIFY(!simulated->isVisibleTo(h.window.get()));
+    }
+
+    // Settings > Programmer...: the chosen path is kept in the settings file and runs, unless
+    // HALVORIX_PK2CMD names another.
+    void chosenProgrammerIsKeptAndEnvironmentWins()
+    {
+        AppHarness h;
+        h.start();
+        h.controller->programmerStart().useChosen(QStringLiteral(HALVORIX_SIM_PATH));
+        QSettings settings(h.homeFile(QStringLiteral(".config/Halvorix/Halvorix.conf")), QSettings::IniFormat);
+        QCOMPARE(settings.value("programmer/path").toString(), QStringLiteral(HALVORIX_SIM_PATH));
+
+        qunsetenv("HALVORIX_PK2CMD");
+        const QString chosen = h.controller->programmerPath();
+        qputenv("HALVORIX_PK2CMD", "/nonexistent/pk2cmd");
+        const QString overridden = h.controller->programmerPath();
+        qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+        QCOMPARE(chosen, QStringLiteral(HALVORIX_SIM_PATH));
+        QCOMPARE(overridden, QStringLiteral("/nonexistent/pk2cmd"));
+        QCOMPARE(programmer::chosenProgrammer(), QStringLiteral(HALVORIX_SIM_PATH));
+    }
+
+    // The dialog checks the path it opens with and each path typed or picked.
+    void programmerDialogChecksThePath()
+    {
+        AppHarness h;
+        ProgrammerDialog dialog(QStringLiteral(HALVORIX_SIM_PATH), programmer::programmerChoice({}), h.window.get());
+        QLabel *check = dialog.checkLabel();
+        QVERIFY(h.waitUntil([&] { return check->text().startsWith(u"Programmer found"); }));
+        dialog.pathField()->setText(QStringLiteral("/nonexistent/pk2cmd"));
+        dialog.check();
+        QVERIFY(h.waitUntil([&] { return check->text().startsWith(u"No programmer at /nonexistent/pk2cmd"); }));
+        QCOMPARE(dialog.chosenPath(), QStringLiteral("/nonexistent/pk2cmd"));
+        dialog.pathField()->clear();
+        QVERIFY(dialog.chosenPath().isEmpty()); // the installed programmer
     }
 
     void connectHasTheFocusAndEnterPressesIt()

@@ -55,6 +55,9 @@ QString description()
 CommandLine::CommandLine()
     : help_(parser_.addHelpOption()),
       version_(parser_.addVersionOption()),
+      simulate_(QStringLiteral("simulate"),
+                QStringLiteral("Run on the simulated module (halvorix-pk2cmd-sim beside the tool) unless "
+                               "HALVORIX_PK2CMD names a programmer.")),
       json_(QStringLiteral("json"), QStringLiteral("Print one JSON document instead of text.")),
       timeout_(QStringLiteral("timeout"),
                QStringLiteral("Give up when the module has not answered within this many seconds (default 60)."),
@@ -85,9 +88,14 @@ CommandLine::CommandLine()
                    QStringLiteral("restore: write a file of another serial number all the same."))
 {
     parser_.setApplicationDescription(description());
+<<<<<<< HEAD
+    parser_.addOptions({simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_});
+    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, history or report"),
+=======
     parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_, counters_,
                         otherModule_});
     parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history or report"),
+>>>>>>> main
                                   QStringLiteral("command [words...]"));
 }
 
@@ -192,6 +200,7 @@ bool CommandLine::takeOptions()
     request_.otherModule = parser_.isSet(otherModule_);
 
     request_.json = parser_.isSet(json_);
+    request_.simulate = parser_.isSet(simulate_);
     if (parser_.isSet(timeout_)) {
         bool ok = false;
         const double seconds = parser_.value(timeout_).toDouble(&ok);

@@ -17,6 +17,7 @@ enum class CommandKind { Read, Write, Reset, History, Report, Restore };
 struct Request {
     CommandKind command = CommandKind::Read;
     bool json = false;
+    bool simulate = false; // --simulate: the simulated module unless HALVORIX_PK2CMD names a programmer
     int timeoutMs = 60'000;
     // write
     QList<std::pair<const named::NamedValue *, int>> values; // in the order given
@@ -57,8 +58,13 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
+<<<<<<< HEAD
+    QCommandLineOption help_, version_, simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_,
+        expectSerial_, pdf_;
+=======
     QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_,
         pdf_, counters_, otherModule_;
+>>>>>>> main
     Request request_;
     QString error_;
 };

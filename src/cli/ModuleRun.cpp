@@ -1,7 +1,14 @@
 #include "ModuleRun.h"
 
+#include "ProgrammerChoice.h"
+
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
+<<<<<<< HEAD
+#include "programmer/Hints.h"
+#include "settings/NamedValues.h"
+=======
+>>>>>>> main
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,6 +32,16 @@ QString refusedDumpReason(const QString &output)
     case eeprom::DumpResult::Status::Ok: break;
     }
     return QStringLiteral("the dump was refused");
+}
+
+// What to do when the programmer cannot be started: install it, or choose another one.
+QString couldNotStartHint(const ModuleSession &session)
+{
+    programmer::HintFacts facts;
+    facts.verdict.kind = RunVerdict::CouldNotStart;
+    facts.programmerPath = session.programmer();
+    facts.howToChoose = toolHowToChoose();
+    return programmer::hintFor(facts);
 }
 
 QString seconds(int ms)
@@ -91,6 +108,9 @@ std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
     switch (end.verdict.kind) {
     case RunVerdict::Programmed: return std::nullopt;
     case RunVerdict::CouldNotStart: // the line names the programmer and why it did not start
+        return Failure{ExitProgrammer, QStringLiteral("%1: %2%3 %4")
+                                           .arg(context, says, says.endsWith(u'.') ? QString() : QStringLiteral("."),
+                                                couldNotStartHint(session_))};
     case RunVerdict::ProgrammingFailed:
     case RunVerdict::NoDump:
     case RunVerdict::Unreadable: return Failure{ExitProgrammer, QStringLiteral("%1: %2").arg(context, says)};

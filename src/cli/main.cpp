@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 #include "ModuleRun.h"
 #include "Printing.h"
+#include "ProgrammerChoice.h"
 #include "ReportCommand.h"
 #include "WriteSources.h"
 
@@ -237,6 +238,8 @@ int main(int argc, char *argv[])
 
     ModuleSession session;
     const Request &request = commandLine.request();
+    if (auto failure = chooseProgrammer(session, request.simulate))
+        return failed(*failure);
     switch (request.command) {
     case CommandKind::Read: return readCommand(session, request);
     case CommandKind::Write: return writeCommand(session, request, Restrictions::ofBuild());

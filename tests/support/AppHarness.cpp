@@ -2,6 +2,8 @@
 
 #include "support/SimulatedModule.h"
 
+#include "controller/ProgrammerStart.h"
+
 #include "base/SystemLog.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include <cstdio>
 
 int RecordingAlerts::runAlert(const AlertRequest &request)
 {
@@ -34,8 +37,36 @@ QStringList RecordingAlerts::messages() const
     return out;
 }
 
+namespace {
+
+// The headless platform plugin says on every shown window that it "does not support" a window
+// manager request; hundreds of those would bury a failing test's own messages.
+QtMessageHandler qtTestHandler = nullptr;
+
+void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1StringView("This plugin does not support")))
+        return;
+    if (qtTestHandler)
+        qtTestHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+void quietPlatformNotices()
+{
+    static const bool installed = [] {
+        qtTestHandler = qInstallMessageHandler(dropPlatformNotices);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
 AppHarness::AppHarness()
 {
+    quietPlatformNotices();
     const QString root = home.path();
     qputenv("HOME", root.toUtf8());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
@@ -53,6 +84,8 @@ AppHarness::AppHarness()
     controller->setDiagnosticLevels({});
     controller->setRestrictions(Restrictions::restricted());
     controller->quitApplication = [this] { ++quitRequests; };
+    // Beside the tests there is no simulator: the start page offers the build tree's.
+    controller->programmerStart().setSimulator(QStringLiteral(HALVORIX_SIM_PATH));
     QObject::connect(controller.get(), &HalvorixAppDelegate::runFinished, [this] { ++runsFinished; });
 }
 

@@ -1,5 +1,7 @@
 #include "support/SimulatedModule.h"
 
+#include "programmer/VersionQuery.h"
+
 #include <QFile>
 
 namespace simulated {
@@ -23,8 +25,11 @@ QList<QStringList> calls(const QString &home)
     QFile file(home + QStringLiteral("/sim/calls.log"));
     if (!file.open(QIODevice::ReadOnly))
         return result;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
-        result.append(line.split(u'\t'));
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        // The start page's version query asks the programmer, not the module.
+        if (line != QLatin1StringView(programmer::kVersionQueryWord))
+            result.append(line.split(u'\t'));
+    }
     return result;
 }
 

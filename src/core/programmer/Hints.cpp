@@ -1,6 +1,5 @@
 #include "programmer/Hints.h"
 
-#include <QFileInfo>
 #include <array>
 
 namespace programmer {
@@ -16,7 +15,9 @@ struct LineHint {
 const std::array<LineHint, 4> kLineHints{{
     {"No PICkit 2 found",
      "Check the programmer's USB cable and that it is a PICkit 2; if it is plugged in, this user may lack "
-     "permission on its USB device: add the udev rule %1 to /etc/udev/rules.d/ and plug it in again."},
+     "permission on its USB device. The package's udev rule (/usr/lib/udev/rules.d/70-halvorix-pickit2.rules) "
+     "gives it to the user at the desktop; without the package, add the udev rule %1 to /etc/udev/rules.d/. "
+     "Then plug it in again."},
     {"VDD Error",
      "Check that the amplifier is switched on and the programmer's cable is seated on the module."},
     {"Read Error",
@@ -25,11 +26,10 @@ const std::array<LineHint, 4> kLineHints{{
      "The module did not keep what was written: check the amplifier's power and the cable on the module, then save again."},
 }};
 
-QString couldNotStart(const QString &path)
+QString couldNotStart(const HintFacts &facts)
 {
-    return QStringLiteral("Check that the programmer is installed at %1 (pk2cmd, installed to /usr/bin), or set "
-                          "HALVORIX_PK2CMD to the programmer's path.")
-        .arg(path);
+    const QString how = facts.howToChoose.isEmpty() ? QStringLiteral("set HALVORIX_PK2CMD to its path") : facts.howToChoose;
+    return QStringLiteral("Install the programmer (pk2cmd) at %1, or %2.").arg(facts.programmerPath, how);
 }
 
 } // namespace
@@ -49,7 +49,7 @@ QString hintFor(const HintFacts &facts)
         return QStringLiteral("The programmer answered but the module gave no data: check that the cable is on "
                               "the module and the amplifier is switched on.");
     case RunVerdict::CouldNotStart:
-        return couldNotStart(facts.programmerPath);
+        return couldNotStart(facts);
     case RunVerdict::Short:
         return QStringLiteral("The programmer's output stopped short: check the USB cable and the cable on the "
                               "module, then read again.");
@@ -67,20 +67,6 @@ QString hintFor(const HintFacts &facts)
     if (verdict.programmerLine.startsWith(QLatin1String("the programmer printed something unreadable")))
         return hintFor({RunVerdict{RunVerdict::Unreadable, -1, {}}, false, false, facts.programmerPath});
     return QStringLiteral("Check the programmer's USB cable and its cable on the module, then try again.");
-}
-
-ProgrammerCheck checkProgrammer(const QString &path)
-{
-    const QFileInfo file(path);
-    ProgrammerCheck check;
-    check.usable = file.isFile() && file.isExecutable();
-    if (check.usable)
-        check.text = QStringLiteral("Programmer found: %1").arg(path);
-    else if (file.exists())
-        check.text = QStringLiteral("The programmer %1 cannot be run. %2").arg(path, couldNotStart(path));
-    else
-        check.text = QStringLiteral("No programmer at %1. %2").arg(path, couldNotStart(path));
-    return check;
 }
 
 } // namespace programmer

@@ -13,19 +13,16 @@ struct HintFacts {
     bool timedOut = false;      // the programmer did not answer in time and was stopped
     bool noModuleData = false;  // a dump came, but without the module's values (all zeros)
     QString programmerPath;     // the executable that was run
+    // How this program lets another programmer be chosen, to end a sentence ("set ... to its
+    // path"); empty: by HALVORIX_PK2CMD alone.
+    QString howToChoose;
 };
 
 // What to check; empty for a run that did not fail.
 QString hintFor(const HintFacts &facts);
 
-// The programmer executable as the start page sees it before any run.
-struct ProgrammerCheck {
-    bool usable = false; // exists, is a file and may be executed
-    QString text;        // "Programmer found: ..." or why it cannot be run, with the hint
-};
-ProgrammerCheck checkProgrammer(const QString &path);
-
-// The udev rule that gives the desktop user access to the programmer's USB device.
+// The udev rule that gives the desktop user access to the programmer's USB device; the package
+// installs it as packaging/70-halvorix-pickit2.rules.
 inline constexpr char kUdevRule[] =
     "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"04d8\", ATTRS{idProduct}==\"0033\", TAG+=\"uaccess\"";
 

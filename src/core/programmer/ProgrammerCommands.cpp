@@ -55,10 +55,4 @@ QStringList argumentsFor(Command command, const QString &hexFile)
     return words;
 }
 
-QString programmerPath()
-{
-    const QString overridden = qEnvironmentVariable("HALVORIX_PK2CMD");
-    return overridden.isEmpty() ? QString::fromLatin1(kInstalledProgrammer) : overridden;
-}
-
 } // namespace programmer

@@ -20,8 +20,7 @@ bool writesModule(Command command);
 // ("-F" or "-GF") so that it stays one word whatever it contains.
 QStringList argumentsFor(Command command, const QString &hexFile = {});
 
-// The programmer to run: HALVORIX_PK2CMD when it is set, otherwise the installed programmer.
-QString programmerPath();
+// The programmer installed with its package; programmer/ProgrammerSetting.h says which one runs.
 inline constexpr char kInstalledProgrammer[] = "/usr/bin/pk2cmd";
 
 } // namespace programmer

@@ -137,7 +137,7 @@ void ModuleSession::startRun(Command command, RunPurpose purpose)
         setState(programmer::writesModule(command) ? RunState::Writing : RunState::Reading);
         break;
     }
-    QStringList words{programmer::programmerPath()};
+    QStringList words{programmer()};
     words += programmer::argumentsFor(command, files_.hexFile);
     task_ = std::make_unique<TaskWrapper>(words, static_cast<TaskController *>(this));
     timedOut_ = false;

@@ -7,6 +7,7 @@
 #include "eeprom/FieldMap.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
+#include "programmer/ProgrammerSetting.h"
 #include "programmer/RunJudgement.h"
 #include "programmer/TaskWrapper.h"
 #include "session/Backups.h"
@@ -101,7 +102,15 @@ public:
 
     const SessionFiles &files() const { return files_; }
     void setFiles(SessionFiles files) { files_ = std::move(files); }
-    QString programmer() const { return programmer::programmerPath(); }
+    // The programmer each run starts: the simulator started on, else HALVORIX_PK2CMD, else the
+    // chosen one, else the installed one.
+    programmer::ProgrammerChoice programmerChoice() const
+    {
+        return programmer::programmerChoice(chosenProgrammer_, simulator_);
+    }
+    QString programmer() const { return programmerChoice().path; }
+    void setChosenProgrammer(const QString &path) { chosenProgrammer_ = path; }
+    void startOnSimulator(const QString &simulator) { simulator_ = simulator; }
 
     RunState state() const { return state_; }
     bool isRunning() const { return task_ && running_; }
@@ -225,6 +234,8 @@ private:
     bool checkPending() const { return lastCheck_ && lastCheck_->result == WriteCheck::Pending; }
 
     SessionFiles files_;
+    QString chosenProgrammer_; // empty: none chosen
+    QString simulator_;        // empty: not started on the simulator
     RunState state_ = RunState::Idle;
     RunPurpose purpose_ = RunPurpose::Read;
     programmer::Command command_ = programmer::Command::ReadAll;

@@ -1,8 +1,9 @@
 #include "app/CommandLine.h"
 
+#include "programmer/Simulator.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -93,30 +94,10 @@ CommandLine readCommandLine(int argc, char *argv[])
     return result;
 }
 
-QString simulatorBeside(const QString &programDir)
-{
-    for (const QString &candidate : {programDir + QStringLiteral("/halvorix-pk2cmd-sim"),
-                                     programDir + QStringLiteral("/tools/pk2cmd-sim/pk2cmd-sim")}) {
-        const QFileInfo file(candidate);
-        if (file.isFile() && file.isExecutable())
-            return file.absoluteFilePath();
-    }
-    return {};
-}
-
 bool useSimulatorBeside(const QString &programDir)
 {
-    if (!qEnvironmentVariableIsEmpty("HALVORIX_PK2CMD"))
-        return true;
-    const QString simulator = simulatorBeside(programDir);
-    if (simulator.isEmpty()) {
-        print(QCoreApplication::translate("CommandLine",
-                                          "halvorix: --simulate: no simulator beside the program (looked for "
-                                          "%1/halvorix-pk2cmd-sim and %1/tools/pk2cmd-sim/pk2cmd-sim)\n")
-                  .arg(programDir),
-              true);
-        return false;
-    }
-    qputenv("HALVORIX_PK2CMD", QFile::encodeName(simulator));
-    return true;
+    const std::optional<QString> problem = programmer::useSimulatorBeside(programDir);
+    if (problem)
+        print(QStringLiteral("halvorix: %1\n").arg(*problem), true);
+    return !problem;
 }

@@ -20,10 +20,6 @@ CommandLine parseCommandLine(const QStringList &arguments);
 // here, prints what it has to say, so --help and --version need no display.
 CommandLine readCommandLine(int argc, char *argv[]);
 
-// The simulator a --simulate start runs: halvorix-pk2cmd-sim installed beside the program, else
-// the build tree's tools/pk2cmd-sim/pk2cmd-sim; empty when neither is there.
-QString simulatorBeside(const QString &programDir);
-
 // --simulate: unless HALVORIX_PK2CMD already names a programmer, points it at the simulator
 // beside the program. False (with the reason on standard error) when there is none.
 bool useSimulatorBeside(const QString &programDir);

@@ -1,12 +1,12 @@
 #include "app/CommandLine.h"
 #include "base/ProcessSafety.h"
+#include "programmer/Simulator.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -62,8 +62,8 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     HalvorixAppDelegate controller(&window, messageBoxes());
-    const QString programmer = HalvorixAppDelegate::programmerPath();
-    if (QFileInfo(programmer).fileName().endsWith(QLatin1String("pk2cmd-sim"))) {
+    const QString programmer = controller.programmerPath();
+    if (programmer::isSimulator(programmer)) {
         window.setWindowTitle(QStringLiteral("Halvorix (simulated module)[*]"));
         std::fprintf(stderr, "halvorix: no programmer in use, running on the simulated module (%s)\n",
                      qPrintable(programmer));

@@ -6,6 +6,7 @@
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
 #include "controller/ProfileActions.h"
+#include "controller/ProgrammerStart.h"
 #include "controller/ReportActions.h"
 #include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
@@ -56,12 +57,12 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();
-    window_->ui.lblProgrammer->setText(tr("Programmer: %1").arg(programmerPath()));
+    programmerStart_ = new ProgrammerStart(*window_, session_, alerts_, [this] { link_->doConnect(link_->sleuthButton.widget()); }, this);
     // The start page's labels are plain text (cheap to lay out); the path is copied from their
     // context menu.
     auto *copyPath = new QAction(tr("Copy Programmer Path"), window_);
     copyPath->setObjectName(QStringLiteral("actionCopyProgrammerPath"));
-    connect(copyPath, &QAction::triggered, this, [] { QGuiApplication::clipboard()->setText(programmerPath()); });
+    connect(copyPath, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(programmerPath()); });
     window_->ui.lblProgrammer->addAction(copyPath);
     window_->ui.lblProgrammerCheck->addAction(copyPath);
     device_->txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
@@ -121,11 +122,6 @@ void HalvorixAppDelegate::installEepromView()
         view->raise();
         view->activateWindow();
     });
-}
-
-QString HalvorixAppDelegate::programmerPath()
-{
-    return programmer::programmerPath();
 }
 
 void HalvorixAppDelegate::startCountdown(QObject *)
@@ -200,7 +196,7 @@ void HalvorixAppDelegate::awakeFromNib()
         return;
     }
     feedback_->readRunTimeLimits();
-    feedback_->checkProgrammerOnStart();
+    programmerStart_->check();
     tabMain.selectTabViewItemAtIndex(1);
     link_->sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
 }

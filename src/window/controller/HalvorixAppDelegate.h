@@ -19,6 +19,7 @@ class DevicePage;
 class HistoryPage;
 class MainWindow;
 class ModuleLink;
+class ProgrammerStart;
 class QTimer;
 class QUndoStack;
 class QWidget;
@@ -44,6 +45,7 @@ public:
     WriteSteps &writes() { return *writes_; }
     HistoryPage &history() { return *history_; }
     RunFeedback &feedback() { return *feedback_; }
+    ProgrammerStart &programmerStart() { return *programmerStart_; }
     Safeguards &safeguards() { return *safeguards_; } // verification, backups, checked restores
 
     ModuleSession &session() { return session_; }
@@ -70,8 +72,9 @@ public:
     bool requestQuit();
     // How an accepted quit ends the program; tests replace it to observe the request.
     std::function<void()> quitApplication;
-    // The programmer to run: "/usr/bin/pk2cmd", or HALVORIX_PK2CMD when it is set.
-    static QString programmerPath();
+    // The programmer to run: the simulator started on, else HALVORIX_PK2CMD, else the one chosen
+    // in the settings, else /usr/bin/pk2cmd.
+    QString programmerPath() const { return session_.programmer(); }
     // The refresh timer lives in the session; these are the window's names for it.
     void startCountdown(QObject *ignored);
     void advanceTimer(QTimer *timer);
@@ -121,4 +124,5 @@ private:
     // Last, so it ends first: its end waits for the history jobs still running.
     std::unique_ptr<HistoryPage> history_;
     Safeguards *safeguards_ = nullptr; // a child of the controller
+    ProgrammerStart *programmerStart_ = nullptr; // a child of the controller
 };

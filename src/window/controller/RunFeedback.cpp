@@ -2,8 +2,10 @@
 
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/ProgrammerStart.h"
 
 #include "programmer/Hints.h"
+#include "programmer/ProgrammerSetting.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgrammerLog.h"
@@ -15,12 +17,6 @@
 
 namespace {
 
-// The settings file: ~/.config/Halvorix/Halvorix.conf.
-QString settingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Halvorix/Halvorix.conf");
-}
 
 int limitMs(const QSettings &settings, const QString &key, int defaultMs)
 {
@@ -151,20 +147,14 @@ void RunFeedback::showHint(const RunEnd &end)
     facts.verdict = end.verdict;
     facts.timedOut = end.timedOut;
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
-    facts.programmerPath = app_.session().currentCommand().value(0, HalvorixAppDelegate::programmerPath());
+    facts.programmerPath = app_.session().currentCommand().value(0, app_.programmerPath());
+    facts.howToChoose = app_.programmerStart().howToChoose();
     window_->ui.lblHint->setText(programmer::hintFor(facts));
-}
-
-void RunFeedback::checkProgrammerOnStart()
-{
-    const programmer::ProgrammerCheck check = programmer::checkProgrammer(HalvorixAppDelegate::programmerPath());
-    window_->ui.lblProgrammerCheck->setText(check.text);
-    window_->ui.lblProgrammerCheck->setProperty("usable", check.usable);
 }
 
 void RunFeedback::readRunTimeLimits()
 {
-    const QSettings settings(settingsFile(), QSettings::IniFormat);
+    const QSettings settings(programmer::settingsFile(), QSettings::IniFormat);
     app_.session().setRunTimeLimits(
         limitMs(settings, QStringLiteral("programmer/readTimeLimitSeconds"), ModuleSession::kReadLimitMs),
         limitMs(settings, QStringLiteral("programmer/writeTimeLimitSeconds"), ModuleSession::kWriteLimitMs));

@@ -36,7 +36,6 @@ public:
     void stopFromIndicator(QObject *sender);
     // Reads the run time limits (QSettings) into the session.
     void readRunTimeLimits();
-    void checkProgrammerOnStart();
     // The programmer log's line for a run's end and the hint of what to check.
     void logRunEnd(const RunEnd &end);
     void showHint(const RunEnd &end);

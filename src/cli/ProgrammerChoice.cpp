@@ -1,0 +1,22 @@
+#include "ProgrammerChoice.h"
+
+#include "programmer/ProgrammerSetting.h"
+#include "programmer/Simulator.h"
+
+#include <QCoreApplication>
+
+QString toolHowToChoose()
+{
+    return QStringLiteral("set HALVORIX_PK2CMD to its path; to try the tool without one, add --simulate "
+                          "(the simulated module)");
+}
+
+std::optional<Failure> chooseProgrammer(ModuleSession &session, bool simulate)
+{
+    if (simulate) {
+        if (const std::optional<QString> problem = programmer::useSimulatorBeside(QCoreApplication::applicationDirPath()))
+            return Failure{ExitProgrammer, QStringLiteral("halvorix-cli: %1").arg(*problem)};
+    }
+    session.setChosenProgrammer(programmer::chosenProgrammer());
+    return std::nullopt;
+}

@@ -1,0 +1,100 @@
+#include "controller/ProgrammerStart.h"
+
+#include "programmer/Simulator.h"
+#include "session/ModuleSession.h"
+#include "ui/Alerts.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgrammerDialog.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QPushButton>
+
+ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Alerts &alerts,
+                                 std::function<void()> startReading, QObject *parent)
+    : QObject(parent), window_(window), session_(session), alerts_(alerts), startReading_(std::move(startReading)),
+      simulator_(programmer::simulatorBeside(QCoreApplication::applicationDirPath()))
+{
+    session_.setChosenProgrammer(programmer::chosenProgrammer());
+    showProgrammer();
+
+    // Below the programmer check, shown only when no programmer answered.
+    QLabel *checkLabel = window_.ui.lblProgrammerCheck;
+    simulated_ = new QPushButton(tr("Start on the simulated module"), checkLabel->parentWidget());
+    simulated_->setObjectName(QStringLiteral("btnSimulated"));
+    simulated_->setToolTip(tr("Try the program without hardware: read and write a simulated halvorix module"));
+    simulated_->hide();
+    if (auto *layout = qobject_cast<QBoxLayout *>(checkLabel->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(checkLabel) + 1, simulated_, 0, Qt::AlignHCenter);
+    connect(simulated_, &QPushButton::clicked, this, &ProgrammerStart::startOnSimulator);
+
+    QMenu *settings = new QMenu(tr("&Settings"), &window_);
+    window_.menuBar()->insertMenu(window_.ui.menuHelp->menuAction(), settings);
+    QAction *choose = settings->addAction(tr("&Programmer…"));
+    choose->setObjectName(QStringLiteral("actionChooseProgrammer"));
+    connect(choose, &QAction::triggered, this, &ProgrammerStart::chooseProgrammer);
+
+    connect(&query_, &programmer::VersionQuery::answered, this, &ProgrammerStart::show);
+}
+
+void ProgrammerStart::check()
+{
+    checkedPath_ = session_.programmer();
+    show(programmer::checkingProgrammer(checkedPath_));
+    query_.start(checkedPath_, howToChoose());
+}
+
+QString ProgrammerStart::howToChoose() const
+{
+    const QString simulated = simulator_.isEmpty() ? QString() : tr(", or start on the simulated module");
+    if (session_.programmerChoice().source == programmer::ProgrammerSource::Environment)
+        return tr("change HALVORIX_PK2CMD, which names it and wins over Settings ▸ Programmer…%1").arg(simulated);
+    return tr("choose where it is under Settings ▸ Programmer…%1").arg(simulated);
+}
+
+void ProgrammerStart::show(const programmer::ProgrammerCheck &check)
+{
+    lastCheck_ = check;
+    window_.ui.lblProgrammerCheck->setText(check.text);
+    const bool answered = check.result != programmer::ProgrammerCheck::Result::Checking;
+    const bool onSimulator = programmer::isSimulator(checkedPath_);
+    simulated_->setVisible(answered && !check.found() && !simulator_.isEmpty() && !onSimulator);
+}
+
+void ProgrammerStart::showProgrammer()
+{
+    const QString path = session_.programmer();
+    window_.ui.lblProgrammer->setText(tr("Programmer: %1").arg(path));
+    if (programmer::isSimulator(path))
+        window_.setWindowTitle(tr("Halvorix (simulated module)[*]"));
+}
+
+void ProgrammerStart::chooseProgrammer()
+{
+    ProgrammerDialog dialog(programmer::chosenProgrammer(), session_.programmerChoice(), &window_);
+    if (dialog.exec() == QDialog::Accepted)
+        useChosen(dialog.chosenPath());
+}
+
+void ProgrammerStart::useChosen(const QString &path)
+{
+    if (!programmer::storeChosenProgrammer(path))
+        alerts_.show(tr("Halvorix"),
+                     tr("The programmer could not be kept in the settings file %1; it is used until the "
+                                "program ends.")
+                                 .arg(programmer::settingsFile()));
+    session_.setChosenProgrammer(path);
+    showProgrammer();
+    check();
+}
+
+void ProgrammerStart::startOnSimulator()
+{
+    if (simulator_.isEmpty())
+        return;
+    session_.startOnSimulator(simulator_);
+    showProgrammer();
+    check();
+    startReading_();
+}

@@ -1,0 +1,89 @@
+#include "ui/ProgrammerDialog.h"
+
+#include "programmer/ProgrammerCommands.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("Programmer"));
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(tr("The programmer executable (pk2cmd) the window runs to read and write the module. "
+                                "Empty: the installed one, %1.")
+                                 .arg(QLatin1StringView(programmer::kInstalledProgrammer)),
+                             this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto *row = new QHBoxLayout;
+    path_ = new QLineEdit(chosen, this);
+    path_->setPlaceholderText(QLatin1StringView(programmer::kInstalledProgrammer));
+    path_->setAccessibleName(tr("Programmer path"));
+    auto *browse = new QPushButton(tr("&Browse…"), this);
+    auto *checkButton = new QPushButton(tr("&Check"), this);
+    row->addWidget(path_, 1);
+    row->addWidget(browse);
+    row->addWidget(checkButton);
+    auto *form = new QFormLayout;
+    form->addRow(tr("&Path:"), row);
+    layout->addLayout(form);
+
+    check_ = new QLabel(this);
+    check_->setWordWrap(true);
+    check_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    check_->setAccessibleName(tr("Programmer check"));
+    layout->addWidget(check_);
+
+    if (inUse.source == programmer::ProgrammerSource::Environment || inUse.source == programmer::ProgrammerSource::Simulator) {
+        auto *overridden = new QLabel(inUse.source == programmer::ProgrammerSource::Environment
+                                          ? tr("HALVORIX_PK2CMD names %1: it runs in place of this setting as long as "
+                                               "it is set.")
+                                                .arg(inUse.path)
+                                          : tr("The window runs on the simulated module until it is started again."),
+                                      this);
+        overridden->setWordWrap(true);
+        layout->addWidget(overridden);
+    }
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, &ProgrammerDialog::browse);
+    connect(checkButton, &QPushButton::clicked, this, &ProgrammerDialog::check);
+    connect(path_, &QLineEdit::editingFinished, this, &ProgrammerDialog::check);
+    connect(&query_, &programmer::VersionQuery::answered, this,
+            [this](const programmer::ProgrammerCheck &answer) { check_->setText(answer.text); });
+    check();
+}
+
+QString ProgrammerDialog::chosenPath() const
+{
+    return path_->text().trimmed();
+}
+
+void ProgrammerDialog::check()
+{
+    const QString path = chosenPath().isEmpty() ? QString::fromLatin1(programmer::kInstalledProgrammer) : chosenPath();
+    check_->setText(programmer::checkingProgrammer(path).text);
+    query_.start(path, tr("choose another path"));
+}
+
+void ProgrammerDialog::browse()
+{
+    const QString start = chosenPath().isEmpty() ? QStringLiteral("/usr/bin") : QFileInfo(chosenPath()).absolutePath();
+    const QString picked = QFileDialog::getOpenFileName(this, tr("Choose the programmer"), start);
+    if (picked.isEmpty())
+        return;
+    path_->setText(picked);
+    check();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Settings > Programmer...: the programmer executable the window runs, chosen with a file dialog
+// and checked with the programmer's own version query before it is kept.
+#include "programmer/ProgrammerSetting.h"
+#include "programmer/VersionQuery.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+class ProgrammerDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // chosen: the path kept in the settings (empty: none); inUse: what runs now and why.
+    ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, QWidget *parent = nullptr);
+
+    // The path to keep; empty for the installed programmer.
+    QString chosenPath() const;
+    // Runs the version query on the path in the field.
+    void check();
+    QLabel *checkLabel() const { return check_; }
+    QLineEdit *pathField() const { return path_; }
+
+private:
+    void browse();
+
+    QLineEdit *path_ = nullptr;
+    QLabel *check_ = nullptr;
+    programmer::VersionQuery query_;
+};
