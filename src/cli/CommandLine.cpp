@@ -88,14 +88,9 @@ CommandLine::CommandLine()
                    QStringLiteral("restore: write a file of another serial number all the same."))
 {
     parser_.setApplicationDescription(description());
-<<<<<<< HEAD
-    parser_.addOptions({simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_});
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, history or report"),
-=======
-    parser_.addOptions({json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_, counters_,
-                        otherModule_});
+    parser_.addOptions({simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_,
+                        counters_, otherModule_});
     parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history or report"),
->>>>>>> main
                                   QStringLiteral("command [words...]"));
 }
 

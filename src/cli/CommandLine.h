@@ -58,13 +58,8 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
-<<<<<<< HEAD
     QCommandLineOption help_, version_, simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_,
-        expectSerial_, pdf_;
-=======
-    QCommandLineOption help_, version_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_,
-        pdf_, counters_, otherModule_;
->>>>>>> main
+        expectSerial_, pdf_, counters_, otherModule_;
     Request request_;
     QString error_;
 };

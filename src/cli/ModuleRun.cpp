@@ -4,11 +4,8 @@
 
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
-<<<<<<< HEAD
 #include "programmer/Hints.h"
 #include "settings/NamedValues.h"
-=======
->>>>>>> main
 
 #include <QCoreApplication>
 #include <QEventLoop>
