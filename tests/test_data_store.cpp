@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -150,12 +151,14 @@ private slots:
             QStringLiteral("HalvorixAppDelegate:saveAction unable to commit editing before saving")));
         QCOMPARE(h.alerts.errors.size(), 1);
         QVERIFY(context->hasChanges());
+        QCOMPARE(h.window->statusBar()->currentMessage(), QString()); // a failure is not "Saved"
 
         QVERIFY(QDir().rmdir(storeFile(h)));
         h.controller->saveAction(nullptr);
         QCOMPARE(h.alerts.errors.size(), 1);
         QVERIFY(!context->hasChanges());
         QVERIFY(QFileInfo(storeFile(h)).isFile());
+        QCOMPARE(h.window->statusBar()->currentMessage(), QStringLiteral("Saved"));
     }
 
     void quitPathDecisions_data()

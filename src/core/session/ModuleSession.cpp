@@ -265,6 +265,7 @@ void ModuleSession::takeDump(RunEnd &end)
     if (!dump.ok())
         return;
     lastRead_ = image_;
+    hasModule_ = true;
     if (command_ == Command::ReadAll)
         storeBackup(image_, QStringLiteral("read"));
     const auto serial = [](const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); };
@@ -389,6 +390,14 @@ void ModuleSession::waitToReadBack()
     readBackSince_.start();
     if (!isRunning())
         setState(RunState::WaitingToReadBack);
+}
+
+void ModuleSession::forgetModule()
+{
+    if (!hasModule_)
+        return;
+    hasModule_ = false;
+    emit moduleChanged();
 }
 
 void ModuleSession::stopWaiting()

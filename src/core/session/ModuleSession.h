@@ -125,6 +125,10 @@ public:
     const std::optional<EepromImage> &lastSent() const { return lastSent_; }
     // Takes an image as the working image, as if it had been read (a test's, or a saved one).
     void loadImage(const EepromImage &image) { image_ = image; }
+    // Whether a module is at hand: a dump was taken since the start or the last forgetModule().
+    bool hasModule() const { return hasModule_; }
+    // The module is gone (disconnected, or a read gave no data); emits moduleChanged.
+    void forgetModule();
 
     // --- programmer runs. While a run is in progress each of these stops it instead and
     // starts nothing; the stopped run's end is reported before the call returns.
@@ -207,6 +211,8 @@ signals:
     void outputAppended(const QString &chunk);
     void runEnded(const RunEnd &end);
     void imageRead();
+    // hasModule() changed to no; a dump taken says yes by imageRead.
+    void moduleChanged();
     void recordWritten(const QString &record);
     void logMessage(const QString &text);
     // A write's check began (Pending) or ended; emitted after the run's end was reported.
@@ -243,6 +249,7 @@ private:
     bool running_ = false;
     QString output_;
     EepromImage image_{};
+    bool hasModule_ = false;
     std::optional<EepromImage> lastRead_;
     std::optional<EepromImage> lastSent_;
     int count_ = 0;

@@ -1,6 +1,7 @@
 // The shell's construction, the pages it builds, its menus, start-up and diagnostics.
 #include "controller/HalvorixAppDelegate.h"
 
+#include "controller/ActionStates.h"
 #include "controller/DataStore.h"
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
@@ -52,6 +53,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
     new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
     installEepromView();
+    new ActionStates(*this, window); // after the Module menu is complete
     installDesktopActions();
     installKeyboard();
     // The pages are reached through the window's own buttons (Connect, History, Back), so the

@@ -5,8 +5,10 @@
 #include "controller/DataStore.h"
 #include "base/SystemLog.h"
 #include "ui/Alerts.h"
+#include "ui/MainWindow.h"
 
 #include <QDir>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr char kErrorDomain[] = "YOUR_ERROR_DOMAIN";
+constexpr int kSavedMessageMs = 4000; // how long the status bar says "Saved"
 constexpr char kFileErrorDomain[] = "HalvorixFiles";
 constexpr char kStoreFileName[] = "Halvorix.storedata";
 
@@ -113,7 +116,9 @@ void HalvorixAppDelegate::saveAction(QObject *)
         systemLog(QStringLiteral("%1:%2 unable to commit editing before saving")
                       .arg(QLatin1String(metaObject()->className()), QLatin1String("saveAction")));
     AppError error;
-    if (!context->save(&error))
+    if (context->save(&error))
+        window_->statusBar()->showMessage(tr("Saved"), kSavedMessageMs);
+    else
         alerts_.presentError(error);
 }
 

@@ -57,6 +57,14 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(compare_, &QPushButton::clicked, this, &BackupsWindow::compareSelected);
     connect(write_, &QPushButton::clicked, this, &BackupsWindow::writeSelected);
+    // Compare and Write act on the chosen backup: without one they are off.
+    const auto followSelection = [this] {
+        const bool chosen = list_->currentItem() != nullptr;
+        compare_->setEnabled(chosen);
+        write_->setEnabled(chosen);
+    };
+    connect(list_, &QTreeWidget::currentItemChanged, this, followSelection);
+    followSelection();
 }
 
 void BackupsWindow::showFor(int serial)

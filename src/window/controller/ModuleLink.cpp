@@ -95,6 +95,7 @@ void ModuleLink::disconnectModule()
     device.txtAmpName.setStringValue(QString());
     feedback.txtMessage.setStringValue(QStringLiteral("Disconnected"));
     app_.session().stopWaiting(); // nothing is read back onto the start page
+    app_.session().forgetModule();
     app_.edits().markUnsentEdits();
 }
 

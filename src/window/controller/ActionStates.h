@@ -1,0 +1,24 @@
+#pragma once
+// Menu entries enabled only when they can work: those that act on a module only once one has
+// been read (and, for those a button also offers, only while that button is enabled).
+#include <QObject>
+
+class HalvorixAppDelegate;
+class MainWindow;
+
+class ActionStates : public QObject
+{
+    Q_OBJECT
+public:
+    // After the menus are complete (the Backups and EEPROM entries installed).
+    ActionStates(HalvorixAppDelegate &app, MainWindow *window);
+
+    void update();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    HalvorixAppDelegate &app_;
+    MainWindow *window_;
+};
