@@ -140,13 +140,15 @@ private slots:
         c.device().enableActions(true);
         const auto &fields = audio ? c.device().txtBCAP : c.device().txtBCI;
         Button &toggle = audio ? c.device().btnIndBCAP : c.device().btnIndBCI;
-        // Start in common mode with different texts, and a selection on a hidden combo.
+        // Start in common mode: tubes 2-4 follow tube 1 as it is typed, also on a hidden combo.
         audio ? c.device().setUnEditBCAP(0) : c.device().setUnEditBCI(0);
         toggle.setState(0);
-        c.device().cbTubeType3.selectItemAtIndex(5);
-        const QStringList texts{"30", "31", "32", "33"};
+        fields[0]->setStringValue(QStringLiteral("30"));
+        c.device().cbTubeType1.selectItemAtIndex(2);
+        c.device().cbTubeType3.selectItemAtIndex(5); // a hidden combo follows tube 1's
         for (int t = 0; t < 4; ++t)
-            fields[t]->setStringValue(texts[t]);
+            QCOMPARE(fields[t]->stringValue(), QStringLiteral("30"));
+        QCOMPARE(c.device().cbTubeType3.indexOfSelectedItem(), audio ? 2 : 5);
 
         c.device().txtNotes.becomeFirstResponder();
         toggle.button()->click(); // to individual: the focus stays
@@ -158,6 +160,13 @@ private slots:
             if (audio)
                 QVERIFY(!c.device().cbTubeType[t]->isHidden());
         }
+        const QStringList texts{"30", "31", "32", "33"};
+        for (int t = 0; t < 4; ++t)
+            fields[t]->setStringValue(texts[t]);
+        if (audio)
+            c.device().cbTubeType3.selectItemAtIndex(5);
+        for (int t = 0; t < 4; ++t)
+            QCOMPARE(fields[t]->stringValue(), texts[t]);
 
         toggle.button()->click(); // back to common: the focus goes to tube 1
         QCOMPARE(toggle.state(), 0);
@@ -167,9 +176,14 @@ private slots:
             QCOMPARE(fields[t]->textColor(), TextColor::White);
             QCOMPARE(c.device().cbTubeType[t]->isHidden(), audio);
         }
-        for (int t = 0; t < 4; ++t)
-            QCOMPARE(fields[t]->stringValue(), texts[t]);
-        QCOMPARE(c.device().cbTubeType3.indexOfSelectedItem(), 5);
+        // What a Save would send: tube 1's value (and type) for every tube, as the fields show.
+        const SettingsInput pending = c.device().settingsInWindow();
+        for (int t = 0; t < 4; ++t) {
+            QCOMPARE(fields[t]->stringValue(), texts[0]);
+            QCOMPARE(audio ? pending.bcap[t] : pending.bci[t], 30);
+        }
+        if (audio)
+            QCOMPARE(c.device().cbTubeType3.indexOfSelectedItem(), 2);
         // The other quantity was not touched.
         const auto &other = audio ? c.device().txtBCI : c.device().txtBCAP;
         QVERIFY(other[1]->isEditable());
@@ -209,20 +223,22 @@ private slots:
         QVERIFY(!c.device().btnSaveAmpName.isHidden());
 
         c.device().txtAmpName.setStringValue("Stage left");
-        c.device().txtBCAP1.setStringValue("999"); // would fail validation; the name save does not validate
+        c.device().txtBCAP1.setStringValue("999"); // would fail validation; the name save does not validate or send it
         h.window->ui.btnSaveAmpName->click();
         QVERIFY(!c.device().txtAmpName.isSelectable() && !c.device().txtAmpName.isEditable() && !c.device().txtAmpName.isBezeled());
         QVERIFY(!c.device().btnEditAmpName.isHidden());
         QVERIFY(c.device().btnSaveAmpName.isHidden());
         QCOMPARE(QApplication::focusWidget(), c.device().txtNotes.widget());
         QCOMPARE(c.device().txtNotes.stringValue(), "Updating Amp Serial No");
-        QCOMPARE(c.device().txtBCAP1.stringValue(), "30"); // reloaded from the image
+        QCOMPARE(c.device().txtBCAP1.stringValue(), "999"); // still in the draft, unsent
+        QVERIFY(c.device().txtBCAP1.lineEdit()->font().bold());
         QVERIFY(h.alerts.asked.isEmpty());
 
         const QString top = QString::fromUtf8(h.readHomeFile("halvorix.txt")).section(u'\n', 0, 0);
         const QStringList fields = top.split(kFieldSeparator);
         QCOMPARE(fields.value(FieldAmpName), "Stage left");
         QCOMPARE(fields.value(FieldNotes), "Updating Amp Serial No");
+        QCOMPARE(fields.value(FieldBiasAudio1), "30"); // the module's value went, not the edit
         QVERIFY(h.waitForRun());
         QCOMPARE(h.programmerCalls().last().value(1), "-ME");
     }

@@ -73,21 +73,21 @@ private slots:
         QByteArray expected = h.moduleBytes();
         for (int cell : cells)
             expected[cell] = 0;
-        // An unsaved edit: the reset asks before it drops it (answered Discard), then sends the
-        // image, not the window.
+        // An unsaved edit: the reset sends the module's image, not the edit, and keeps the edit
+        // unsent for a Save of its own; its only question is its own.
         h.controller->device().txtBCAP1.setStringValue(QStringLiteral("55"));
-        h.alerts.answers = {0, 1};
+        h.alerts.answers = {1};
 
         (h.device().*action)(nullptr);
-        QCOMPARE(h.alerts.asked.size(), 2);
-        QCOMPARE(h.alerts.asked[0].message, QStringLiteral("Discard the changes not yet written to the module?"));
-        const AlertRequest &asked = h.alerts.asked[1];
+        QCOMPARE(h.alerts.asked.size(), 1);
+        const AlertRequest &asked = h.alerts.asked[0];
         QCOMPARE(asked.title, QStringLiteral("Halvorix - Reset Confirmation"));
         QCOMPARE(asked.message, QStringLiteral("This will reset the counter and can not be undone, continue?"));
         QCOMPARE(asked.defaultButton, QStringLiteral("Yes"));
         QCOMPARE(asked.alternateButton, QStringLiteral("No"));
         QCOMPARE(h.controller->device().txtNotes.stringValue(), QString());
-        QCOMPARE(h.controller->device().txtBCAP1.stringValue(), QStringLiteral("30"));
+        QCOMPARE(h.controller->device().txtBCAP1.stringValue(), QStringLiteral("55"));
+        QVERIFY(h.edits().hasUnsentEdits());
         const EepromImage &sent = *h.controller->session().lastSent();
         for (int cell : cells)
             QCOMPARE(sent[cell], 0u);

@@ -6,6 +6,7 @@
 #include "session/TubeTypeLog.h"
 #include "support/SessionHarness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -150,6 +151,26 @@ private slots:
         QVERIFY(!unknown.version);
         QVERIFY(unknown.settings.isEmpty());
         QCOMPARE(unknown.changesNote, QStringLiteral("No image of this module is kept."));
+    }
+
+    // A write whose hex file could not be written leaves its settings in the session's working
+    // image only: the report shows the module as read.
+    void unsentSettingsAreNotReported()
+    {
+        SessionHarness h;
+        QVERIFY(h.readModule());
+        QFile::remove(h.homeFile(QStringLiteral("halvorix.hex")));
+        QVERIFY(QDir().mkpath(h.homeFile(QStringLiteral("halvorix.hex")))); // a folder: not writable as a file
+        const WriteOutcome outcome = h.session().writeSettings(visitSettings(), {QStringLiteral("amp"), QString()});
+        QCOMPARE(outcome.result, WriteOutcome::HexFileFailed);
+        QCOMPARE(eeprom::shownValue(h.session().image(), eeprom::Field::BCI1), 22); // stored, never sent
+        const std::optional<ReportSources> sources = reportSourcesFromSession(h.session(), QDateTime::currentDateTime());
+        QVERIFY(sources);
+        const ServiceReport report = serviceReport(*sources);
+        QVERIFY(report.changes.isEmpty());
+        QVERIFY(std::any_of(report.settings.begin(), report.settings.end(), [](const ReportLine &line) {
+            return line.name == QStringLiteral("Idle bias current, tube 1") && line.value == QStringLiteral("25 mA");
+        }));
     }
 
     // The last complete line of the serial wins; other serials' lines and damaged ones are passed over.

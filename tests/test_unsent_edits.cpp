@@ -55,14 +55,15 @@ private slots:
         QVERIFY(!bias->font().bold());
         QVERIFY(!h.window->isWindowModified());
 
-        // Once sent, the fields match what the module was given.
+        // Sent, the edit stays marked until the read-back shows the module holds it.
         type(bias, QStringLiteral("40"));
         c.device().doSave(c.device().btnSave.widget());
+        QVERIFY(h.window->isWindowModified());
+        QVERIFY(bias->font().bold());
+        QVERIFY(h.waitForRun());
+        QVERIFY(h.waitForRun());
         QVERIFY(!h.window->isWindowModified());
         QVERIFY(!bias->font().bold());
-        QVERIFY(h.waitForRun());
-        QVERIFY(h.waitForRun());
-        QVERIFY(!h.window->isWindowModified());
     }
 
     void discardingActionsAskFirst_data()
@@ -100,9 +101,11 @@ private slots:
             type(c.device().txtAT.lineEdit(), QStringLiteral("70"));
         const int calls = int(h.programmerCalls().size());
         // The discard question first, when there is one; then a reset's own confirmation is
-        // answered No, and a restore's question what it would change is answered Write.
+        // answered No, and a restore's question what it would change is answered Write. A reset
+        // sends the module's image and keeps the edits, so it has nothing to ask about them.
+        const bool asksDiscard = edited && action != Action::ResetCounter;
         h.alerts.answers.clear();
-        if (edited)
+        if (asksDiscard)
             h.alerts.answers.append(answer);
         h.alerts.answers.append(action == Action::Restore ? 1 : 0);
 
@@ -115,10 +118,10 @@ private slots:
         case Action::Restore: c.history().doRestore(c.history().btnRestore.widget()); break;
         }
 
-        QCOMPARE(asked(h, kDiscard), edited);
-        if (edited)
+        QCOMPARE(asked(h, kDiscard), asksDiscard);
+        if (asksDiscard)
             QCOMPARE(h.alerts.asked.first().defaultButton, QStringLiteral("Keep Editing"));
-        const bool goesOn = !edited || answer == 0;
+        const bool goesOn = !asksDiscard || answer == 0;
         if (edited && !goesOn) {
             // Nothing happened: the edit is still there, on the device page, and nothing ran.
             QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
@@ -139,9 +142,13 @@ private slots:
             break;
         case Action::Restore: QVERIFY(h.waitForRun()); break; // the restored record's write
         }
-        QVERIFY(!h.window->isWindowModified() || action == Action::Restore);
-        if (action != Action::Restore)
+        if (action == Action::ResetCounter) {
+            QCOMPARE(h.window->isWindowModified(), edited); // the edit is still unsent
+            QCOMPARE(c.device().txtAT.stringValue(), edited ? QStringLiteral("70") : QStringLiteral("50"));
+        } else if (action != Action::Restore) {
+            QVERIFY(!h.window->isWindowModified());
             QCOMPARE(c.device().txtAT.stringValue(), QString::number(50)); // the module's value again
+        }
     }
 
     void undoAndRedoStepAcrossFields()

@@ -148,14 +148,11 @@ void TestUpdate::resettingSendsTheImageUnchanged()
     QByteArray expected = t.h.moduleBytes();
     for (TextField *field : {&t.c.device().txtBCAP1, &t.c.device().txtBCI1, &t.c.device().txtAT, &t.c.device().txtFT, &t.c.device().txtFC1, &t.c.device().txtFC2})
         field->setStringValue(QStringLiteral("x"));
-    EepromImage image = t.c.session().image();
-    image[0x6A] = 0;
-    t.c.session().loadImage(image);
-    expected[0x6A] = 0;
 
-    t.c.device().doSaveAmpName(nullptr); // sends the image as it is
+    t.c.device().doSaveAmpName(nullptr); // sends the module's image as it is
     QVERIFY(t.h.alerts.asked.isEmpty());
-    QCOMPARE(t.c.device().txtBCAP2.stringValue(), QStringLiteral("30")); // the window was not touched
+    QCOMPARE(t.c.device().txtBCAP1.stringValue(), QStringLiteral("x")); // the edits stay, unsent
+    QVERIFY(t.c.edits().hasUnsentEdits());
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.h.moduleBytes(), expected);
 }

@@ -87,17 +87,20 @@ ReportSources reportSourcesFromFiles(int serial, const ReportFiles &files, const
 
 std::optional<ReportSources> reportSourcesFromSession(const ModuleSession &session, const QDateTime &now)
 {
-    if (!session.lastRead())
+    // The module as last read (after a write, its read-back), never the working image: that may
+    // hold settings stored for a write that never reached the module.
+    const std::optional<EepromImage> &read = session.lastRead();
+    if (!read)
         return std::nullopt;
-    const int serial = eeprom::shownValue(session.image(), eeprom::Field::Serial);
+    const int serial = eeprom::shownValue(*read, eeprom::Field::Serial);
     ReportSources sources = reportSourcesFromFiles(serial, ReportFiles::of(session), now);
     // A read the same as the newest backup keeps no backup of its own: the module was read today
     // all the same, as it was then.
     if (!sources.visitedToday) {
-        sources.visitStart = sources.current ? sources.current : session.lastRead();
+        sources.visitStart = sources.current ? sources.current : read;
         sources.visitedToday = true;
     }
-    sources.current = session.image();
+    sources.current = read;
     const std::optional<WriteCheck> &check = session.lastCheck();
     if (check && check->serial == serial)
         sources.lastCheck = check;

@@ -20,8 +20,9 @@ struct ReportFiles {
 // first backup when that is a read, otherwise its newest backup from before today.
 ReportSources reportSourcesFromFiles(int serial, const ReportFiles &files, const QDateTime &now);
 
-// The same for the module the session has read (its serial), with the session's image as now
-// and its own last write's outcome when that is this module's; none when nothing was read.
+// The same for the module the session has read (its serial), with the module as last read as
+// now and the session's own last write's outcome when that is this module's; none when nothing
+// was read.
 std::optional<ReportSources> reportSourcesFromSession(const ModuleSession &session, const QDateTime &now);
 
 // The serial's last outcome in the verification log; none when it holds none or cannot be read.

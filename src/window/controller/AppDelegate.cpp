@@ -26,7 +26,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QUndoStack>
 
@@ -111,14 +110,8 @@ void HalvorixAppDelegate::installEepromView()
     window_->ui.menuModule->insertAction(window_->ui.actionDisconnect, action);
     connect(action, &QAction::triggered, window_, [this] {
         auto *view = window_->findChild<EepromView *>();
-        if (!view) {
-            view = new EepromView(session_, alerts_, [this] { return device_->settingsInWindow(); }, window_);
-            // What a Save would send follows every edit, read and write.
-            for (TextField *field : device_->settingsFields())
-                connect(field->lineEdit(), &QLineEdit::textChanged, view, &EepromView::refresh);
-            for (Button *toggle : {&device_->btnIndBCAP, &device_->btnIndBCI})
-                connect(toggle->button(), &QAbstractButton::toggled, view, &EepromView::refresh);
-        }
+        if (!view)
+            view = new EepromView(session_, draft_, restrictions_, alerts_, window_);
         view->reload();
         view->show();
         view->raise();

@@ -135,7 +135,8 @@ void BackupsWindow::compareSelected()
         comparison_->setPlainText(read.fault);
         return;
     }
-    const Differences changes = imageDifferences(session_.image(), *read.image);
+    // The module as last read: what the window's marks and the EEPROM view compare with too.
+    const Differences changes = imageDifferences(session_.lastRead().value_or(session_.image()), *read.image);
     comparison_->setPlainText(changes.isEmpty() ? tr("The backup holds what the module holds.")
                                                 : tr("Module \u2192 backup:\n%1").arg(describeChanges(changes)));
 }

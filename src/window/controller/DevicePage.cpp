@@ -1,33 +1,18 @@
+// The device page's controls, their binding to the settings draft, and Save.
 #include "controller/DevicePage.h"
 
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
 #include "controller/ModuleLink.h"
 #include "controller/WriteSteps.h"
+#include "session/SettingsDraft.h"
 #include "session/TubeTypeLog.h"
+#include "settings/CellValues.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
+#include <QComboBox>
 #include <QLineEdit>
-
-namespace {
-
-// Reads the settings controls; in common mode first shows tube 1's value (and type) on tubes 2-4.
-SettingsInput captureSettings(DevicePage &page)
-{
-    const SettingsInput in = page.settingsInWindow();
-    for (int t = 1; t < 4; ++t) {
-        if (!in.bcapIndividual) {
-            page.txtBCAP[t]->setStringValue(QString::number(in.bcap[0]));
-            page.cbTubeType[t]->selectItemAtIndex(in.tubeType[0]);
-        }
-        if (!in.bciIndividual)
-            page.txtBCI[t]->setStringValue(QString::number(in.bci[0]));
-    }
-    return in;
-}
-
-} // namespace
 
 DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window)
     : txtNotes(window->ui.txtNotes), txtAmpName(window->ui.txtAmpName),
@@ -52,7 +37,33 @@ DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window)
       guide_(*this, app, window)
 {
     bindActions(window);
+    bindDraft();
     guide_.followModes();
+}
+
+void DevicePage::bindDraft()
+{
+    SettingsDraft &draft = app_.draft();
+    // Edits go into the draft; the draft fills the controls. A control showing what the draft
+    // does not take (a tube that follows tube 1) is put back at once.
+    const std::array<TextField *, 12> fields = settingsFields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        connect(fields[i]->lineEdit(), &QLineEdit::textChanged, this, [this, &draft, i, field = fields[i]] {
+            draft.setValue(SettingsDraft::kFields[i], field->intValue());
+            if (field->intValue() != draft.value(SettingsDraft::kFields[i]))
+                showDraft();
+        });
+    for (int tube = 0; tube < 4; ++tube)
+        connect(cbTubeType[tube]->comboBox(), &QComboBox::currentIndexChanged, this, [this, &draft, tube](int index) {
+            draft.setTubeType(tube, index);
+            if (index != draft.tubeType(tube))
+                showDraft();
+        });
+    connect(txtAmpName.lineEdit(), &QLineEdit::textChanged, &draft, &SettingsDraft::setAmpName);
+    connect(txtNotes.lineEdit(), &QLineEdit::textChanged, &draft, &SettingsDraft::setNotes);
+    connect(&draft, &SettingsDraft::changed, this, [this] { showDraft(); });
+    connect(&draft, &SettingsDraft::imageTaken, this, [this] { showDraft(true); });
+    showDraft();
 }
 
 void DevicePage::bindActions(MainWindow *window)
@@ -95,31 +106,17 @@ std::array<TextField *, 12> DevicePage::settingsFields()
 
 SettingsInput DevicePage::settingsInWindow() const
 {
-    SettingsInput in;
-    in.restrictions = app_.restrictions();
-    in.bcapIndividual = btnIndBCAP.state() == 1;
-    in.bciIndividual = btnIndBCI.state() == 1;
-    for (int t = 0; t < 4; ++t) {
-        // In common mode tubes 2-4 take tube 1's value and type, whatever their fields show.
-        const int from = in.bcapIndividual ? t : 0;
-        in.bcap[t] = txtBCAP[from]->intValue();
-        in.tubeType[t] = cbTubeType[from]->indexOfSelectedItem();
-        in.bci[t] = txtBCI[in.bciIndividual ? t : 0]->intValue();
-    }
-    in.audioThreshold = txtAT.intValue();
-    in.fcMax = txtFC2.intValue();
-    in.fcMin = txtFC1.intValue();
-    in.faultTime = txtFT.intValue();
-    return in;
+    return app_.draft().input(app_.restrictions());
 }
 
 void DevicePage::doSave(QObject *)
 {
-    const SettingsInput settings = captureSettings(*this);
+    SettingsDraft &draft = app_.draft();
+    const SettingsInput settings = draft.input(app_.restrictions());
     const ValidationResult verdict = validateSettings(settings);
     if (verdict.swapFaultCurrents) {
-        txtFC1.setStringValue(QString::number(settings.fcMax));
-        txtFC2.setStringValue(QString::number(settings.fcMin));
+        draft.setValue(eeprom::Field::FCMin, settings.fcMax);
+        draft.setValue(eeprom::Field::FCMax, settings.fcMin);
     }
     if (!verdict.ok()) {
         guide_.reportFailures(verdict);
@@ -129,8 +126,9 @@ void DevicePage::doSave(QObject *)
     WriteSteps &writes = app_.writes();
     if (!writes.beginUpdate())
         return;
-    const WriteOutcome outcome = app_.session().writeSettings(storedSettings(settings), writes.recordText(),
-                                                                {settings.tubeType, app_.restrictions()});
+    // The module as last read with the settings over it: what the EEPROM view says a Save sends.
+    const WriteOutcome outcome = app_.session().writeImage(imageForSave(writes.moduleImage(), settings),
+                                                           writes.recordText(), {settings.tubeType, app_.restrictions()});
     // The module keeps no tube type: the types of each write are logged for its service report.
     if (outcome.result == WriteOutcome::Started && app_.session().lastSent())
         if (const std::optional<QString> problem = tubetypelog::keep(

@@ -1,12 +1,14 @@
 #pragma once
-// The device page: the module's settings and counters, the common/individual bias modes, the
-// fault-current and amplifier-name edit modes, the tube types, Save and the counter resets.
+// The device page over the settings draft: the module's settings and counters, the
+// common/individual bias modes, the fault-current and amplifier-name edit modes, the tube
+// types, Save and the counter resets.
 #include "controller/FieldGuide.h"
 #include "settings/Validation.h"
 #include "ui/Controls.h"
 
 #include <QObject>
 #include <array>
+#include <optional>
 
 class HalvorixAppDelegate;
 class MainWindow;
@@ -17,8 +19,11 @@ class DevicePage : public QObject
 public:
     DevicePage(HalvorixAppDelegate &app, MainWindow *window);
 
-    // Shows the session's working image; n is the offset of tube 1's fault cell from 0x68.
+    // Puts the session's working image into the draft and shows it; n is the offset of tube
+    // 1's fault cell from 0x68.
     void loadFields(int n);
+    // Shows the image's version, serial number and counters; the settings stay as drafted.
+    void showImage(int n);
     void doSave(QObject *sender);
     void loadTubeRange();
     void doTubeType1(QObject *sender);
@@ -52,8 +57,8 @@ public:
 
     // The settings fields that are compared with the module's image, in tab order.
     std::array<TextField *, 12> settingsFields();
-    // The settings as the window's fields show them now, as a Save would take them (in common
-    // mode tubes 2-4 take tube 1's value and type); the fields are left as they are.
+    // The settings as a Save would take them: the draft's (in common mode tubes 2-4 take tube
+    // 1's value and type).
     SettingsInput settingsInWindow() const;
 
     // --- outlets
@@ -77,9 +82,20 @@ public:
 
 private:
     void bindActions(MainWindow *window);
+    void bindDraft();
+    // Fills the controls from the draft: values, tube types, name, notes and the edit modes. A
+    // field whose text means the draft's value keeps it unless exactly is set.
+    void showDraft(bool exactly = false);
+    void styleBiasAudio(bool individual);
+    void styleBiasIdle(bool individual);
+    void styleFaultCurrents(bool editing);
     void doTubeType(int tube);
     void resetCounter(int counter);
 
     HalvorixAppDelegate &app_;
+    // The modes the controls were last styled for.
+    std::optional<bool> shownBcapIndividual_;
+    std::optional<bool> shownBciIndividual_;
+    std::optional<bool> shownFcEditing_;
     FieldGuide guide_; // after the outlets it guides
 };

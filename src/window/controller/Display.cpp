@@ -1,7 +1,9 @@
-// Showing the image's settings and counters in the device page.
+// The device page shows the settings draft and, from the session's image, the module's
+// version, serial number and counters.
 #include "controller/DevicePage.h"
 
 #include "controller/HalvorixAppDelegate.h"
+#include "session/SettingsDraft.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
 #include "settings/NamedValues.h"
@@ -18,41 +20,25 @@ struct PlainField {
     Field field;
 };
 
-constexpr std::array<PlainField, 4> kSettingsFields{{
-    {&DevicePage::txtFT, Field::FT},
-    {&DevicePage::txtAT, Field::AT},
+constexpr std::array<PlainField, 2> kModuleFields{{
     {&DevicePage::txtVer, Field::Version},
     {&DevicePage::txtSerial, Field::Serial},
 }};
 
 QString decimal(int value) { return QString::number(value); }
 
-// Sets four per-tube fields from consecutive fields of the map and says whether the four
-// values, as read back from the fields, are equal.
-bool showTubes(const EepromImage &image, const std::array<TextField *, 4> &fields, Field first)
-{
-    for (int tube = 0; tube < 4; ++tube)
-        fields[tube]->setStringValue(decimal(eeprom::shownValue(image, Field(int(first) + tube))));
-    return std::all_of(fields.begin() + 1, fields.end(),
-                       [&](const TextField *field) { return field->intValue() == fields[0]->intValue(); });
-}
-
 } // namespace
 
 void DevicePage::loadFields(int n)
 {
+    app_.draft().takeImage(app_.session().image());
+    showImage(n);
+}
+
+void DevicePage::showImage(int n)
+{
     const EepromImage &image = app_.session().image();
-    setBiasAudioMode(showTubes(image, txtBCAP, Field::BCAP1));
-    setBiasIdleMode(showTubes(image, txtBCI, Field::BCI1));
-
-    txtFC1.setStringValue(decimal(eeprom::shownValue(image, Field::FCMin)));
-    txtFC2.setStringValue(decimal(eeprom::shownValue(image, Field::FCMax)));
-    if (txtFC1.isEditable()) {
-        doEditFC(btnEditFC.widget());
-        btnEditFC.setState(0);
-    }
-
-    for (const PlainField &shown : kSettingsFields)
+    for (const PlainField &shown : kModuleFields)
         (this->*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
 
     // The counters as numbers in their unit ("1234 h"); their labels say what they count.
@@ -67,4 +53,29 @@ void DevicePage::loadFields(int n)
         txtT[tube]->setStringValue(decimal(int(image[faultCells[tube]])));
     guide_.clearMarks(); // the fields show the module's values again
     guide_.refresh();
+}
+
+void DevicePage::showDraft(bool exactly)
+{
+    const SettingsDraft &draft = app_.draft();
+    const std::array<TextField *, 12> fields = settingsFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int value = draft.value(SettingsDraft::kFields[i]);
+        // A field being typed keeps its text while it means the draft's value ("" means 0).
+        if (fields[i]->intValue() != value || (exactly && fields[i]->stringValue() != decimal(value)))
+            fields[i]->setStringValue(decimal(value));
+    }
+    for (int tube = 0; tube < 4; ++tube)
+        if (cbTubeType[tube]->indexOfSelectedItem() != draft.tubeType(tube))
+            cbTubeType[tube]->selectItemAtIndex(draft.tubeType(tube));
+    if (txtAmpName.stringValue() != draft.ampName())
+        txtAmpName.setStringValue(draft.ampName());
+    if (txtNotes.stringValue() != draft.notes())
+        txtNotes.setStringValue(draft.notes());
+    if (shownBcapIndividual_ != draft.bcapIndividual())
+        styleBiasAudio(draft.bcapIndividual());
+    if (shownBciIndividual_ != draft.bciIndividual())
+        styleBiasIdle(draft.bciIndividual());
+    if (shownFcEditing_ != draft.faultCurrentEditing())
+        styleFaultCurrents(draft.faultCurrentEditing());
 }

@@ -5,6 +5,7 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
 #include "controller/WriteSteps.h"
+#include "session/SettingsDraft.h"
 
 namespace {
 
@@ -54,71 +55,89 @@ void DevicePage::enableActions(bool flag)
 
 void DevicePage::setUnEditBCAP(int)
 {
-    txtBCAP1.becomeFirstResponder();
-    forOtherTubes(txtBCAP, [](TextField *field) { applyStyle(field, kLocked); });
-    forOtherTubes(cbTubeType, [](ComboBox *combo) { combo->setHidden(true); });
+    app_.draft().setBcapIndividual(false);
+    styleBiasAudio(false);
 }
 
 void DevicePage::setEditBCAP()
 {
-    forOtherTubes(txtBCAP, [](TextField *field) { applyStyle(field, kUnlocked); });
-    forOtherTubes(cbTubeType, [](ComboBox *combo) { combo->setHidden(false); });
+    app_.draft().setBcapIndividual(true);
+    styleBiasAudio(true);
 }
 
 void DevicePage::setUnEditBCI(int)
 {
-    txtBCI1.becomeFirstResponder();
-    forOtherTubes(txtBCI, [](TextField *field) { applyStyle(field, kLocked); });
+    app_.draft().setBciIndividual(false);
+    styleBiasIdle(false);
 }
 
 void DevicePage::setEditBCI()
 {
-    forOtherTubes(txtBCI, [](TextField *field) { applyStyle(field, kUnlocked); });
+    app_.draft().setBciIndividual(true);
+    styleBiasIdle(true);
+}
+
+void DevicePage::styleBiasAudio(bool individual)
+{
+    shownBcapIndividual_ = individual;
+    if (!individual)
+        txtBCAP1.becomeFirstResponder();
+    forOtherTubes(txtBCAP, [individual](TextField *field) { applyStyle(field, individual ? kUnlocked : kLocked); });
+    forOtherTubes(cbTubeType, [individual](ComboBox *combo) { combo->setHidden(!individual); });
+    btnIndBCAP.setState(individual ? 1 : 0);
+}
+
+void DevicePage::styleBiasIdle(bool individual)
+{
+    shownBciIndividual_ = individual;
+    if (!individual)
+        txtBCI1.becomeFirstResponder();
+    forOtherTubes(txtBCI, [individual](TextField *field) { applyStyle(field, individual ? kUnlocked : kLocked); });
+    btnIndBCI.setState(individual ? 1 : 0);
+}
+
+void DevicePage::styleFaultCurrents(bool editing)
+{
+    if (shownFcEditing_.value_or(false) && !editing)
+        txtNotes.becomeFirstResponder();
+    shownFcEditing_ = editing;
+    for (TextField *field : {&txtFC1, &txtFC2}) {
+        field->setEditable(editing);
+        field->setBezeled(editing);
+    }
+    btnEditFC.setState(editing ? 1 : 0);
 }
 
 void DevicePage::setBiasAudioMode(bool common)
 {
     if (common)
-        setUnEditBCAP(txtBCAP1.intValue());
+        setUnEditBCAP(0);
     else
         setEditBCAP();
-    btnIndBCAP.setState(common ? 0 : 1);
 }
 
 void DevicePage::setBiasIdleMode(bool common)
 {
     if (common)
-        setUnEditBCI(txtBCI1.intValue());
+        setUnEditBCI(0);
     else
         setEditBCI();
-    btnIndBCI.setState(common ? 0 : 1);
 }
 
 void DevicePage::doIndBCAP(QObject *)
 {
-    if (txtBCAP2.isEditable())
-        setUnEditBCAP(txtBCAP1.intValue());
-    else
-        setEditBCAP();
+    setBiasAudioMode(app_.draft().bcapIndividual());
 }
 
 void DevicePage::doIndBCI(QObject *)
 {
-    if (txtBCI2.isEditable())
-        setUnEditBCI(txtBCI1.intValue());
-    else
-        setEditBCI();
+    setBiasIdleMode(app_.draft().bciIndividual());
 }
 
 void DevicePage::doEditFC(QObject *)
 {
-    const bool entering = !txtFC1.isEditable();
-    if (!entering)
-        txtNotes.becomeFirstResponder();
-    for (TextField *field : {&txtFC1, &txtFC2}) {
-        field->setEditable(entering);
-        field->setBezeled(entering);
-    }
+    SettingsDraft &draft = app_.draft();
+    draft.setFaultCurrentEditing(!draft.faultCurrentEditing());
 }
 
 void DevicePage::doEditAmpName(QObject *)
@@ -138,7 +157,8 @@ void DevicePage::doSaveAmpName(QObject *)
     txtAmpName.setEditable(false);
     btnEditAmpName.setHidden(false);
     btnSaveAmpName.setHidden(true);
-    // The image goes to the module as it is; the name lives in the history record.
+    // The module's image goes to the module as it is; the name lives in the history record.
+    // Settings edited and not saved stay in the draft, still marked, for a Save of their own.
     app_.writes().sendImageAsIs(QStringLiteral("Updating Amp Serial No"));
-    loadFields(2);
+    showImage(2);
 }

@@ -3,9 +3,11 @@
 // start-up, quitting, the application-data store, the Edit menu, the release notes and the
 // About box. The pages each own their part of the window and reach each other through it:
 // the start page's programmer link, the device page, its unsent edits and write steps, the
-// history page, the run feedback and the safeguards of a write.
+// history page, the run feedback and the safeguards of a write. What the technician edits is
+// the settings draft beside the session; no page keeps module state of its own.
 #include "base/Diagnostics.h"
 #include "session/ModuleSession.h"
+#include "session/SettingsDraft.h"
 #include "settings/Restrictions.h"
 #include "ui/Alerts.h"
 #include "ui/Controls.h"
@@ -49,6 +51,9 @@ public:
     Safeguards &safeguards() { return *safeguards_; } // verification, backups, checked restores
 
     ModuleSession &session() { return session_; }
+    // What the technician is editing; the controls show it and write their edits into it.
+    SettingsDraft &draft() { return draft_; }
+    const SettingsDraft &draft() const { return draft_; }
     const ModuleSession &session() const { return session_; }
     bool findRunning() const { return session_.isRunning(); }
     Alerts &alerts() { return alerts_; }
@@ -112,6 +117,7 @@ private:
     Restrictions restrictions_ = Restrictions::ofBuild();
     DiagnosticLevels diagnostics_ = DiagnosticLevels::ofBuild();
     ModuleSession session_;
+    SettingsDraft draft_{session_}; // before the pages, so it has taken a read when they show it
     std::unique_ptr<DataStore> store_;
     bool storeFolderFailed_ = false;
     QWidget *releaseNotesWindow_ = nullptr;

@@ -62,7 +62,7 @@ void HistoryPage::loadFromRecord(int)
     if (!listing.changed)
         return; // too short a text: the previous list and name stay
     if (listing.ampName)
-        app_.device().txtAmpName.setStringValue(*listing.ampName);
+        app_.draft().setAmpName(*listing.ampName);
     if (!filterID.isEmpty())
         startHistoryScan(); // the narrowed list comes from a walk of the whole file
     else

@@ -92,7 +92,7 @@ void ModuleLink::disconnectModule()
     device.boxTimer.setHidden(true);
     device.boxFault.setHidden(true);
     device.txtSerial.setStringValue(QString());
-    device.txtAmpName.setStringValue(QString());
+    app_.draft().setAmpName(QString());
     feedback.txtMessage.setStringValue(QStringLiteral("Disconnected"));
     app_.session().stopWaiting(); // nothing is read back onto the start page
     app_.session().forgetModule();
@@ -158,12 +158,14 @@ void ModuleLink::showConnected(bool anotherModule)
     RunFeedback &feedback = app_.feedback();
     // Another module's name must not stay on this one: the lookup finds this one's, if any.
     if (anotherModule)
-        device.txtAmpName.setStringValue(QString());
-    device.loadFields(2);
+        app_.draft().setAmpName(QString());
+    // A technician's read has put the module into the draft; a write's read-back has left the
+    // edits it did not take there, marked.
+    device.showImage(2);
     app_.history().loadFromRecord(device.txtSerial.intValue());
     feedback.txtStatus.setStringValue(QStringLiteral("Connected"));
     feedback.txtMessage.setStringValue(QStringLiteral("Connected"));
-    device.txtNotes.setStringValue(QString());
+    app_.draft().setNotes(QString());
     app_.tabMain.selectTabViewItemAtIndex(0);
     device.boxInfo.setHidden(false);
     device.boxTimer.setHidden(false);

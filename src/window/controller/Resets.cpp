@@ -2,11 +2,11 @@
 #include "controller/DevicePage.h"
 
 #include "controller/HalvorixAppDelegate.h"
-#include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
 
 #include "eeprom/FieldMap.h"
 #include "history/ResetNotes.h"
+#include "session/SettingsDraft.h"
 #include "ui/Alerts.h"
 
 void DevicePage::doResetTSH(QObject *) { resetCounter(int(eeprom::Counter::TSH)); }
@@ -20,18 +20,23 @@ void DevicePage::resetCounter(int counter)
 {
     const auto reset = std::find_if(kCounterResetNotes.begin(), kCounterResetNotes.end(),
                                     [counter](const CounterResetNote &r) { return int(r.counter) == counter; });
-    if (reset == kCounterResetNotes.end() || !app_.edits().mayDiscardEdits())
+    if (reset == kCounterResetNotes.end())
         return;
     const int answer = app_.alerts().show(QStringLiteral("Halvorix - Reset Confirmation"),
                                  QStringLiteral("This will reset the counter and can not be undone, continue?"),
                                  QStringLiteral("Yes"), QStringLiteral("No"));
     if (answer != 1)
         return;
-    txtNotes.setStringValue(QString::fromUtf8(reset->note));
-    // The image goes to the module as last read, with only this counter cleared.
+    SettingsDraft &draft = app_.draft();
+    draft.setNotes(QString::fromUtf8(reset->note));
+    // The module's image goes to it with only this counter cleared; settings edited and not
+    // saved stay in the draft, still marked, for a Save of their own.
     WriteSteps &writes = app_.writes();
-    if (writes.beginUpdate())
-        writes.finishUpdate(app_.session().resetCounter(reset->counter, writes.recordText()));
-    loadFields(2);
-    txtNotes.setStringValue(QString());
+    if (writes.beginUpdate()) {
+        EepromImage image = writes.moduleImage();
+        eeprom::clearCounter(image, reset->counter);
+        writes.finishUpdate(app_.session().writeImage(image, writes.recordText()));
+    }
+    showImage(2);
+    draft.setNotes(QString());
 }

@@ -9,25 +9,15 @@
 
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
+#include "session/SettingsDraft.h"
+#include "settings/IntValue.h"
 #include "ui/Alerts.h"
 
 #include <algorithm>
+
+using eeprom::Field;
 #include <optional>
 #include <utility>
-
-namespace {
-
-// Puts record fields first .. first+3 into the four tube controls; answers whether the four
-// integer values are all equal (common mode).
-bool restoreTubes(const std::array<TextField *, 4> &controls, const QStringList &fields, int first)
-{
-    for (std::size_t tube = 0; tube < controls.size(); ++tube)
-        controls[tube]->setStringValue(fields[first + int(tube)]);
-    return std::all_of(controls.begin(), controls.end(),
-                       [&](const TextField *control) { return control->intValue() == controls[0]->intValue(); });
-}
-
-} // namespace
 
 void HistoryPage::doRestore(QObject *)
 {
@@ -54,24 +44,34 @@ void HistoryPage::doRestore(QObject *)
     if (lcWindow().isDebugEnabled())
         app_.logIT(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
 
-    DevicePage &device = app_.device();
-    device.setBiasAudioMode(restoreTubes(device.txtBCAP, fields, FieldBiasAudio1));
-    device.setBiasIdleMode(restoreTubes(device.txtBCI, fields, FieldBiasIdle1));
-    const std::pair<TextField *, int> faultSettings[] = {
-        {&device.txtFC1, FieldFaultCurrentMin},
-        {&device.txtFC2, FieldFaultCurrentMax},
-        {&device.txtFT, FieldFaultTime},
-        {&device.txtAT, FieldAudioThreshold},
+    // The record's settings go into the draft; each bias quantity is common when its four
+    // values are equal.
+    SettingsDraft &draft = app_.draft();
+    const auto value = [&fields](int field) { return leadingInt(fields[field]); };
+    const std::pair<Field, int> restored[] = {
+        {Field::BCAP1, FieldBiasAudio1},   {Field::BCAP2, FieldBiasAudio1 + 1}, {Field::BCAP3, FieldBiasAudio1 + 2},
+        {Field::BCAP4, FieldBiasAudio1 + 3}, {Field::BCI1, FieldBiasIdle1},     {Field::BCI2, FieldBiasIdle1 + 1},
+        {Field::BCI3, FieldBiasIdle1 + 2},  {Field::BCI4, FieldBiasIdle1 + 3},  {Field::FCMin, FieldFaultCurrentMin},
+        {Field::FCMax, FieldFaultCurrentMax}, {Field::FT, FieldFaultTime},      {Field::AT, FieldAudioThreshold},
     };
-    for (const auto &[control, field] : faultSettings)
-        control->setStringValue(fields[field]);
+    draft.setBcapIndividual(true);
+    draft.setBciIndividual(true);
+    for (const auto &[field, index] : restored)
+        draft.setValue(field, value(index));
+    const auto allEqual = [&](int first) {
+        return std::all_of(fields.begin() + first, fields.begin() + first + 4,
+                           [&](const QString &text) { return leadingInt(text) == value(first); });
+    };
+    DevicePage &device = app_.device();
+    device.setBiasAudioMode(allEqual(FieldBiasAudio1));
+    device.setBiasIdleMode(allEqual(FieldBiasIdle1));
 
-    device.txtNotes.setStringValue(QStringLiteral("Restoring data from history"));
+    draft.setNotes(QStringLiteral("Restoring data from history"));
     device.doSave(device.btnSave.widget());
     // Also when the restored values were refused: the module is read again shortly.
     if (app_.session().state() == RunState::Idle)
         app_.session().waitToReadBack();
-    device.loadFields(2);
+    device.showImage(2);
     doBack(btnBack.widget());
     app_.feedback().txtMessage.setStringValue(QStringLiteral("Restoring Device"));
 }

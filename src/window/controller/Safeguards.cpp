@@ -4,6 +4,7 @@
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
+#include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
@@ -161,7 +162,7 @@ QString Safeguards::markFor(int row) const
 
 bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend)
 {
-    const EepromImage &module = c_.session().image();
+    const EepromImage module = c_.writes().moduleImage();
     const int moduleSerial = serialOf(module);
     const Differences changes = imageDifferences(module, toSend);
     const QString list = changes.isEmpty() ? tr("No value differs from the module's.")
@@ -183,7 +184,7 @@ bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const Eep
 
 bool Safeguards::confirmRecordRestore(const QStringList &fields)
 {
-    const EepromImage toSend = imageWithRecordSettings(c_.session().image(), fields);
+    const EepromImage toSend = imageWithRecordSettings(c_.writes().moduleImage(), fields);
     return confirmWrite(tr("record of %1").arg(fields.value(FieldTime).left(kShownTimeLength)),
                         fields.value(FieldSerial).toInt(), toSend);
 }
@@ -199,9 +200,12 @@ bool Safeguards::restoreBackup(const QString &path)
     const QString time = QDateTime::fromString(name.left(16), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString source = time.isEmpty() ? tr("backup %1").arg(name) : tr("backup of %1").arg(time);
+    // The backup's settings replace the draft: the unsent edits are asked about first.
+    if (!c_.edits().mayDiscardEdits())
+        return false;
     const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
-    // Checked as Save checks, with the tube types the window shows; the module keeps its counters.
-    const WriteRequest request{*read.image, {c_.device().txtAmpName.stringValue(), notes},
+    // Checked as Save checks, with the tube types drafted; the module keeps its counters.
+    const WriteRequest request{*read.image, {c_.draft().ampName(), notes},
                                {c_.device().settingsInWindow().tubeType, c_.restrictions()}, CounterRule::KeepModule};
     const PreparedWrite prepared = c_.session().prepareWrite(request);
     if (!prepared.verdict.ok()) {
@@ -213,8 +217,10 @@ bool Safeguards::restoreBackup(const QString &path)
     WriteSteps &writes = c_.writes();
     if (!writes.beginUpdate())
         return false;
+    // The draft holds what goes, marked until the read-back shows the module holds it.
+    c_.draft().takeImage(prepared.image);
     writes.finishUpdate(c_.session().write(request));
-    c_.device().loadFields(2);
+    c_.device().showImage(2);
     return true;
 }
 

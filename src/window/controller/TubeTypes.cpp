@@ -3,22 +3,26 @@
 
 #include "controller/DevicePage.h"
 
+#include "controller/HalvorixAppDelegate.h"
+#include "session/SettingsDraft.h"
+
 void DevicePage::loadTubeRange()
 {
-    for (ComboBox *combo : cbTubeType)
-        combo->selectItemAtIndex(0);
+    app_.draft().clearTubeTypes();
+    showDraft();
 }
 
 void DevicePage::doTubeType(int tube)
 {
-    const int item = cbTubeType[tube]->indexOfSelectedItem();
+    SettingsDraft &draft = app_.draft();
+    const int item = draft.tubeType(tube);
     if (item <= kNoTypeRow || item >= kTubeTypeCount)
         return;
     const TubeRangeRow &range = tubeRangeRow(item);
-    TextField *bias = txtBCAP[tube];
-    const int value = bias->intValue();
+    const eeprom::Field bias = eeprom::Field(int(eeprom::Field::BCAP1) + tube);
+    const int value = draft.value(bias);
     if (value < range.minimumMa || value > range.maximumMa)
-        bias->setIntValue(range.defaultMa);
+        draft.setValue(bias, range.defaultMa);
 }
 
 void DevicePage::doTubeType1(QObject *) { doTubeType(0); }

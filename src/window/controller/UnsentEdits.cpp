@@ -4,6 +4,7 @@
 #include "controller/HalvorixAppDelegate.h"
 
 #include "eeprom/FieldMap.h"
+#include "session/SettingsDraft.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -11,7 +12,7 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
-using eeprom::Field;
+#include <utility>
 
 namespace {
 
@@ -55,11 +56,6 @@ private:
     bool typed_ = true;
 };
 
-// The image field each settings field shows, in the order of settingsFields().
-constexpr std::array<Field, 12> kShownFields{Field::BCAP1, Field::BCAP2, Field::BCAP3, Field::BCAP4,
-                                             Field::BCI1,  Field::BCI2,  Field::BCI3,  Field::BCI4,
-                                             Field::FCMin, Field::FCMax, Field::FT,    Field::AT};
-
 } // namespace
 
 UnsentEdits::UnsentEdits(HalvorixAppDelegate &app) : app_(app), edits_(std::make_unique<QUndoStack>())
@@ -77,33 +73,38 @@ UnsentEdits::UnsentEdits(HalvorixAppDelegate &app) : app_(app), edits_(std::make
             markUnsentEdits();
         });
     }
-    // A new read starts a new history of edits; a write changes what the fields are compared with.
+    // A new read starts a new history of edits; the marks follow the draft and the module.
     connect(&app_.session(), &ModuleSession::imageRead, this, &UnsentEdits::forgetEdits);
     connect(&app_.session(), &ModuleSession::stateChanged, this, &UnsentEdits::markUnsentEdits);
+    connect(&app_.draft(), &SettingsDraft::changed, this, &UnsentEdits::markUnsentEdits);
 }
 
 UnsentEdits::~UnsentEdits() = default;
 
+bool UnsentEdits::moduleShown() const
+{
+    // Only a module shown on the device page has edits to lose.
+    return app_.session().lastRead().has_value() && !app_.device().boxInfo.isHidden();
+}
+
 bool UnsentEdits::hasUnsentEdits() const
 {
-    return app_.window()->isWindowModified();
+    return moduleShown() && app_.draft().hasUnsentEdits();
 }
 
 void UnsentEdits::markUnsentEdits()
 {
-    // Only a module shown on the device page has edits to lose.
-    DevicePage &device = app_.device();
-    const bool shown = app_.session().lastRead().has_value() && !device.boxInfo.isHidden();
-    const EepromImage &image = app_.session().image();
+    const bool shown = moduleShown();
+    const SettingsDraft &draft = app_.draft();
     bool any = false;
-    const std::array<TextField *, 12> fields = device.settingsFields();
+    const std::array<TextField *, 12> fields = app_.device().settingsFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         QLineEdit *edit = fields[i]->lineEdit();
-        const bool unsent = shown && fields[i]->intValue() != eeprom::shownValue(image, kShownFields[i]);
+        const bool unsent = shown && draft.differs(SettingsDraft::kFields[i]);
         any = any || unsent;
-        if (edit->property("unsent").toBool() == unsent)
-            continue;
-        edit->setProperty("unsent", unsent);
+        if (std::exchange(marked_[i], unsent) == unsent)
+            continue; // the field shows it already
+        edit->setProperty("unsent", unsent); // for the style; the draft says what is unsent
         QFont font = edit->font();
         font.setBold(unsent);
         edit->setFont(font);
@@ -128,9 +129,11 @@ bool UnsentEdits::mayDiscardEdits()
     question.informativeText = tr("The fields in bold have been changed since the module was read.");
     question.defaultButton = tr("Keep Editing");
     question.alternateButton = tr("Discard");
+    question.escapeAnswer = 1; // Esc keeps editing
     if (app_.alerts().run(question) == 1)
         return false;
-    app_.device().loadFields(2); // back to the module's values
+    app_.draft().revert(); // back to the module's values
+    app_.device().showImage(2);
     forgetEdits();
     markUnsentEdits();
     return true;

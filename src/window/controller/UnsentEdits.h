@@ -1,10 +1,11 @@
 #pragma once
-// Edits not yet sent to the module: each settings field that differs from the session's image
-// is marked, the window title says so, Edit > Undo and Redo step through the edits since the
+// Edits not yet sent to the module: each settings field whose draft value differs from the
+// module as last read is marked, the window title says so, Edit > Undo and Redo step through the edits since the
 // last read, and the actions that would drop them ask first.
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <memory>
 
 class HalvorixAppDelegate;
@@ -27,7 +28,10 @@ public:
     void forgetEdits();
 
 private:
+    bool moduleShown() const;
+
     HalvorixAppDelegate &app_;
     std::unique_ptr<QUndoStack> edits_;
+    std::array<bool, 12> marked_{}; // what each settings field was last marked as
     QHash<QLineEdit *, QString> fieldText_; // each settings field's last text, the undo step's "before"
 };

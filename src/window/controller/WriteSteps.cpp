@@ -42,10 +42,10 @@ bool WriteSteps::writeProbe(const QString &stage)
 
 void WriteSteps::sendImageAsIs(const QString &notes)
 {
-    app_.device().txtNotes.setStringValue(notes);
+    app_.draft().setNotes(notes);
     if (!beginUpdate())
         return;
-    finishUpdate(app_.session().writeImage(app_.session().image(), recordText()));
+    finishUpdate(app_.session().writeImage(moduleImage(), recordText()));
 }
 
 QString WriteSteps::load2Record(int) const
@@ -55,7 +55,12 @@ QString WriteSteps::load2Record(int) const
 
 RecordText WriteSteps::recordText() const
 {
-    return {app_.device().txtAmpName.stringValue(), app_.device().txtNotes.stringValue()};
+    return {app_.draft().ampName(), app_.draft().notes()};
+}
+
+EepromImage WriteSteps::moduleImage() const
+{
+    return app_.session().lastRead().value_or(app_.session().image());
 }
 
 bool WriteSteps::beginUpdate()

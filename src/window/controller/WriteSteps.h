@@ -18,8 +18,11 @@ public:
     bool beginUpdate();
     // After the session's write: the hex file's and the history's problems, and the listing.
     void finishUpdate(const WriteOutcome &outcome);
-    // Sends the session's working image as it is, with the notes in its history record.
+    // Sends the module's image as it is, with the notes in its history record.
     void sendImageAsIs(const QString &notes);
+    // The module as last read (the session's working image before any read): what a write of
+    // no new settings sends, and what a Save stores its settings over.
+    EepromImage moduleImage() const;
     // The amplifier name and notes a write's history record carries.
     RecordText recordText() const;
     // The history record a write of the session's working image would add now.

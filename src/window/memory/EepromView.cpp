@@ -5,6 +5,7 @@
 #include "eeprom/HexWriter.h"
 #include "session/Backups.h"
 #include "session/ModuleSession.h"
+#include "session/SettingsDraft.h"
 #include "settings/CellValues.h"
 #include "ui/Alerts.h"
 
@@ -36,8 +37,9 @@ int serialOf(const EepromImage &image) { return eeprom::shownValue(image, eeprom
 
 } // namespace
 
-EepromView::EepromView(ModuleSession &session, Alerts &alerts, std::function<SettingsInput()> pending, QWidget *parent)
-    : QDialog(parent), session_(session), alerts_(alerts), pending_(std::move(pending)), model_(new CellsModel(this)), grid_(new QTableView),
+EepromView::EepromView(ModuleSession &session, const SettingsDraft &draft, Restrictions restrictions, Alerts &alerts,
+                       QWidget *parent)
+    : QDialog(parent), session_(session), alerts_(alerts), draft_(draft), restrictions_(restrictions), model_(new CellsModel(this)), grid_(new QTableView),
       shownChoice_(new QComboBox), comparedChoice_(new QComboBox), differences_(new QListWidget),
       summary_(new QLabel)
 {
@@ -120,6 +122,8 @@ EepromView::EepromView(ModuleSession &session, Alerts &alerts, std::function<Set
     connect(grid_, &QAbstractItemView::viewportEntered, this, markCurrent);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, markCurrent);
 
+    // What a Save would send follows every edit, read and write.
+    connect(&draft_, &SettingsDraft::changed, this, &EepromView::refresh);
     connect(&session_, &ModuleSession::imageRead, this, &EepromView::reload);
     connect(&session_, &ModuleSession::writeChecked, this, &EepromView::refresh);
 
@@ -179,7 +183,7 @@ std::optional<EepromImage> EepromView::imageOf(const QComboBox *choice, QString 
             *problem = tr("The module has not been read yet.");
             return std::nullopt;
         }
-        return imageForSave(session.image(), pending_());
+        return draft_.imageToSend(restrictions_);
     case Source::Backup: {
         BackupRead read = readBackupFile(choice->currentData(kPathRole).toString());
         *problem = read.fault;
@@ -209,7 +213,7 @@ void EepromView::refresh()
         problems.prepend(cells == 0 ? tr("No cell differs.") : tr("%n cell(s) differ.", nullptr, int(cells)));
     }
     if (Source(comparedChoice_->currentData(kSourceRole).toInt()) == Source::Save && compared) {
-        const ValidationResult verdict = validateSettings(pending_());
+        const ValidationResult verdict = validateSettings(draft_.input(restrictions_));
         if (!verdict.ok())
             problems.append(tr("A Save would refuse these settings: %1").arg(verdict.message));
     }

@@ -4,14 +4,14 @@
 // another; the fields that differ listed beside the grid; the grid copied in the programmer's
 // dump layout or exported as the program's Intel HEX text. Nothing here writes to the module.
 #include "eeprom/EepromImage.h"
-#include "settings/Validation.h"
+#include "settings/Restrictions.h"
 
 #include <QDialog>
-#include <functional>
 #include <optional>
 
 class Alerts;
 class ModuleSession;
+class SettingsDraft;
 class CellsModel;
 class QComboBox;
 class QLabel;
@@ -22,9 +22,10 @@ class EepromView : public QDialog
 {
     Q_OBJECT
 public:
-    // pending gives the settings a Save would send now; whoever opens the view calls refresh()
-    // when they change.
-    EepromView(ModuleSession &session, Alerts &alerts, std::function<SettingsInput()> pending, QWidget *parent);
+    // "What Save would send" is the draft over the module as last read, checked with the
+    // restrictions; the view follows the draft's every change.
+    EepromView(ModuleSession &session, const SettingsDraft &draft, Restrictions restrictions, Alerts &alerts,
+               QWidget *parent);
 
     // The images a choice can name: the module as read, what a Save would send, or a backup.
     enum class Source { Module, Save, Backup };
@@ -57,7 +58,8 @@ private:
 
     ModuleSession &session_;
     Alerts &alerts_;
-    std::function<SettingsInput()> pending_;
+    const SettingsDraft &draft_;
+    Restrictions restrictions_;
     CellsModel *model_;
     QTableView *grid_;
     QComboBox *shownChoice_;

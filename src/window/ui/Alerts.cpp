@@ -17,9 +17,11 @@ public:
         if (!request.informativeText.isEmpty())
             box.setInformativeText(request.informativeText);
         QPushButton *byDefault = box.addButton(request.defaultButton, QMessageBox::AcceptRole);
-        if (!request.alternateButton.isEmpty())
-            box.addButton(request.alternateButton, QMessageBox::RejectRole);
+        QPushButton *alternate = request.alternateButton.isEmpty()
+                                     ? nullptr
+                                     : box.addButton(request.alternateButton, QMessageBox::RejectRole);
         box.setDefaultButton(byDefault);
+        box.setEscapeButton(request.escapeAnswer == 1 || !alternate ? byDefault : alternate);
         box.setIcon(request.alternateButton.isEmpty() ? QMessageBox::Information : QMessageBox::Question);
         box.exec();
         return box.clickedButton() == byDefault ? 1 : 0;

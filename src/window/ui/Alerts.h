@@ -9,6 +9,7 @@ struct AlertRequest
     QString defaultButton = QStringLiteral("OK");
     QString alternateButton;   // empty: no second button
     QString informativeText;   // optional second paragraph
+    int escapeAnswer = 0;      // the answer Esc gives: 0 the alternate button (or the only one), 1 the default
 };
 
 // An error as the application-data store reports it.

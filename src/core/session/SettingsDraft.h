@@ -1,0 +1,89 @@
+#pragma once
+// What the technician is editing, beside the module as the session last read it: the values a
+// Save would send (shown units), the common/individual bias modes, the fault-current edit mode,
+// the tube types, the amplifier name and the notes, and which values differ from the module.
+// The window's controls show the draft and write their edits into it; Save, the unsent-edit
+// marks and the views that compare with the module read it, never a control.
+#include "eeprom/EepromImage.h"
+#include "eeprom/FieldMap.h"
+#include "settings/Restrictions.h"
+#include "settings/Validation.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <optional>
+
+class ModuleSession;
+
+class SettingsDraft : public QObject
+{
+    Q_OBJECT
+public:
+    // The settings values, in the order of the window's settings fields (tab order).
+    static constexpr std::array<eeprom::Field, 12> kFields{
+        eeprom::Field::BCAP1, eeprom::Field::BCAP2, eeprom::Field::BCAP3, eeprom::Field::BCAP4,
+        eeprom::Field::BCI1,  eeprom::Field::BCI2,  eeprom::Field::BCI3,  eeprom::Field::BCI4,
+        eeprom::Field::FCMin, eeprom::Field::FCMax, eeprom::Field::FT,    eeprom::Field::AT};
+
+    // A draft beside the session's module. A technician's read puts the module into it; the
+    // read-back of a write begun with edits leaves it alone, so an edit the module did not
+    // take stays unsent (and marked) while one it took no longer differs.
+    explicit SettingsDraft(const ModuleSession &session, QObject *parent = nullptr);
+
+    int value(eeprom::Field field) const { return values_[indexOf(field)]; }
+    // In common mode tube 1's bias is every tube's.
+    void setValue(eeprom::Field field, int value);
+    int tubeType(int tube) const { return tubeTypes_[tube]; }
+    // In common bias-with-audio mode tube 1's type is every tube's.
+    void setTubeType(int tube, int type);
+    void clearTubeTypes();
+    // Common mode (false) gives tubes 2-4 tube 1's value, and for bias with audio its type.
+    bool bcapIndividual() const { return bcapIndividual_; }
+    void setBcapIndividual(bool individual);
+    bool bciIndividual() const { return bciIndividual_; }
+    void setBciIndividual(bool individual);
+    bool faultCurrentEditing() const { return faultCurrentEditing_; }
+    void setFaultCurrentEditing(bool editing);
+    const QString &ampName() const { return ampName_; }
+    void setAmpName(const QString &name);
+    const QString &notes() const { return notes_; }
+    void setNotes(const QString &notes);
+
+    // Takes the settings the image holds; each bias quantity in common mode when its four
+    // values are equal. Tube types, name and notes stay; the fault-current edit mode ends.
+    void takeImage(const EepromImage &image);
+    // Back to the module as last read (the session's working image before any read).
+    void revert();
+
+    // The module as last read; none before the first read.
+    const std::optional<EepromImage> &module() const;
+    // Whether the value differs from the module as last read (never before a read).
+    bool differs(eeprom::Field field) const;
+    bool hasUnsentEdits() const;
+    // The settings as a Save takes them.
+    SettingsInput input(Restrictions restrictions) const;
+    // The image a Save would send: the module as last read (the session's working image before
+    // any read) with the draft's settings over it.
+    EepromImage imageToSend(Restrictions restrictions) const;
+
+signals:
+    // Any part of the draft changed, or the module it is compared with did.
+    void changed();
+    // The draft took an image's settings (after changed): controls show them as numbers again.
+    void imageTaken();
+
+private:
+    static std::size_t indexOf(eeprom::Field field);
+    void update(bool changed);
+
+    const ModuleSession &session_;
+    std::array<int, 12> values_{};
+    std::array<int, 4> tubeTypes_{};
+    bool bcapIndividual_ = true;
+    bool bciIndividual_ = true;
+    bool faultCurrentEditing_ = false;
+    bool keepOnReadBack_ = false;
+    QString ampName_;
+    QString notes_;
+};
