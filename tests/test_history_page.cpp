@@ -16,6 +16,7 @@
 #include <QLineSeries>
 #include <QListView>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -526,17 +527,22 @@ private slots:
         const QString path = h.homeFile(QStringLiteral("export.csv"));
         QSignalSpy exported(h.controller.get(), &HalvorixAppDelegate::historyExported);
 
+        // The export reports in the status bar; the module's message field keeps what it says.
+        const QString message = h.feedback().txtMessage.stringValue();
+        const QLabel *report = h.history().exportLabel();
+        QVERIFY(h.window->statusBar()->isAncestorOf(report));
         QFuture<CsvExport> done = h.controller->history().exportHistoryTo(path);
         QVERIFY(exported.wait());
         QCOMPARE(done.result().written, 7);
-        QCOMPARE(h.controller->feedback().txtMessage.stringValue(),
+        QCOMPARE(report->text(),
                  QStringLiteral("Exported 7 records to %1. 2 lines could not be read and were left out.").arg(path));
+        QCOMPARE(h.feedback().txtMessage.stringValue(), message);
         QCOMPARE(h.readHomeFile(QStringLiteral("export.csv")).count("\r\n"), 8);
 
         h.controller->history().filterID = QStringLiteral("888");
         done = h.controller->history().exportHistoryTo(path);
         QVERIFY(exported.wait());
-        QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Exported 1 record to %1.").arg(path));
+        QCOMPARE(report->text(), QStringLiteral("Exported 1 record to %1.").arg(path));
         QVERIFY(h.readHomeFile(QStringLiteral("export.csv")).contains("Practice amp"));
         QVERIFY(!h.readHomeFile(QStringLiteral("export.csv")).contains("Studio amp"));
 
@@ -544,6 +550,8 @@ private slots:
         QVERIFY(exported.wait());
         QCOMPARE(h.alerts.asked.size(), 1);
         QVERIFY(h.alerts.asked[0].message.startsWith(QStringLiteral("Could not export the history to ")));
+        QCOMPARE(report->text(), QStringLiteral("The history was not exported."));
+        QCOMPARE(h.feedback().txtMessage.stringValue(), message);
     }
 
     // The walk runs off the main thread: the window goes on answering while a large history

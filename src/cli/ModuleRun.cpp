@@ -3,7 +3,6 @@
 #include "ProgrammerChoice.h"
 
 #include "base/WriteProbe.h"
-#include "eeprom/DumpReader.h"
 #include "programmer/Hints.h"
 #include "settings/NamedValues.h"
 
@@ -14,22 +13,6 @@
 using programmer::RunVerdict;
 
 namespace {
-
-// Why the dump reader refused the module's dump, for the message.
-QString refusedDumpReason(const QString &output)
-{
-    EepromImage scratch{};
-    const eeprom::DumpResult result = eeprom::readDumpChecked(output, scratch);
-    switch (result.status) {
-    case eeprom::DumpResult::Status::TooManyZeros: return QStringLiteral("more than 120 of its 128 values are 0");
-    case eeprom::DumpResult::Status::UnreadableValue:
-        return QStringLiteral("the value at address %1 is unreadable").arg(result.addressText());
-    case eeprom::DumpResult::Status::Short: return QStringLiteral("the dump ends early");
-    case eeprom::DumpResult::Status::NoHeader: return QStringLiteral("no dump was found");
-    case eeprom::DumpResult::Status::Ok: break;
-    }
-    return QStringLiteral("the dump was refused");
-}
 
 // What to do when the programmer cannot be started: install it, or choose another one.
 QString couldNotStartHint(const ModuleSession &session)
@@ -120,7 +103,7 @@ std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
     if (end.dump != RunEnd::Accepted)
         return Failure{ExitProgrammer, QStringLiteral("%1: no actual data received (%2); make sure the halvorix module "
                                                       "is connected.")
-                                           .arg(context, refusedDumpReason(session_.output()))};
+                                           .arg(context, end.dumpRefusal)};
     return std::nullopt;
 }
 

@@ -222,6 +222,8 @@ void ModuleSession::judgeFinishedRun()
             // The module may not answer yet: try again, for a while.
             if (readBackSince_.isValid() && readBackSince_.elapsed() >= readBackLimitMs_) {
                 end.readBackGaveUp = true;
+                // Only a write that started its programming run has a check waiting for this.
+                end.afterProgramming = checkPending();
             } else {
                 end.retrying = true;
                 next = RunState::WaitingToReadBack;
@@ -245,6 +247,20 @@ void ModuleSession::judgeFinishedRun()
     checkAfterRun(end, next);
 }
 
+// Why the dump reader refused a dump, as the window and the command-line tool both say it.
+static QString dumpRefusalText(const eeprom::DumpResult &result)
+{
+    switch (result.status) {
+    case eeprom::DumpResult::Status::TooManyZeros: return QStringLiteral("more than 120 of its 128 values are 0");
+    case eeprom::DumpResult::Status::UnreadableValue:
+        return QStringLiteral("the value at address %1 is unreadable").arg(result.addressText());
+    case eeprom::DumpResult::Status::Short: return QStringLiteral("the dump ends early");
+    case eeprom::DumpResult::Status::NoHeader: return QStringLiteral("no dump was found");
+    case eeprom::DumpResult::Status::Ok: break;
+    }
+    return QStringLiteral("the dump was refused");
+}
+
 void ModuleSession::takeDump(RunEnd &end)
 {
     emit logMessage(QStringLiteral("Loading(1): EEData detected\n"));
@@ -262,8 +278,10 @@ void ModuleSession::takeDump(RunEnd &end)
         return;
     }
     end.dump = dump.ok() ? RunEnd::Accepted : RunEnd::Rejected;
-    if (!dump.ok())
+    if (!dump.ok()) {
+        end.dumpRefusal = dumpRefusalText(dump);
         return;
+    }
     lastRead_ = image_;
     hasModule_ = true;
     if (command_ == Command::ReadAll)

@@ -40,6 +40,8 @@ struct RunEnd {
     enum Dump { NotRead, Accepted, Rejected } dump = NotRead; // Rejected: no usable values
     bool retrying = false;      // a read-back found no dump and is tried again shortly
     bool readBackGaveUp = false; // a read-back found no dump for too long: the wait is over
+    bool afterProgramming = false; // a read-back that follows a programming run of this session
+    QString dumpRefusal;         // Rejected: why the dump reader refused the dump, in words
     bool anotherModule = false;  // an accepted dump of a module with another serial than the last
     bool timedOut = false;       // the programmer did not answer in time and was stopped
     std::optional<int> exitCode; // the programmer's exit status; none when it was stopped or never ran

@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QSplitter>
+#include <QStatusBar>
 
 #include <numeric>
 
@@ -50,6 +51,12 @@ void HistoryPage::installHistoryViews(MainWindow *window)
     scanLabel_ = new QLabel(ui.pageHistory);
     scanLabel_->setObjectName(QStringLiteral("lblHistoryScan"));
     ui.layoutFilter->insertWidget(ui.layoutFilter->indexOf(ui.btnFilter) + 1, scanLabel_);
+
+    // The export reports in the status bar, never in the module's message field.
+    exportLabel_ = new QLabel(window);
+    exportLabel_->setObjectName(QStringLiteral("lblExport"));
+    exportLabel_->setAccessibleName(tr("History export"));
+    window->statusBar()->addPermanentWidget(exportLabel_);
 
     auto *exportAction = new QAction(tr("Export &History…"), ui.menuFile);
     exportAction->setObjectName(QStringLiteral("actionExportHistory"));
@@ -171,13 +178,13 @@ QFuture<CsvExport> HistoryPage::exportHistoryTo(const QString &path)
 {
     const QString history = app_.session().files().historyFile;
     const QString serial = filterID;
-    app_.feedback().txtMessage.setStringValue(tr("Exporting the history …"));
+    exportLabel_->setText(tr("Exporting the history …"));
     const auto job = historyJobs_->run(HistoryJobs::Export, [history, path, serial](const StopCheck &stop) {
         return exportHistoryCsv(history, path, serial, stop);
     });
     HistoryJobs::whenDone(this, job, [this, path](const CsvExport &done) {
         if (!done.ok()) {
-            app_.feedback().txtMessage.setStringValue(tr("The history was not exported."));
+            exportLabel_->setText(tr("The history was not exported."));
             app_.alerts().show(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
             emit historyExported();
             return;
@@ -188,7 +195,7 @@ QFuture<CsvExport> HistoryPage::exportHistoryTo(const QString &path)
                                       "lines could not be read and were left out.");
         if (!done.summary.ok())
             message += u' ' + scanProblemText(done.summary);
-        app_.feedback().txtMessage.setStringValue(message);
+        exportLabel_->setText(message);
         emit historyExported();
     });
     return job;

@@ -51,6 +51,7 @@ public:
     void exportHistory(QObject *sender); // asks for the file first
     HistoryPanel *historyPanel() const { return historyPanel_; }
     QLabel *historyScanLabel() const { return scanLabel_; }
+    QLabel *exportLabel() const { return exportLabel_; } // what the last export did
 
     // --- outlets
     ComboBox cbDeviceID;
@@ -81,6 +82,7 @@ private:
     MainWindow *window_;
     HistoryPanel *historyPanel_ = nullptr;
     QLabel *scanLabel_ = nullptr;
+    QLabel *exportLabel_ = nullptr;
     bool scanRunning_ = false;
     int scanGeneration_ = 0;
     int detailsGeneration_ = 0;

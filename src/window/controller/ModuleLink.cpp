@@ -7,6 +7,7 @@
 #include "controller/HistoryPage.h"
 #include "controller/RunFeedback.h"
 #include "controller/UnsentEdits.h"
+#include "controller/WriteSteps.h"
 
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
@@ -73,8 +74,11 @@ void ModuleLink::programFromHexAfterAsking()
 void ModuleLink::doConnect(QObject *)
 {
     app_.logIT(QStringLiteral("Loading(0.2): Trying Connect\n"));
+    // The question about unsent edits comes before anything changes, the tube types too.
+    if (!app_.findRunning() && !app_.edits().mayDiscardEdits())
+        return;
     app_.device().loadTubeRange();
-    sleuth(sleuthButton.widget());
+    app_.session().read();
 }
 
 void ModuleLink::doDisconnect(QObject *)
@@ -122,15 +126,20 @@ void ModuleLink::showRunEnd(const RunEnd &end)
     case RunVerdict::NoDump:
     case RunVerdict::Unreadable: {
         if (end.readBackGaveUp) {
-            feedback.txtMessage.setStringValue(QStringLiteral("The module was written but could not be read back: %1").arg(says));
+            // Written only when a programming run went ahead; otherwise it was a plain read.
+            feedback.txtMessage.setStringValue(
+                (end.afterProgramming ? QStringLiteral("The module was written but could not be read back: %1")
+                                      : QStringLiteral("Could not read the module: %1"))
+                    .arg(says));
             device.enableActions(true);
             return;
         }
-        // A read the technician asked for says why it failed; a read-back is tried again.
+        // A read the technician asked for says why it failed; a read-back is tried again. A
+        // read a write stopped to go ahead leaves the write's own message.
         const bool read = end.purpose == RunPurpose::Read
                           || (end.purpose == RunPurpose::Raw
                               && (end.command == Command::ReadAll || end.command == Command::ReadCounters));
-        if (read)
+        if (read && !app_.writes().updating())
             feedback.txtMessage.setStringValue(QStringLiteral("Could not read the module: %1").arg(says));
         return;
     }

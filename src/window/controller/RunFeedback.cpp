@@ -120,6 +120,7 @@ void RunFeedback::stopFromIndicator(QObject *)
     if (session.state() == RunState::WaitingToReadBack) {
         session.stopWaiting();
         app_.device().enableActions(true);
+        txtMessage.setStringValue(tr("The read-back was stopped"));
         window_->ui.lblHint->setText(tr("The read-back was stopped: press Read again to see what the module holds."));
     }
 }

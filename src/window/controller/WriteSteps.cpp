@@ -71,6 +71,7 @@ bool WriteSteps::beginUpdate()
     app_.logIT(QStringLiteral("Save(1): Trying to save ... \n"));
     app_.feedback().txtMessage.setStringValue(QStringLiteral("Updating Device"));
     app_.session().restartCount();
+    updating_ = true;
     app_.feedback().paintNow();
     QThread::msleep(kUpdatePauseMs);
     return true;
@@ -78,6 +79,7 @@ bool WriteSteps::beginUpdate()
 
 void WriteSteps::finishUpdate(const WriteOutcome &outcome)
 {
+    updating_ = false;
     const QString &historyFile = app_.session().files().historyFile;
     if (outcome.result == WriteOutcome::Refused) {
         // Nothing was written or sent: the module is read again, so the window shows what it holds.

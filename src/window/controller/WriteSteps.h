@@ -18,6 +18,8 @@ public:
     bool beginUpdate();
     // After the session's write: the hex file's and the history's problems, and the listing.
     void finishUpdate(const WriteOutcome &outcome);
+    // True from a begun update until its finish: a run the write stops on its way ends then.
+    bool updating() const { return updating_; }
     // Sends the module's image as it is, with the notes in its history record.
     void sendImageAsIs(const QString &notes);
     // The module as last read (the session's working image before any read): what a write of
@@ -33,4 +35,5 @@ public:
 
 private:
     HalvorixAppDelegate &app_;
+    bool updating_ = false;
 };
