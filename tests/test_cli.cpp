@@ -21,7 +21,8 @@ namespace {
 constexpr char kTool[] = HALVORIX_CLI_PATH;
 
 // Tube types for all four tubes, which the restricted build requires for every write.
-const QStringList kAllTubeTypes{"--tube-type", "1=1", "--tube-type", "2=1", "--tube-type", "3=1", "--tube-type", "4=1"};
+// Type 1 (EL34) for every tube, by number and by name in any case.
+const QStringList kAllTubeTypes{"--tube-type", "1=1", "--tube-type", "2=EL34", "--tube-type", "3=el34", "--tube-type", "4=1"};
 
 struct Result {
     int exitCode = -1;
@@ -255,7 +256,9 @@ private slots:
                                                     "--json", "--notes", "bench 2 | retubed", "--amp-name", "AMP-7"}
                                         + kAllTubeTypes);
         QCOMPARE(result.exitCode, 0);
-        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        // One line on standard error: the read-back's verdict, with the time it was checked.
+        static const QRegularExpression verified(QStringLiteral("^Written and verified at \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n$"));
+        QVERIFY2(verified.match(result.err).hasMatch(), qPrintable(result.err));
         const QJsonObject shown = jsonObject(result.out); // the values read back
         QCOMPARE(shown["bias_audio_2"].toInt(), 35);
         QCOMPARE(shown["bias_audio_1"].toInt(), 30);
@@ -290,7 +293,7 @@ private slots:
     void refusedValuesSendNothing_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QStringList>("messages"); // every failing check's, in order
+        QTest::addColumn<QStringList>("messages"); // every failing check's, tube 1 first
         const QString idle = Restrictions::ofBuild().restrictedEditor ? "10-30" : "10-100";
         QTest::newRow("tube 1 out of its type's range")
             << (QStringList{"write", "bias_audio_1=51"} + kAllTubeTypes)
@@ -299,11 +302,15 @@ private slots:
             << (QStringList{"write", "bias_audio_3=5", "bias_idle_2=200"} + kAllTubeTypes)
             << QStringList{"Acceptable range for Tube 3 - Bias Current Audio Present (mA) is 20-50, please check your input.",
                            "Acceptable range for Bias Current Idle (mA) is " + idle + ", please check your input."};
+        QTest::newRow("two tubes out of range")
+            << (QStringList{"write", "bias_audio_4=60", "bias_audio_1=51"} + kAllTubeTypes)
+            << QStringList{"Acceptable range for Tube 1 - Bias Current Audio Present (mA) is 20-50, please check your input.",
+                           "Acceptable range for Tube 4 - Bias Current Audio Present (mA) is 20-50, please check your input."};
         if (Restrictions::ofBuild().restrictedEditor) {
             QTest::newRow("no tube types") << QStringList{"write", "bias_audio_1=30", "--tube-type", "1=2"}
-                                           << QStringList{"You must select a Tube Type for Tube 4",
+                                           << QStringList{"You must select a Tube Type for Tube 2",
                                                           "You must select a Tube Type for Tube 3",
-                                                          "You must select a Tube Type for Tube 2"};
+                                                          "You must select a Tube Type for Tube 4"};
             QTest::newRow("locked fault time")
                 << (QStringList{"write", "fault_time=2"} + kAllTubeTypes)
                 << QStringList{"fault_time is locked in this build (restricted editor) and cannot be written."};
@@ -511,6 +518,12 @@ private slots:
         QCOMPARE(third["notes"].toString(), "third");
         QCOMPARE(third["fault_current_max"].toInt(), 100);
         QCOMPARE(third["fault_count_3"].toInt(), 2);
+
+        QVERIFY(plain.err.isEmpty());
+        const Result none = bench.run({"history", "--serial", "99999"});
+        QCOMPARE(none.exitCode, 0);
+        QVERIFY(none.out.isEmpty());
+        QCOMPARE(none.err, QStringLiteral("no records for serial 99999\n"));
 
         const Result all = bench.run({"history"});
         QCOMPARE(all.out.count('\n'), 300);
@@ -751,6 +764,7 @@ private slots:
         QTest::newRow("a key twice") << QStringList{"write", "bias_audio_1=30", "bias_audio_1=31"};
         QTest::newRow("tube 5") << QStringList{"write", "bias_audio_1=30", "--tube-type", "5=1"};
         QTest::newRow("type 10") << QStringList{"write", "bias_audio_1=30", "--tube-type", "1=10"};
+        QTest::newRow("a type that is no name") << QStringList{"write", "bias_audio_1=30", "--tube-type", "1=KT99"};
         QTest::newRow("counter that cannot be reset") << QStringList{"reset", "idle_hours"};
         QTest::newRow("option of another command") << QStringList{"read", "--serial", "12345"};
         QTest::newRow("zero time limit") << QStringList{"read", "--timeout", "0"};
@@ -778,7 +792,8 @@ private slots:
         const QString text = QString::fromUtf8(help.out);
         for (const char *word : {"read", "write KEY=VALUE", "reset COUNTER", "history", "report --serial N --pdf FILE", "--pdf", "--json", "--tube-type",
                                  "--notes", "--amp-name", "--serial", "--timeout", "--profile", "--expect-serial", "bias_idle_4", "fault_current_min",
-                                 "audio_threshold", "fault_count_4", "64 wrong command line"})
+                                 "audio_threshold", "fault_count_4", "64 wrong command line", "--simulate",
+                                 "0 none", "1 EL34", "3 KT88", "9 6CA7", "1=KT88"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
         const Result version = bench.run({"--version"});
         QCOMPARE(version.exitCode, 0);

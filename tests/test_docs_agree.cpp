@@ -1,8 +1,9 @@
 // Lists that the documents repeat from one source: the simulator's faults (its own table,
 // printed by pk2cmd-sim --faults) in its README, HACKING.md and the program's manual page; the
 // Debian packages scripts/setup.sh installs in the README's requirements table; the udev rule the
-// hint quotes in the rule the package installs.
+// hint quotes in the rule the package installs; the tube types in the tool's manual page.
 #include "programmer/Hints.h"
+#include "settings/TubeRanges.h"
 
 #include <QFile>
 #include <QProcess>
@@ -138,6 +139,16 @@ private slots:
         extra.removeIf([&](const QString &p) { return installed.contains(p); });
         QVERIFY2(missing.isEmpty(), qPrintable(u"not in the README: "_s + missing.join(u' ')));
         QVERIFY2(extra.isEmpty(), qPrintable(u"not installed by setup.sh: "_s + extra.join(u' ')));
+    }
+
+    // The tool's manual page lists the tube types by number and name, as the lists hold them.
+    void toolManualNamesEveryTubeType()
+    {
+        const QString manual = sourceText(QStringLiteral("docs/halvorix-cli.1"));
+        for (int type = 1; type < kTubeTypeCount; ++type) {
+            const QString entry = QStringLiteral("%1 \" %2").arg(type).arg(QLatin1StringView(kTubeTypeNames[std::size_t(type)]));
+            QVERIFY2(manual.contains(entry), qPrintable(entry));
+        }
     }
 
     void packagedUdevRuleIsTheOneTheHintQuotes()

@@ -2,6 +2,7 @@
 // eeprom::fieldMap with the same cells, name, scale, mirrors and reset, and the cells it lists
 // as outside the map are exactly those no field and no mirror covers.
 #include "eeprom/FieldMap.h"
+#include "settings/NamedValues.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -34,6 +35,13 @@ int scaleOf(const QString &shown)
     if (!match.hasMatch())
         return -1;
     return match.captured(1).isEmpty() ? 1 : match.captured(1).toInt();
+}
+
+// "mA" of "raw ÷ 4, mA"; empty for a plain number.
+QString unitOf(const QString &shown)
+{
+    const qsizetype comma = shown.indexOf(QStringLiteral(", "));
+    return comma < 0 ? QString() : shown.mid(comma + 2);
 }
 
 // "0x40, 0x50" or "—".
@@ -110,6 +118,11 @@ private slots:
         QCOMPARE(row->columns[1].toInt(), mapRow.width);
         QCOMPARE(row->columns[2], QString::fromUtf8(mapRow.name));
         QCOMPARE(scaleOf(row->columns[3]), mapRow.scale);
+        // Every setting and every value with a unit has the value table's unit, the one the
+        // window, the tool and the history show; a setting without one is a plain number.
+        for (const named::NamedValue &value : named::kNamedValues)
+            if (value.field == mapRow.id && (value.kind == named::Kind::Setting || *value.unit))
+                QCOMPARE(unitOf(row->columns[3]), QLatin1StringView(value.unit));
 
         QList<int> mirrors;
         if (mapRow.cell < eeprom::biasBlockSize)

@@ -237,8 +237,13 @@ private slots:
         h.controller->device().btnHistory.setEnabled(false);
         QElapsedTimer clock;
         clock.start();
+        HistoryPanel *panel = h.controller->history().historyPanel();
+        QVERIFY2(!panel->findChild<QTableWidget *>(), "the record's views are made when the page is first shown");
         h.controller->history().doHistory(h.controller->device().btnHistory.widget());
         QVERIFY(clock.elapsed() >= 1000);
+        const auto *record = panel->findChild<QTableWidget *>(QStringLiteral("historyRecord"));
+        QVERIFY(record && record->isVisible());
+        QCOMPARE(record->accessibleName(), QStringLiteral("Fields of the selected record"));
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         QCOMPARE(shownRows(h).size(), 3);
         QCOMPARE(h.controller->session().countedTicks(), 0);

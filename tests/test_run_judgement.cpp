@@ -61,6 +61,24 @@ private slots:
             QCOMPARE(verdict.programmerLine, says);
     }
 
+    // What a stopped run is said to have printed: the programmer's own line, never the dump.
+    void programmerSaysOnlyItsOwnWords_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("says");
+        const QString full = fixture("read-full.txt");
+        QTest::newRow("cut off inside the dump") << full.left(200) << "the programmer had printed part of the dump";
+        QTest::newRow("cut off after the header") << full.left(35) << "the programmer had printed part of the dump";
+        QTest::newRow("an error after a dump's start") << full.left(200) + "\nRead Error\n" << "Read Error";
+        QTest::newRow("nothing") << "" << "the programmer gave no result";
+    }
+    void programmerSaysOnlyItsOwnWords()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, says);
+        QCOMPARE(programmer::programmerSays(output), says);
+    }
+
     void commandLinesKeepTheFileInOneWord()
     {
         const QString hex = QStringLiteral("/home/a b/halvorix.hex");

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "TubeTypeWords.h"
+
 #include "settings/TubeRanges.h"
 
 #include <QCoreApplication>
@@ -43,11 +45,10 @@ QString description()
                "                           write the service report of a module as PDF\n\n"
                "Settings (write): %1\n"
                "Counters (reset): %2\n"
-               "Tube types (--tube-type): 0 is no type, 1-%3 the types in the window's order.\n\n"
+               "Tube types (--tube-type TUBE=TYPE, the type by name or number): %3.\n\n"
                "Exit status: 0 success (after a write: the module read back as sent), 1 refused by a check, 2 programmer or module failure, "
                "3 file error (hex file, history, home folder, lock), 64 wrong command line.")
-        .arg(writableKeys(), counterKeys())
-        .arg(kTubeTypeCount - 1);
+        .arg(writableKeys(), counterKeys(), tubeTypeList());
 }
 
 } // namespace
@@ -63,8 +64,9 @@ CommandLine::CommandLine()
                QStringLiteral("Give up when the module has not answered within this many seconds (default 60)."),
                QStringLiteral("seconds")),
       tubeType_(QStringLiteral("tube-type"),
-                QStringLiteral("write: the tube type of a tube, e.g. 2=3 (repeat for each tube; default no type)."),
-                QStringLiteral("tube=index")),
+                QStringLiteral("write: the tube type of a tube, by name or number, e.g. 1=KT88 or 1=3 (repeat for "
+                               "each tube; default none)."),
+                QStringLiteral("tube=type")),
       notes_(QStringLiteral("notes"), QStringLiteral("write: the notes of the history record."), QStringLiteral("text")),
       ampName_(QStringLiteral("amp-name"),
                QStringLiteral("write, reset: the amplifier name of the history record (default: the name the "
@@ -205,14 +207,14 @@ bool CommandLine::takeOptions()
     }
     for (const QString &given : parser_.values(tubeType_)) {
         const QStringList parts = given.split(u'=');
-        bool tubeOk = false, typeOk = false;
+        bool tubeOk = false;
         const int tube = parts.size() == 2 ? parts[0].toInt(&tubeOk) : 0;
-        const int type = parts.size() == 2 ? parts[1].toInt(&typeOk) : 0;
-        if (!tubeOk || !typeOk || tube < 1 || tube > 4 || type < 0 || type >= kTubeTypeCount)
-            return fail(QStringLiteral("--tube-type wants TUBE=INDEX with a tube 1-4 and an index 0-%1, not \"%2\".")
-                            .arg(kTubeTypeCount - 1)
-                            .arg(given));
-        request_.tubeTypes[tube - 1] = type;
+        const std::optional<int> type = parts.size() == 2 ? tubeTypeOfWord(parts[1].trimmed()) : std::nullopt;
+        if (!tubeOk || !type || tube < 1 || tube > 4)
+            return fail(QStringLiteral("--tube-type wants TUBE=TYPE with a tube 1-4 and a type by name or number (%1), "
+                                       "not \"%2\".")
+                            .arg(tubeTypeList(), given));
+        request_.tubeTypes[tube - 1] = *type;
         request_.tubeTypeGiven[tube - 1] = true;
     }
     if (parser_.isSet(notes_))

@@ -15,6 +15,7 @@
 #include "history/HistoryRecord.h"
 #include "history/ResetNotes.h"
 #include "history/TextFile.h"
+#include "report/ServiceReport.h"
 #include "settings/NamedValues.h"
 #include "settings/Restrictions.h"
 #include "settings/Validation.h"
@@ -61,6 +62,8 @@ void printValues(const ModuleSession &session, const Request &request)
 int finishWrite(const ModuleSession &session, const ModuleRun &run, const Request &request)
 {
     printValues(session, request);
+    // The read-back's verdict in one line beside the values ("Written and verified at ...").
+    say(verificationText(session.lastCheck()));
     if (run.recordProblem()) {
         say(*run.recordProblem());
         return ExitFile;
@@ -100,7 +103,7 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
     const SettingsInput input = settingsToWrite(session.image(), request, taken.profile, restrictions);
     const ValidationResult verdict = validateSettings(input);
     if (!verdict.ok()) {
-        for (const QString &message : verdict.messages)
+        for (const QString &message : messagesInTubeOrder(verdict))
             say(message);
         say(QStringLiteral("Nothing was sent to the module."));
         return ExitRefused;
@@ -194,6 +197,9 @@ int historyCommand(const ModuleSession &session, const Request &request)
         ++number;
     }
     print(request.json ? jsonText(historyArray(entries)) : historyText(entries).toUtf8());
+    // An empty list is an answer too; said beside it, so a script's output stays the list.
+    if (request.serial && entries.isEmpty())
+        say(QStringLiteral("no records for serial %1").arg(*request.serial));
     return ExitSuccess;
 }
 

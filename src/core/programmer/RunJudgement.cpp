@@ -25,15 +25,23 @@ QString programmerSays(const QString &output)
     });
     if (!readable)
         return QStringLiteral("the programmer printed something unreadable");
+    // The dump's header and rows are the module's data, not the programmer's words.
+    static const QRegularExpression dumpLine(QStringLiteral("^(EEData Memory|[0-9A-F]{4}( [0-9A-F]{1,2})*)$"));
     QStringList lines = output.split(u'\n');
     lines.removeLast(); // the text after the last line break: empty, or a line cut short
+    bool dumpBegun = false;
     for (const QString &line : std::as_const(lines)) {
         const QString text = line.simplified();
+        if (dumpLine.match(text).hasMatch()) {
+            dumpBegun = true;
+            continue;
+        }
         if (text.isEmpty() || reportLine.match(text).hasMatch() || kSuccessLines.contains(text))
             continue;
         return text.left(80);
     }
-    return QStringLiteral("the programmer gave no result");
+    return dumpBegun ? QStringLiteral("the programmer had printed part of the dump")
+                     : QStringLiteral("the programmer gave no result");
 }
 
 RunVerdict judgeRun(const FinishedRun &run)

@@ -147,6 +147,28 @@ constexpr int kSwapCheck = 14;
 
 } // namespace
 
+QStringList messagesInTubeOrder(const ValidationResult &result)
+{
+    // Checks 1-4 (a missing tube type) and 5-8 (the bias range) are about tubes 4, 3, 2, 1.
+    const auto key = [](int check) {
+        if (check >= 1 && check <= 4)
+            return std::pair{1, 5 - check};
+        if (check >= 5 && check <= 8)
+            return std::pair{5, 9 - check};
+        return std::pair{check, 0};
+    };
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < result.messages.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return key(result.failedChecks.value(a)) < key(result.failedChecks.value(b));
+    });
+    QStringList messages;
+    for (const qsizetype i : order)
+        messages.append(result.messages[i]);
+    return messages;
+}
+
 ValidationResult validateSettings(const SettingsInput &input)
 {
     const Shown s = shown(input);

@@ -49,6 +49,10 @@ struct ValidationResult {
 // check (the message then names the no-type range).
 ValidationResult validateSettings(const SettingsInput &input);
 
+// The failing checks' messages for a list a person reads: the per-tube checks run tube 4 first,
+// so within each group of them the messages are put tube 1 first; the rest keep their order.
+QStringList messagesInTubeOrder(const ValidationResult &result);
+
 // The lowest and the highest value each setting can pass the checks with, in any build and
 // with any tube type, in shown units (tube types: every index of the table). A value outside
 // these fails a check whatever else is set; inside them the checks still decide.

@@ -20,8 +20,8 @@
 
 bool HalvorixAppDelegate::installDesktopActions()
 {
-    // The resources live in the core library; registering them here also makes the window icon
-    // available to start-up.
+    // The resources (icon, release notes) live in the window library, a static library, so they
+    // are registered here; this also makes the window icon available to start-up.
     Q_INIT_RESOURCE(halvorix);
     Ui::MainWindow &ui = window_->ui;
 

@@ -31,11 +31,28 @@ QWidget *page(QWidget *content, QLabel *note)
 
 } // namespace
 
-HistoryPanel::HistoryPanel(QWidget *parent)
-    : QWidget(parent), tabs_(new QTabWidget(this)), record_(new QTableWidget(kRecordFieldCount, 3)),
-      recordNote_(new QLabel), chartPlace_(new QWidget), storyNote_(new QLabel)
+HistoryPanel::HistoryPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("historyPanel"));
+    recordNoteText_ = tr("Select a record to see all of its fields.");
+    storyNoteText_ = tr("Filter by one device to see its story.");
+}
+
+void HistoryPanel::showEvent(QShowEvent *event)
+{
+    build();
+    QWidget::showEvent(event);
+}
+
+void HistoryPanel::build()
+{
+    if (tabs_)
+        return;
+    tabs_ = new QTabWidget(this);
+    record_ = new QTableWidget(kRecordFieldCount, 3);
+    recordNote_ = new QLabel;
+    chartPlace_ = new QWidget;
+    storyNote_ = new QLabel;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_);
@@ -62,12 +79,39 @@ HistoryPanel::HistoryPanel(QWidget *parent)
             storyChart();
     });
 
-    clearRecord(tr("Select a record to see all of its fields."));
-    storyNote_->setText(tr("Filter by one device to see its story."));
+    showRecordValues();
+    storyNote_->setText(storyNoteText_);
+    if (isVisible())
+        tabs_->show(); // made while the panel is being shown: shown with it, not a moment later
+}
+
+QTabWidget *HistoryPanel::tabs()
+{
+    build();
+    return tabs_;
+}
+
+QTableWidget *HistoryPanel::recordTable()
+{
+    build();
+    return record_;
+}
+
+QLabel *HistoryPanel::recordNote()
+{
+    build();
+    return recordNote_;
+}
+
+QLabel *HistoryPanel::storyNote()
+{
+    build();
+    return storyNote_;
 }
 
 StoryChartWidget *HistoryPanel::storyChart()
 {
+    build();
     if (chartTried_)
         return chart_;
     chartTried_ = true;
@@ -99,37 +143,49 @@ QSize HistoryPanel::minimumSizeHint() const
 
 void HistoryPanel::showRecord(int line, const QStringList &fields)
 {
-    for (int i = 0; i < kRecordFieldCount; ++i) {
-        const QString value = fields.value(i);
-        record_->item(i, ValueColumn)->setText(value.size() > kLongestShownValue
-                                                   ? value.left(kLongestShownValue) + QChar(0x2026)
-                                                   : value);
-    }
-    QString note = tr("Line %1 of the history.").arg(line + 1);
+    recordFields_ = fields;
+    recordNoteText_ = tr("Line %1 of the history.").arg(line + 1);
     if (fields.size() != kRecordFieldCount)
-        note += u' ' + tr("The line holds %1 of 24.").arg(counted(int(fields.size()), "field", "fields"));
-    recordNote_->setText(note);
+        recordNoteText_ += u' ' + tr("The line holds %1 of 24.").arg(counted(int(fields.size()), "field", "fields"));
+    showRecordValues();
 }
 
 void HistoryPanel::clearRecord(const QString &why)
 {
-    for (int i = 0; i < kRecordFieldCount; ++i)
-        record_->item(i, ValueColumn)->setText(QString());
-    recordNote_->setText(why);
+    recordFields_.clear();
+    recordNoteText_ = why;
+    showRecordValues();
+}
+
+void HistoryPanel::showRecordValues()
+{
+    if (!record_)
+        return;
+    for (int i = 0; i < kRecordFieldCount; ++i) {
+        const QString value = recordFields_.value(i);
+        record_->item(i, ValueColumn)->setText(value.size() > kLongestShownValue
+                                                   ? value.left(kLongestShownValue) + QChar(0x2026)
+                                                   : value);
+    }
+    recordNote_->setText(recordNoteText_);
 }
 
 void HistoryPanel::showStory(const QString &title, const AmpStory &story)
 {
     story_ = chartStory(title, story);
+    storyNoteText_ = storyNoteText(story);
     if (chart_)
         chart_->setStory(story_);
-    storyNote_->setText(storyNoteText(story));
+    if (storyNote_)
+        storyNote_->setText(storyNoteText_);
 }
 
 void HistoryPanel::clearStory(const QString &why)
 {
     story_ = {};
+    storyNoteText_ = why;
     if (chart_)
         chart_->setStory(story_);
-    storyNote_->setText(why);
+    if (storyNote_)
+        storyNote_->setText(storyNoteText_);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Beside the history list: the selected record's 24 fields with their names and units, and
-// the chosen device's story as a chart. The chart (a plugin with Qt Charts) is loaded and made
-// when its tab is first shown; the story waits here until then.
+// the chosen device's story as a chart. The views are made when the panel is first shown, the
+// chart (a plugin with Qt Charts) when its tab is first shown; what they show waits here.
 #include "history/AmpStory.h"
 #include "history/StoryChartInterface.h"
 
@@ -27,21 +27,32 @@ public:
     void showStory(const QString &title, const AmpStory &story);
     void clearStory(const QString &why);
 
-    QTabWidget *tabs() const { return tabs_; }
-    QTableWidget *recordTable() const { return record_; }
-    QLabel *recordNote() const { return recordNote_; }
-    QLabel *storyNote() const { return storyNote_; }
+    // The views, made now if the panel has not been shown yet.
+    QTabWidget *tabs();
+    QTableWidget *recordTable();
+    QLabel *recordNote();
+    QLabel *storyNote();
     // The chart, made now if it was not yet; null when the plugin cannot be loaded.
     StoryChartWidget *storyChart();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
-    QTabWidget *tabs_;
-    QTableWidget *record_;
-    QLabel *recordNote_;
-    QWidget *chartPlace_; // the chart goes here when made
-    QLabel *storyNote_;
+    void build();
+    void showRecordValues();
+
+    QTabWidget *tabs_ = nullptr;
+    QTableWidget *record_ = nullptr;
+    QLabel *recordNote_ = nullptr;
+    QWidget *chartPlace_ = nullptr; // the chart goes here when made
+    QLabel *storyNote_ = nullptr;
     QPluginLoader chartLoader_;
     StoryChartWidget *chart_ = nullptr;
     bool chartTried_ = false;
-    ChartStory story_; // what the chart shows, or will show once made
+    // What the views show, or will show once made.
+    QStringList recordFields_;
+    QString recordNoteText_;
+    ChartStory story_;
+    QString storyNoteText_;
 };
