@@ -3,11 +3,23 @@
 #include "ui/ValueLabels.h"
 
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
     applyValueLabels(ui);
+}
+
+QMenu *MainWindow::settingsMenu()
+{
+    if (auto *menu = menuBar()->findChild<QMenu *>(QStringLiteral("menuSettings"), Qt::FindDirectChildrenOnly))
+        return menu;
+    auto *menu = new QMenu(tr("&Settings"), menuBar());
+    menu->setObjectName(QStringLiteral("menuSettings"));
+    menuBar()->insertMenu(ui.menuHelp->menuAction(), menu);
+    return menu;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
