@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "ui/PageLayout.h"
 #include "ui/ValueLabels.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
     applyValueLabels(ui);
+    scrollDevicePage(ui);
 }
 
 QMenu *MainWindow::settingsMenu()
