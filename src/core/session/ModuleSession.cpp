@@ -371,7 +371,10 @@ WriteOutcome ModuleSession::send(const RecordText &text)
         return outcome;
     }
     outcome.recordLine = recordForImage(image_, text, QDateTime::currentDateTimeUtc());
-    outcome.record = insertRecordAtTop(files_.historyFile, outcome.recordLine);
+    if (text.keep)
+        outcome.record = insertRecordAtTop(files_.historyFile, outcome.recordLine);
+    else
+        outcome.record.result = InsertOutcome::NotAsked;
     if (outcome.record.ok())
         emit recordWritten(outcome.recordLine);
 
@@ -526,7 +529,14 @@ void ModuleSession::finishCheck(WriteCheck::Result result, const QString &reason
     lastCheck_->reason = reason;
     lastCheck_->differences = differences;
     QString error;
-    if (!QDir().mkpath(dataFolder()) || !verificationlog::append(verificationLogPath(), *lastCheck_, &error))
-        systemLog(QStringLiteral("Verify: the verification log %1 cannot be written: %2\n").arg(verificationLogPath(), error));
+    if (!QDir().mkpath(dataFolder()))
+        error = QStringLiteral("the folder %1 cannot be created").arg(dataFolder());
+    if (error.isEmpty() && !verificationlog::append(verificationLogPath(), *lastCheck_, &error) && error.isEmpty())
+        error = QStringLiteral("Unknown error");
+    if (!error.isEmpty()) {
+        const QString text = QStringLiteral("the verification log %1 cannot be written: %2").arg(verificationLogPath(), error);
+        systemLog(QStringLiteral("Verify: %1\n").arg(text));
+        emit logProblem(text);
+    }
     emit writeChecked(*lastCheck_);
 }

@@ -59,6 +59,7 @@ struct SessionFiles {
 struct RecordText {
     QString ampName;
     QString notes;
+    bool keep = true; // false: the write adds no record (chosen when the history cannot take one)
 };
 
 // One image on its way to the module, whichever road it came by.
@@ -221,6 +222,9 @@ signals:
     void writeChecked(const WriteCheck &check);
     // A backup could not be written: said once, until a backup is written again.
     void backupProblem(const QString &text);
+    // A write's line could not be added to the verification log: after a restart its outcome
+    // would no longer be marked. Said for each line lost.
+    void logProblem(const QString &text);
 
 private:
     void processStarted() override;
