@@ -137,8 +137,16 @@ public:
     // starts nothing; the stopped run's end is reported before the call returns.
     void read();
     void runCommand(programmer::Command command);
-    // Stops the run in progress, if any.
-    void stop();
+    // Stops the run in progress, if any; a programming run is never cut: false when one goes on
+    // (writeContinues says so), to end by itself or at the write's time limit.
+    bool stop();
+    // A programming run is in progress (the module is being written).
+    bool isProgramming() const { return isRunning() && state_ == RunState::Writing; }
+    // A write has started and its outcome is not known yet (programming or waiting for its read-back).
+    bool writeInProgress() const { return isProgramming() || checkPending(); }
+    // Runs the action once no write is in progress: at once, or after the write's programming
+    // run and its read-back (a request to quit waits for them).
+    void afterWrite(std::function<void()> action);
 
     // --- files
     SeedOutcome seedHistory() const;
@@ -201,7 +209,6 @@ public:
     void setHoldCheck(std::function<bool()> held) { held_ = std::move(held); }
 
     static constexpr int kTicksBeforeRead = 3;
-    static constexpr int kTicksForAWriteToEnd = 8; // then a hanging write is stopped
     static constexpr int kReadBackLimitMs = 20000;
     static constexpr int kReadLimitMs = 20000;
     static constexpr int kWriteLimitMs = 60000;
@@ -225,14 +232,24 @@ signals:
     // A write's line could not be added to the verification log: after a restart its outcome
     // would no longer be marked. Said for each line lost.
     void logProblem(const QString &text);
+    // A request to stop came during a programming run: the run goes on to its end.
+    void writeContinues();
+    // The module just read had a write whose outcome never came (the program ended before its
+    // read-back); now logged as not verified.
+    void unfinishedWriteFound(const WriteCheck &check);
 
 private:
     void processStarted() override;
     void appendOutput(const QString &text) override;
     void processFinished() override;
     void startRun(programmer::Command command, RunPurpose purpose);
-    // The run toggle: true when a run was in progress and has been stopped.
-    bool stopRunInProgress();
+    // The run toggle: true when a run was in progress and has been stopped (or, for a
+    // programming run unless stopWrite, goes on to its end); nothing new is started then.
+    enum class StopWrite { No, Yes };
+    bool stopRunInProgress(StopWrite stopWrite = StopWrite::No);
+    void appendToLog(const WriteCheck &check);
+    void runAfterWrite();
+    void reportUnfinishedWrite();
     void judgeFinishedRun();
     void takeDump(RunEnd &end);
     void setState(RunState state);
@@ -276,4 +293,5 @@ private:
     QString dataFolder_;
     std::optional<WriteCheck> lastCheck_;
     bool backupProblemSaid_ = false;
+    QList<std::function<void()>> afterWrite_;
 };

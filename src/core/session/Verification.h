@@ -43,6 +43,7 @@ struct WriteCheck {
     int serial = 0;          // of the image sent
     QString what;            // what was written: the history record's notes, or "Settings"
     QString recordTime;      // the record's time, "yyyy-MM-dd HH:mm:ss" (UTC), as the list shows it
+    bool programmed = false; // Pending: the programming run has ended, the read-back is awaited
     QString reason;          // NotVerified: why not
     Differences differences; // Failed: sent and read back
 };
@@ -63,9 +64,13 @@ QString line(const WriteCheck &check);
 bool append(const QString &path, const WriteCheck &check, QString *error = nullptr);
 // The last logged outcome of each of these records (keys by recordKey), read from the log's end
 // until each is found; a record the log does not hold, or an unreadable log, gives none.
+// Pending: the write was started and its outcome never logged.
 QHash<QString, WriteCheck::Result> outcomesOf(const QString &path, const QStringList &keys);
 // The serial's last logged outcome; none when the log holds none or cannot be read.
 std::optional<WriteCheck> lastOf(const QString &path, int serial);
+// The serial's last write when its last line is still pending (the write was started and its
+// outcome never logged): serial, record time and what.
+std::optional<WriteCheck> unfinished(const QString &path, int serial);
 QString recordKey(int serial, const QString &recordTime);
 
 } // namespace verificationlog

@@ -18,7 +18,8 @@ namespace verificationlog {
 
 namespace {
 
-constexpr std::array<std::pair<WriteCheck::Result, const char *>, 3> kWords{{
+constexpr std::array<std::pair<WriteCheck::Result, const char *>, 4> kWords{{
+    {WriteCheck::Pending, "pending"},
     {WriteCheck::Verified, "verified"},
     {WriteCheck::Failed, "verify failed"},
     {WriteCheck::NotVerified, "not verified"},
@@ -32,13 +33,13 @@ QString oneLine(QString text)
     return text;
 }
 
-// The outcome a line's fifth field names, or Pending for none.
-WriteCheck::Result resultOf(QByteArrayView word)
+// The outcome a line's fifth field names, if it names one.
+std::optional<WriteCheck::Result> resultOf(QByteArrayView word)
 {
     for (const auto &[result, text] : kWords)
         if (word == QByteArrayView(text))
             return result;
-    return WriteCheck::Pending;
+    return std::nullopt;
 }
 
 // checked at, serial, the record's time, what was written, outcome, details
@@ -152,13 +153,13 @@ QHash<QString, WriteCheck::Result> outcomesOf(const QString &path, const QString
         const QList<QByteArrayView> fields = fieldsOf(line);
         if (fields.size() < 5)
             return true;
-        const WriteCheck::Result result = resultOf(fields[4]);
-        if (result == WriteCheck::Pending)
+        const std::optional<WriteCheck::Result> result = resultOf(fields[4]);
+        if (!result)
             return true;
         const QString key = recordKey(fields[1].toInt(), QString::fromUtf8(fields[2]));
         // Newest first: the first line found for a record holds its last outcome.
         if (wanted.remove(key))
-            outcomes.insert(key, result);
+            outcomes.insert(key, *result);
         return !wanted.isEmpty();
     });
     return outcomes;
@@ -169,10 +170,11 @@ std::optional<WriteCheck> lastOf(const QString &path, int serial)
     std::optional<WriteCheck> last;
     forEachLineFromEnd(path, kKeepBytes, [&](QByteArrayView line) {
         const QList<QByteArrayView> fields = fieldsOf(line.trimmed());
-        if (fields.size() < 5 || fields[1].toInt() != serial || resultOf(fields[4]) == WriteCheck::Pending)
+        const std::optional<WriteCheck::Result> result = fields.size() < 5 ? std::nullopt : resultOf(fields[4]);
+        if (!result || *result == WriteCheck::Pending || fields[1].toInt() != serial)
             return true;
         WriteCheck check;
-        check.result = resultOf(fields[4]);
+        check.result = *result;
         check.checkedAt = QDateTime::fromString(QString::fromUtf8(fields[0]), Qt::ISODate);
         check.serial = serial;
         check.recordTime = QString::fromUtf8(fields[2]);
@@ -182,6 +184,27 @@ std::optional<WriteCheck> lastOf(const QString &path, int serial)
         return false;
     });
     return last;
+}
+
+std::optional<WriteCheck> unfinished(const QString &path, int serial)
+{
+    std::optional<WriteCheck> left;
+    forEachLineFromEnd(path, kKeepBytes, [&](QByteArrayView line) {
+        const QList<QByteArrayView> fields = fieldsOf(line);
+        if (fields.size() < 5 || fields[1].toInt() != serial || !resultOf(fields[4]))
+            return true;
+        // Newest first: only the serial's last line tells whether its write was left unfinished.
+        if (resultOf(fields[4]) == WriteCheck::Pending) {
+            WriteCheck check;
+            check.serial = serial;
+            check.writtenAt = QDateTime::fromString(QString::fromUtf8(fields[0]), Qt::ISODate);
+            check.recordTime = QString::fromUtf8(fields[2]);
+            check.what = QString::fromUtf8(fields[3]);
+            left = check;
+        }
+        return false;
+    });
+    return left;
 }
 
 } // namespace verificationlog
