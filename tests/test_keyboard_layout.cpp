@@ -2,6 +2,7 @@
 // device page, the history page's keys back, the release notes' ways to close, labels in the
 // alerts' words with a unit beside each number, the window at its smallest and at a large size,
 // and the programmer's raw commands under Advanced with a question before programming.
+#include "history/HistoryPanel.h"
 #include "support/AppHarness.h"
 
 #include <QAction>
@@ -203,9 +204,12 @@ private slots:
         const QSize smallest = h.window->size();
         const QSize list = h.window->ui.tableView->size();
         const QSize back = h.window->ui.btnBack->size();
+        const QSize panel = h.controller->history().historyPanel()->size();
         h.window->resize(smallest + QSize(600, 400));
         settleLayouts();
-        QVERIFY(h.window->ui.tableView->width() >= list.width() + 500);
+        // The list and the panel beside it keep their shares: three fifths and two.
+        QVERIFY(h.window->ui.tableView->width() >= list.width() + 300);
+        QVERIFY(h.controller->history().historyPanel()->width() >= panel.width() + 200);
         QVERIFY(h.window->ui.tableView->height() >= list.height() + 300);
         QCOMPARE(h.window->ui.btnBack->size(), back);
         h.window->ui.btnBack->click();

@@ -8,6 +8,8 @@
 #include "ui/ShopDialog.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QProcess>
@@ -93,6 +95,23 @@ private slots:
         QVERIFY(preview->isVisible());
         QVERIFY(preview->findChild<QAction *>(QStringLiteral("actionSaveReportPdf")));
         preview->close();
+    }
+
+    // The pages that put items into the Settings menu share one menu, before Help.
+    void settingsMenuIsOne()
+    {
+        AppHarness h;
+        QStringList titles;
+        for (QAction *action : h.window->menuBar()->actions())
+            titles.append(action->text());
+        QCOMPARE(titles.count(QStringLiteral("&Settings")), 1);
+        QCOMPARE(titles.indexOf(QStringLiteral("&Settings")) + 1, titles.indexOf(h.window->ui.menuHelp->title()));
+        QMenu *settings = h.window->settingsMenu();
+        QStringList items;
+        for (QAction *action : settings->actions())
+            items.append(action->objectName());
+        QVERIFY2(items.contains(QStringLiteral("actionReportSettings")) && items.contains(QStringLiteral("actionChooseProgrammer")),
+                 qPrintable(items.join(u' ')));
     }
 
     // On the history page the report is of the device chosen there; with neither a module read

@@ -18,6 +18,8 @@
 int RecordingAlerts::runAlert(const AlertRequest &request)
 {
     asked.append(request);
+    if (showWith)
+        return showWith->runAlert(request);
     if (whileOpen)
         whileOpen();
     return answers.isEmpty() ? 1 : answers.takeFirst();

@@ -24,6 +24,7 @@ struct RecordingAlerts : AlertPresenter
     QList<int> answers;          // taken in order; 1 (the default button) when empty
     bool recoverErrors = false;
     std::function<void()> whileOpen; // runs while an alert "waits", e.g. to spin the event loop
+    AlertPresenter *showWith = nullptr; // when set, the alert is shown by it and its answer taken
     int runAlert(const AlertRequest &request) override;
     bool presentError(const AppError &error) override;
     QStringList messages() const;

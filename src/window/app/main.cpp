@@ -4,6 +4,7 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
+#include "ui/PageLayout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
         window.installEventFilter(&quitAfterFirstFrame);
     controller.awakeFromNib();
+    fitToScreen(&window);
     window.show();
     controller.applicationDidFinishLaunching();
     return app.exec();

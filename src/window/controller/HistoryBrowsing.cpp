@@ -39,9 +39,11 @@ void HistoryPage::installHistoryViews(MainWindow *window)
     delete ui.layoutHistory->replaceWidget(ui.tableView, split);
     split->addWidget(ui.tableView);
     split->addWidget(historyPanel_);
-    // A larger window grows the list; the panel keeps its width until the technician drags it.
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 0);
+    // The panel keeps its share of the page as the window grows or shrinks: three fifths for the
+    // list, two for the record and the chart, until the technician drags the handle.
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setSizes({3000, 2000});
     connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showSelectedRecord(); });
 

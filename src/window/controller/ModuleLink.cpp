@@ -109,6 +109,9 @@ void ModuleLink::showRunEnd(const RunEnd &end)
     RunFeedback &feedback = app_.feedback();
     const auto announce = qScopeGuard([this] { emit runFinished(); });
     feedback.logRunEnd(end);
+    // A run a write stopped on its way (the read toggle) leaves the write's message and state.
+    if (app_.writes().updating() && end.purpose != RunPurpose::Write)
+        return;
     feedback.showHint(end);
     const QString &says = end.verdict.programmerLine;
     switch (end.verdict.kind) {
@@ -134,12 +137,11 @@ void ModuleLink::showRunEnd(const RunEnd &end)
             device.enableActions(true);
             return;
         }
-        // A read the technician asked for says why it failed; a read-back is tried again. A
-        // read a write stopped to go ahead leaves the write's own message.
+        // A read the technician asked for says why it failed; a read-back is tried again.
         const bool read = end.purpose == RunPurpose::Read
                           || (end.purpose == RunPurpose::Raw
                               && (end.command == Command::ReadAll || end.command == Command::ReadCounters));
-        if (read && !app_.writes().updating())
+        if (read)
             feedback.txtMessage.setStringValue(QStringLiteral("Could not read the module: %1").arg(says));
         return;
     }

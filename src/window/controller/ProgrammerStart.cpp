@@ -29,8 +29,7 @@ ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Ale
         layout->insertWidget(layout->indexOf(checkLabel) + 1, simulated_, 0, Qt::AlignHCenter);
     connect(simulated_, &QPushButton::clicked, this, &ProgrammerStart::startOnSimulator);
 
-    QMenu *settings = new QMenu(tr("&Settings"), &window_);
-    window_.menuBar()->insertMenu(window_.ui.menuHelp->menuAction(), settings);
+    QMenu *settings = window_.settingsMenu();
     QAction *choose = settings->addAction(tr("&Programmer…"));
     choose->setObjectName(QStringLiteral("actionChooseProgrammer"));
     connect(choose, &QAction::triggered, this, &ProgrammerStart::chooseProgrammer);

@@ -43,18 +43,8 @@ ReportActions::ReportActions(HalvorixAppDelegate &app, MainWindow *window)
     auto *shop = new QAction(tr("&Report…"), this);
     shop->setObjectName(QStringLiteral("actionReportSettings"));
     shop->setToolTip(tr("The shop's name and address and the technician's name on every service report"));
-    settingsMenu(window)->addAction(shop);
+    window->settingsMenu()->addAction(shop);
     connect(shop, &QAction::triggered, this, &ReportActions::editShopDetails);
-}
-
-QMenu *ReportActions::settingsMenu(MainWindow *window)
-{
-    if (auto *menu = window->menuBar()->findChild<QMenu *>(QStringLiteral("menuSettings")))
-        return menu;
-    auto *menu = new QMenu(tr("&Settings"), window->menuBar());
-    menu->setObjectName(QStringLiteral("menuSettings"));
-    window->menuBar()->insertMenu(window->ui.menuHelp->menuAction(), menu);
-    return menu;
 }
 
 std::optional<int> ReportActions::reportSerial() const

@@ -10,7 +10,6 @@
 
 class HalvorixAppDelegate;
 class MainWindow;
-class QMenu;
 
 class ReportActions : public QObject
 {
@@ -31,9 +30,6 @@ public:
     bool saveReportPdf(const ServiceReport &report, const QString &path);
     // Settings > Report…: the shop's name and address and the technician's name.
     void editShopDetails();
-
-    // The program's Settings menu, made when no page has made it yet.
-    static QMenu *settingsMenu(MainWindow *window);
 
 private:
     void askAndSavePdf(const ServiceReport &report, QWidget *parent);

@@ -25,20 +25,32 @@ int limitMs(const QSettings &settings, const QString &key, int defaultMs)
     return ok && seconds > 0 && seconds < 24 * 3600 ? int(seconds * 1000) : defaultMs;
 }
 
-QString stepText(const ModuleSession &session)
+QString stepText(RunState state, int secondsLeft)
 {
-    switch (session.state()) {
+    switch (state) {
     case RunState::Idle: return {};
     case RunState::Reading: return RunFeedback::tr("Reading the module");
     case RunState::Writing: return RunFeedback::tr("Writing the module");
     case RunState::ReadingBack: return RunFeedback::tr("Reading back");
-    case RunState::WaitingToReadBack: {
-        // The tick after the third counted one starts the read-back, within a second of it.
-        const int left = std::max(1, ModuleSession::kTicksBeforeRead - session.countedTicks());
-        return RunFeedback::tr("Waiting to read back (%1 s)").arg(left);
-    }
+    case RunState::WaitingToReadBack: return RunFeedback::tr("Waiting to read back (%1 s)").arg(secondsLeft);
     }
     return {};
+}
+
+QString stepText(const ModuleSession &session)
+{
+    // The tick after the third counted one starts the read-back, within a second of it.
+    const int left = std::max(1, ModuleSession::kTicksBeforeRead - session.countedTicks());
+    return stepText(session.state(), left);
+}
+
+// Every step the indicator can show, for the room it keeps.
+QStringList everyStep()
+{
+    QStringList steps;
+    for (RunState state : {RunState::Reading, RunState::Writing, RunState::WaitingToReadBack, RunState::ReadingBack})
+        steps.append(stepText(state, ModuleSession::kTicksBeforeRead));
+    return steps;
 }
 
 } // namespace
@@ -56,6 +68,7 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
             QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
     });
     busy_ = new BusyIndicator(window_->statusBar());
+    busy_->reserveFor(everyStep());
     window_->statusBar()->addWidget(busy_, 1);
     connect(busy_, &BusyIndicator::stopRequested, this, [this] { stopFromIndicator(busy_); });
     busyTick_ = new QTimer(this);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
+#include <algorithm>
 
 BusyIndicator::BusyIndicator(QWidget *parent)
     : QWidget(parent), step_(new QLabel(this)), elapsed_(new QLabel(this)), bar_(new QProgressBar(this)),
@@ -50,6 +52,18 @@ void BusyIndicator::showIdle()
         step_->clear();
         emit stepChanged(QString());
     }
+}
+
+void BusyIndicator::reserveFor(const QStringList &steps)
+{
+    const QFontMetrics metrics = step_->fontMetrics();
+    int widest = 0;
+    for (const QString &step : steps)
+        widest = std::max(widest, metrics.horizontalAdvance(step));
+    step_->setFixedWidth(widest + metrics.averageCharWidth());
+    elapsed_->setFixedWidth(metrics.horizontalAdvance(tr("%1 s").arg(9999)));
+    elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar_->setFixedWidth(120);
 }
 
 QString BusyIndicator::step() const

@@ -18,6 +18,9 @@ public:
     // Hides it: nothing is in progress.
     void showIdle();
     QString step() const;
+    // Keeps the step and the seconds at the width of the widest of these steps, so the bar and
+    // Stop stay in place as the step changes.
+    void reserveFor(const QStringList &steps);
 
     QLabel *stepLabel() const { return step_; }
     QLabel *elapsedLabel() const { return elapsed_; }

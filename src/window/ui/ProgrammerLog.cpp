@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -47,6 +48,11 @@ ProgrammerLog::ProgrammerLog(QWidget *parent) : QDockWidget(tr("Programmer Outpu
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && viewStale_)
             rebuildView();
+        // Once the pane is laid out, its view shows the newest run.
+        if (visible)
+            QTimer::singleShot(0, view_, [view = view_] {
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            });
     });
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// The window's layout at any size: the device page's settings scroll when the window is
+// smaller than they are, while the page's buttons stay in view below them; the first window is
+// fitted to the screen it opens on.
+#include <QScrollArea>
+
+class QWidget;
+namespace Ui {
+class MainWindow;
+}
+
+// A scroll area that asks for the whole of its content's size, so the page shows all of it
+// when there is room and scrolls only when there is not.
+class ContentScrollArea : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override;
+};
+
+void scrollDevicePage(Ui::MainWindow &ui);
+
+// Shrinks the window to the screen's free area when it is larger (never below its layout's
+// minimum), and centres it there.
+void fitToScreen(QWidget *window);

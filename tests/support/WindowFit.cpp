@@ -1,0 +1,89 @@
+#include "support/WindowFit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+
+void useScreen(QSize pixels, const QByteArray &scale)
+{
+    const QString config = QDir::temp().filePath(QStringLiteral("halvorix-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(config));
+    file.write(QStringLiteral(R"({"windowFrameMargins": false, "screens": [{"name": "screen", "x": 0, "y": 0,
+        "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(pixels.width())
+                   .arg(pixels.height())
+                   .toUtf8());
+    qputenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(config).toUtf8());
+    qputenv("QT_SCALE_FACTOR", scale);
+}
+
+void settleLayouts()
+{
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+namespace {
+
+bool shown(const QWidget *widget, const QWidget *window) { return widget->isVisibleTo(window) && widget->isVisible(); }
+
+void checkLayout(const QLayout *layout, const QWidget *window, QStringList &faults)
+{
+    QList<QWidget *> widgets;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *w = item->widget(); w && shown(w, window))
+            widgets.append(w);
+        if (QLayout *inner = item->layout())
+            checkLayout(inner, window, faults);
+    }
+    for (QWidget *w : widgets) {
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() && w->width() < w->minimumSizeHint().width())
+            faults.append(w->objectName() + QStringLiteral(" is narrower than its text"));
+        for (QWidget *other : widgets)
+            if (w < other && w->geometry().intersects(other->geometry()))
+                faults.append(w->objectName() + QStringLiteral(" overlaps ") + other->objectName());
+    }
+}
+
+} // namespace
+
+QStringList windowFaults(MainWindow *window)
+{
+    QStringList faults;
+    for (const QWidget *widget : window->findChildren<QWidget *>())
+        if (widget->layout() && shown(widget, window))
+            checkLayout(widget->layout(), window, faults);
+
+    const QRect inside = window->rect();
+    auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("deviceScroll"));
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!shown(button, window) || !button->window()->isAncestorOf(button) || button->window() != window)
+            continue;
+        // In the scroll area a button counts by where the area's content puts it.
+        const QWidget *frame = scroll && scroll->widget()->isAncestorOf(button) ? scroll->widget() : window;
+        const QRect where(button->mapTo(frame, QPoint(0, 0)), button->size());
+        const QRect room = frame == window ? inside : scroll->widget()->rect();
+        if (!room.contains(where))
+            faults.append(button->objectName() + QStringLiteral(" is outside the window"));
+    }
+    if (scroll && shown(scroll, window) && !inside.contains(QRect(scroll->mapTo(window, QPoint(0, 0)), scroll->size())))
+        faults.append(QStringLiteral("the device page's scroll area is outside the window"));
+    const QRect screen = window->screen()->availableGeometry();
+    if (!screen.contains(window->geometry()))
+        faults.append(QStringLiteral("the window (%1x%2) is larger than the screen (%3x%4)")
+                          .arg(window->width())
+                          .arg(window->height())
+                          .arg(screen.width())
+                          .arg(screen.height()));
+    return faults;
+}

@@ -1,0 +1,62 @@
+// The window at the sizes a technician meets, against the simulator on a 1920x1080 screen: the
+// smallest supported (800x600), its layout's minimum, full screen and, in test_window_fit_scaled, at scale 1.5. On
+// every page nothing overlaps, and every button is inside the window or in reach of the
+// device page's scrolling.
+#include "support/WindowFit.h"
+#include "ui/PageLayout.h"
+
+#include <QScreen>
+#include <QtTest>
+
+class WindowFitTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pagesHoldAtEverySize_data()
+    {
+        QTest::addColumn<QSize>("size"); // empty: the screen's free area; 1x1: the layout's minimum
+        QTest::addColumn<int>("page");   // 0 device, 1 start, 2 history
+        for (const auto &[name, size] : {std::pair{"800x600", QSize(800, 600)}, std::pair{"smallest", QSize(1, 1)},
+                                          std::pair{"full screen", QSize()}})
+            for (const auto &[pageName, page] : {std::pair{"device", 0}, std::pair{"start", 1}, std::pair{"history", 2}})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(pageName))))
+                    << size << page;
+    }
+    void pagesHoldAtEverySize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, page);
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        h.controller->tabMain.selectTabViewItemAtIndex(page);
+        const QRect screen = h.window->screen()->availableGeometry();
+        fitToScreen(h.window.get());
+        h.window->show();
+        h.window->resize(size.isEmpty() ? screen.size() : size.boundedTo(screen.size()));
+        h.window->move(screen.topLeft());
+        settleLayouts();
+        const QStringList faults = windowFaults(h.window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    void firstWindowFitsTheScreen()
+    {
+        AppHarness h;
+        h.start();
+        fitToScreen(h.window.get());
+        h.window->show();
+        settleLayouts();
+        QVERIFY(h.window->screen()->availableGeometry().contains(h.window->frameGeometry()));
+        QVERIFY(h.window->width() >= h.window->minimumSizeHint().width());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    useScreen(QSize(1920, 1080));
+    QApplication app(argc, argv);
+    WindowFitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_window_fit.moc"

@@ -1,0 +1,39 @@
+// The window at scale 1.5 on a 1366x768 screen (910x512 at that scale): the first window fits the
+// screen, and on every page nothing overlaps and every button is in reach.
+#include "support/WindowFit.h"
+#include "ui/PageLayout.h"
+
+#include <QScreen>
+#include <QtTest>
+
+class WindowFitScaledTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstWindowAtScale()
+    {
+        QCOMPARE(qApp->devicePixelRatio(), 1.5);
+        QCOMPARE(qApp->primaryScreen()->size(), QSize(911, 512));
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        fitToScreen(h.window.get());
+        h.window->show();
+        settleLayouts();
+        for (int page : {0, 1, 2}) {
+            h.controller->tabMain.selectTabViewItemAtIndex(page);
+            settleLayouts();
+            const QStringList faults = windowFaults(h.window.get());
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("page %1:\n").arg(page) + faults.join(u'\n')));
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    useScreen(QSize(1366, 768), "1.5");
+    QApplication app(argc, argv);
+    WindowFitScaledTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_window_fit_scaled.moc"
