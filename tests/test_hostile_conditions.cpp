@@ -69,6 +69,8 @@ private slots:
         QByteArray said;
         QVERIFY2(printed(*second, "Another Halvorix program is running for this account", &said), said.constData());
         QVERIFY(said.contains(QByteArray("process ") + QByteArray::number(first->processId())));
+        // The first brings its window forward and the second says so.
+        QVERIFY2(printed(*second, "its window has been brought to the front", &said), said.constData());
         QFile f(home.filePath("halvorix.hex"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), hex); // the first program's file is untouched

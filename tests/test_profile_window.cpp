@@ -95,6 +95,8 @@ private slots:
                                       QStringLiteral("Idle bias current, tube 1: 25 mA \u2192 28 mA"),
                                       QStringLiteral("Audio threshold: 40 \u2192 60")})
             QVERIFY2(said.informativeText.contains(change), qPrintable(said.informativeText));
+        QVERIFY(h.controller->draft().hasUnsentEdits()); // the draft holds it, the module not yet
+        QCOMPARE(h.controller->draft().value(eeprom::Field::BCAP4), 35);
         QCOMPARE(h.device().txtBCAP4.stringValue(), QStringLiteral("35"));
         QCOMPARE(h.device().cbTubeType1.indexOfSelectedItem(), 1);
         QCOMPARE(writeRuns(h), 0);
@@ -150,6 +152,7 @@ private slots:
         QVERIFY(!profiles(h).applyFrom(path));
         QVERIFY2(h.alerts.asked.last().informativeText.contains(key), qPrintable(h.alerts.asked.last().informativeText));
         QCOMPARE(QString::fromUtf8(profileJson(profileFromInput({}, {}, h.device().settingsInWindow()))), before);
+        QVERIFY(!h.controller->draft().hasUnsentEdits());
         QCOMPARE(writeRuns(h), 0);
     }
 

@@ -43,6 +43,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("$ pk2cmd run 29\n")));
         QVERIFY(text.endsWith(QStringLiteral("[exit status 0, 0.1 s]\n")));
         if (!shown) {
+            QVERIFY2(!log->findChild<QPlainTextEdit *>(), "a pane never shown has no view yet");
             QVERIFY2(log->view()->document()->isEmpty(), "a hidden pane's view is not filled");
             log->show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -80,6 +80,19 @@ AppHarness::AppHarness()
     qunsetenv("PK2CMD_SIM_DELAY_MS");
     QDir().mkpath(root + QStringLiteral("/sim"));
     setSystemLogSink([this](const QString &line) { systemLogLines.append(line); });
+    build();
+}
+
+void AppHarness::restart()
+{
+    controller.reset();
+    window.reset();
+    build();
+    start();
+}
+
+void AppHarness::build()
+{
     window = std::make_unique<MainWindow>();
     controller = std::make_unique<HalvorixAppDelegate>(window.get(), alerts);
     // Silent and restricted, whatever the build chose; a test changes either before it starts.

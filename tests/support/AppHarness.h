@@ -38,6 +38,9 @@ public:
 
     // Runs the start-up sequence; alerts and quit requests are recorded.
     void start();
+    // Quits the program (its window and controller go) and starts it again in the same home
+    // folder, with the same simulated module.
+    void restart();
     // Clicks Connect and waits for the read to be judged.
     bool connectModule(int timeoutMs = 15000);
     // Waits until the next programmer run has been judged (processFinished ran).
@@ -69,4 +72,7 @@ public:
     int runsFinished = 0;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<HalvorixAppDelegate> controller;
+
+private:
+    void build();
 };

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/RunningInstance.h"
 #include "base/ProcessSafety.h"
 #include "programmer/Simulator.h"
 #include "controller/HalvorixAppDelegate.h"
@@ -58,10 +59,19 @@ int main(int argc, char *argv[])
     if (const std::optional<QString> problem = homeFolderProblem())
         return refuseToStart(*problem);
     InstanceLock lock;
-    if (!lock.tryLock())
+    if (!lock.tryLock()) {
+        // This start is refused all the same; the program that holds the lock brings its
+        // window forward, so no alert of ours covers it.
+        if (raiseRunningInstance(lock.path())) {
+            std::fprintf(stderr, "halvorix: %s\nhalvorix: its window has been brought to the front\n",
+                         qPrintable(lock.problem()));
+            return 1;
+        }
         return refuseToStart(lock.problem());
+    }
 
     MainWindow window;
+    new InstanceServer(&window, lock.path());
     HalvorixAppDelegate controller(&window, messageBoxes());
     const QString programmer = controller.programmerPath();
     if (programmer::isSimulator(programmer)) {

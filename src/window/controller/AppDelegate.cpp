@@ -5,6 +5,7 @@
 #include "controller/DataStore.h"
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
+#include "controller/LastTubeTypes.h"
 #include "controller/ModuleLink.h"
 #include "controller/ProfileActions.h"
 #include "controller/ProgrammerStart.h"
@@ -55,6 +56,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     new ActionStates(*this, window); // after the Module menu is complete
     installDesktopActions();
     installKeyboard();
+    new LastTubeTypes(*this, window); // after the tab order, which it joins beside the tube types
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();

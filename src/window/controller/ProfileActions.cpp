@@ -1,10 +1,11 @@
 #include "controller/ProfileActions.h"
 
-#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/RunFeedback.h"
 
 #include "report/ShopSettings.h"
+#include "session/SettingsDraft.h"
+#include "settings/NamedValues.h"
 #include "settings/SettingsProfile.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
@@ -23,21 +24,22 @@ constexpr char kLastFolder[] = "profiles/lastFolder";
 constexpr int kDevicePage = 0;
 const QString kFilter = QStringLiteral("Settings profiles (*.json);;All files (*)");
 
-// Puts the settings into the device page's fields, each tube its own unless the four agree.
-void showInPage(DevicePage &page, const SettingsInput &in)
+// Puts the settings into the draft, which the device page shows: each tube its own value unless
+// the four agree.
+void fillDraft(SettingsDraft &draft, const SettingsInput &in)
 {
-    for (std::size_t t = 0; t < 4; ++t) {
-        page.cbTubeType[t]->selectItemAtIndex(in.tubeType[t]);
-        page.txtBCAP[t]->setStringValue(QString::number(in.bcap[t]));
-        page.txtBCI[t]->setStringValue(QString::number(in.bci[t]));
-    }
-    page.txtFC1.setStringValue(QString::number(in.fcMin));
-    page.txtFC2.setStringValue(QString::number(in.fcMax));
-    page.txtFT.setStringValue(QString::number(in.faultTime));
-    page.txtAT.setStringValue(QString::number(in.audioThreshold));
-    const auto same = [](const std::array<int, 4> &v) { return std::all_of(v.begin(), v.end(), [&](int x) { return x == v[0]; }); };
-    page.setBiasAudioMode(same(in.bcap) && same(in.tubeType));
-    page.setBiasIdleMode(same(in.bci));
+    draft.setBcapIndividual(true);
+    draft.setBciIndividual(true);
+    for (int t = 0; t < 4; ++t)
+        draft.setTubeType(t, in.tubeType[std::size_t(t)]);
+    SettingsInput values = in;
+    for (const eeprom::Field field : SettingsDraft::kFields)
+        draft.setValue(field, named::rowOf(field)->input(values));
+    const auto same = [](const std::array<int, 4> &v) {
+        return std::all_of(v.begin(), v.end(), [&](int x) { return x == v[0]; });
+    };
+    draft.setBcapIndividual(!same(in.bcap) || !same(in.tubeType));
+    draft.setBciIndividual(!same(in.bci));
 }
 
 } // namespace
@@ -107,7 +109,7 @@ bool ProfileActions::exportTo(const QString &path, const QString &name, const QS
     if (!pageShowsModule(title))
         return false;
     QString error;
-    if (!writeProfileFile(path, profileFromInput(name, note, app_.device().settingsInWindow()), &error)) {
+    if (!writeProfileFile(path, profileFromInput(name, note, app_.draft().input(app_.restrictions())), &error)) {
         app_.alerts().show(title, tr("The profile was not written to %1: %2").arg(path, error));
         return false;
     }
@@ -146,11 +148,11 @@ bool ProfileActions::applyFrom(const QString &path)
             return false;
         }
     }
-    DevicePage &page = app_.device();
-    const SettingsInput before = page.settingsInWindow();
+    SettingsDraft &draft = app_.draft();
+    const SettingsInput before = draft.input(app_.restrictions());
     SettingsInput after = before;
     applyProfile(*read.profile, after);
-    showInPage(page, after);
+    fillDraft(draft, after);
     const QStringList changes = settingsChanges(before, after);
     const QString name = read.profile->name;
     app_.alerts().run({title,

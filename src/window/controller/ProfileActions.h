@@ -1,7 +1,8 @@
 #pragma once
-// Settings profiles in the window: File > Export Settings… writes the device page's settings as
-// a profile with a name and a note; File > Apply Settings… reads one, checked, puts it into the
-// page and says what it changed (old → new), leaving it unsent: Save sends it as any edit.
+// Settings profiles in the window: File > Export Settings… writes the settings draft (what the
+// device page shows) as a profile with a name and a note; File > Apply Settings… reads one,
+// checked, puts it into the draft and says what it changed (old → new), leaving it unsent: Save
+// sends it as any edit.
 // The folder profiles were last taken from or put in is remembered in the program's settings.
 #include <QObject>
 #include <QString>

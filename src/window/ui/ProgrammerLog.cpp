@@ -16,9 +16,40 @@ constexpr qsizetype kHalf = ProgrammerLog::kKeptBytes / 2;
 constexpr int kLiveFlushMs = 250; // a long run's output reaches a shown pane this often
 } // namespace
 
-ProgrammerLog::ProgrammerLog(QWidget *parent) : QDockWidget(tr("Programmer Output"), parent), view_(new QPlainTextEdit)
+ProgrammerLog::ProgrammerLog(QWidget *parent) : QDockWidget(tr("Programmer Output"), parent)
 {
     setObjectName(QStringLiteral("dockProgrammerLog"));
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(kLiveFlushMs);
+    connect(&flushTimer_, &QTimer::timeout, this, &ProgrammerLog::showCurrent);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && viewStale_)
+            rebuildView();
+        // Once the pane is laid out, its view shows the newest run.
+        if (visible && view_)
+            QTimer::singleShot(0, view_, [view = view_] {
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            });
+    });
+}
+
+QPlainTextEdit *ProgrammerLog::view()
+{
+    makeView();
+    return view_;
+}
+
+void ProgrammerLog::showEvent(QShowEvent *event)
+{
+    makeView();
+    QDockWidget::showEvent(event);
+}
+
+void ProgrammerLog::makeView()
+{
+    if (view_)
+        return;
+    view_ = new QPlainTextEdit;
     view_->setObjectName(QStringLiteral("txtProgrammerLog"));
     view_->setAccessibleName(tr("Programmer output log"));
     view_->setReadOnly(true);
@@ -41,19 +72,8 @@ ProgrammerLog::ProgrammerLog(QWidget *parent) : QDockWidget(tr("Programmer Outpu
     layout->addWidget(view_);
     layout->addLayout(buttons);
     setWidget(body);
-
-    flushTimer_.setSingleShot(true);
-    flushTimer_.setInterval(kLiveFlushMs);
-    connect(&flushTimer_, &QTimer::timeout, this, &ProgrammerLog::showCurrent);
-    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && viewStale_)
-            rebuildView();
-        // Once the pane is laid out, its view shows the newest run.
-        if (visible)
-            QTimer::singleShot(0, view_, [view = view_] {
-                view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-            });
-    });
+    // The runs kept so far go in when the pane is next shown.
+    viewStale_ = !runs_.isEmpty() || !current_.isEmpty() || currentCut();
 }
 
 void ProgrammerLog::startRun(const QString &commandLine)
@@ -98,7 +118,7 @@ void ProgrammerLog::endRun(const QString &statusLine)
     currentTail_.clear();
     cutChars_ = 0;
     currentShown_ = 0;
-    if (!isVisible() || viewStale_ || cut) {
+    if (!isVisible() || !view_ || viewStale_ || cut) {
         viewStale_ = true;
         dropOldRuns();
         if (isVisible())
@@ -124,7 +144,7 @@ void ProgrammerLog::dropOldRuns()
         droppedLines += runs_.first().count(u'\n');
         runs_.removeFirst();
     }
-    if (droppedLines == 0 || viewStale_)
+    if (droppedLines == 0 || viewStale_ || !view_)
         return;
     QTextCursor start(view_->document());
     start.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(droppedLines));
@@ -133,7 +153,7 @@ void ProgrammerLog::dropOldRuns()
 
 void ProgrammerLog::showCurrent()
 {
-    if (!isVisible()) {
+    if (!isVisible() || !view_) {
         viewStale_ = true;
         return;
     }
@@ -152,6 +172,7 @@ void ProgrammerLog::showCurrent()
 
 void ProgrammerLog::rebuildView()
 {
+    makeView();
     QString shown = runs_.join(QString());
     shown += current_;
     view_->setPlainText(shown);
@@ -183,5 +204,6 @@ void ProgrammerLog::clear()
     cutChars_ = 0;
     currentShown_ = 0;
     viewStale_ = false;
-    view_->clear();
+    if (view_)
+        view_->clear();
 }

@@ -5,7 +5,8 @@
 // A run's text is gathered here and goes into the view in one batch when the run ends (and,
 // while the pane is shown, every few tenths of a second during a long run); a hidden pane's
 // view is not touched at all and is filled once when it is shown. Only the newest runs are
-// kept, about kKeptBytes of text; a run longer than that keeps its beginning and its end.
+// kept, about kKeptBytes of text; a run longer than that keeps its beginning and its end. The
+// view itself is made when the pane is first shown.
 #include <QDockWidget>
 #include <QList>
 #include <QString>
@@ -27,16 +28,20 @@ public:
 
     QString text() const; // every kept run, the current one included
     void clear();
-    QPlainTextEdit *view() const { return view_; }
+    QPlainTextEdit *view(); // made now if the pane has not been shown yet
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void makeView(); // the view and its buttons, when the pane is first shown
     void showCurrent();  // the current run's new text into the view, when it is shown
     void dropOldRuns();  // keeps the newest runs within kKeptBytes
     void rebuildView();  // the whole view from the kept text
     QString currentRun() const;
     bool currentCut() const { return cutChars_ > 0 || !currentTail_.isEmpty(); }
 
-    QPlainTextEdit *view_;
+    QPlainTextEdit *view_ = nullptr;
     QList<QString> runs_;       // ended runs, oldest first
     QString current_;           // the current run's text (its beginning when it is cut)
     QString currentTail_;       // the end of a run too long to keep whole

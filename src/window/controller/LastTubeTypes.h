@@ -1,0 +1,27 @@
+#pragma once
+// The tube types of the module's last write, offered after a read by one button beside the
+// tube types ("Use EL34 ×4 as last written"): the lists still start at no type, one click
+// fills them. The types come from the log each Save keeps (session/TubeTypeLog.h).
+#include <QObject>
+
+class HalvorixAppDelegate;
+class MainWindow;
+class QPushButton;
+
+class LastTubeTypes : public QObject
+{
+    Q_OBJECT
+public:
+    LastTubeTypes(HalvorixAppDelegate &app, MainWindow *window);
+
+    // Shows the button for the module read, or hides it when its last write logged no types
+    // or the lists already hold them.
+    void offer();
+    // Puts the logged types into the four lists, as if each had been chosen.
+    void use();
+    QPushButton *button() const { return button_; }
+
+private:
+    HalvorixAppDelegate &app_;
+    QPushButton *button_;
+};

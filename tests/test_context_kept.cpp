@@ -1,0 +1,75 @@
+// What the program keeps between starts, in the window against the simulator: the tube types of
+// a module's last write, offered again after a restart by one button that fills them.
+#include "support/AppHarness.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QPushButton *lastTypes(const AppHarness &h) { return h.window->findChild<QPushButton *>(QStringLiteral("btnLastTubeTypes")); }
+
+QList<int> shownTypes(const AppHarness &h)
+{
+    QList<int> types;
+    for (ComboBox *combo : h.device().cbTubeType)
+        types.append(combo->indexOfSelectedItem());
+    return types;
+}
+
+// A write in individual mode with these types on tubes 1-4, read back.
+bool writeWithTypes(AppHarness &h, const QList<int> &types)
+{
+    h.device().btnIndBCAP.button()->click();
+    for (int tube = 0; tube < 4; ++tube)
+        h.device().cbTubeType[std::size_t(tube)]->selectItemAtIndex(types[tube]);
+    h.device().btnSave.button()->click();
+    return h.alerts.asked.isEmpty() && h.waitForRun() && h.waitForRun();
+}
+
+} // namespace
+
+class ContextKeptTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tubeTypesOfTheLastWriteAreOffered_data()
+    {
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QString>("offer");
+        QTest::newRow("one type") << QList<int>{1, 1, 1, 1} << "Use EL34 \u00D74 as last written";
+        QTest::newRow("two types") << QList<int>{3, 3, 7, 7} << "Use KT88, KT88, KT66, KT66 as last written";
+    }
+    void tubeTypesOfTheLastWriteAreOffered()
+    {
+        QFETCH(QList<int>, types);
+        QFETCH(QString, offer);
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        QVERIFY(!lastTypes(h)->isVisible()); // nothing written yet
+        QVERIFY(writeWithTypes(h, types));
+
+        h.restart();
+        QVERIFY(!lastTypes(h)->isVisible()); // no module yet
+        QVERIFY(h.connectModule());
+        QCOMPARE(shownTypes(h), (QList<int>{0, 0, 0, 0})); // the lists start at no type
+        QVERIFY(lastTypes(h)->isVisible());
+        QCOMPARE(lastTypes(h)->text(), offer);
+        lastTypes(h)->click();
+        QCOMPARE(shownTypes(h), types);
+        QVERIFY(!lastTypes(h)->isVisible()); // nothing left to fill in
+        // The filled types pass the restricted editor's checks: a Save goes through.
+        h.device().btnSave.button()->click();
+        QCOMPARE(h.alerts.messages(), QStringList());
+        QVERIFY(h.waitForRun());
+
+        // Without a module there is nothing to offer.
+        h.link().doDisconnect(nullptr);
+        QVERIFY(!lastTypes(h)->isVisible());
+    }
+};
+
+QTEST_MAIN(ContextKeptTest)
+#include "test_context_kept.moc"
