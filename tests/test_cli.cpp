@@ -13,8 +13,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <functional>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +58,9 @@ public:
 
     QString file(const QString &name) const { return home_.filePath(name); }
 
-    Result run(const QStringList &arguments, const QString &fault = {}, const QString &programmer = {}) const
+    // during, when given, is called once the tool has started (the tool leads a process group of its own).
+    Result run(const QStringList &arguments, const QString &fault = {}, const QString &programmer = {},
+               const std::function<void(QProcess &)> &during = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", homeOverride_.isEmpty() ? home_.path() : homeOverride_);
@@ -67,14 +73,16 @@ public:
         env.insert("PK2CMD_SIM_STATE", file("sim/module.hex"));
         env.insert("PK2CMD_SIM_LOG", file("sim/calls.log"));
         env.remove("PK2CMD_SIM_FAULT");
-        env.remove("XDG_DATA_HOME"); // the backups and the verification log under the scratch home
         if (!fault.isEmpty())
             env.insert("PK2CMD_SIM_FAULT", fault);
         QProcess tool;
         tool.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
+        tool.setChildProcessModifier([] { ::setpgid(0, 0); });
         tool.start(kTool, arguments);
+        if (during && tool.waitForStarted())
+            during(tool);
         Result result;
         if (!tool.waitForFinished(90'000)) {
             tool.kill();
@@ -703,6 +711,57 @@ private slots:
         QCOMPARE(bench.module(), before);
         QVERIFY(!bench.calls().join(' ').contains("-ME"));
         QVERIFY(bench.read("halvorix.txt").isEmpty());
+    }
+
+    // A termination signal during programming (to the tool, or to its process group as a terminal
+    // sends it) waits for the programming run and its read-back: the module is whole, the log
+    // has the write's outcome, and the tool ends as the write did.
+    void signalsDuringProgrammingWaitForTheWrite_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("toGroup");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT to the group") << int(SIGINT) << true;
+        QTest::newRow("SIGHUP to the group") << int(SIGHUP) << true;
+    }
+    void signalsDuringProgrammingWaitForTheWrite()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, toGroup);
+        Bench bench;
+        const auto programming = [&bench] { return bench.calls().join(' ').contains("-ME"); };
+        const Result result = bench.run(QStringList{"write", "bias_idle_1=22"} + kAllTubeTypes, "slow-write", {},
+                                        [&](QProcess &tool) {
+                                            QElapsedTimer waited;
+                                            waited.start();
+                                            while (!programming() && waited.elapsed() < 20'000)
+                                                QThread::msleep(20);
+                                            QThread::msleep(300); // inside the programming run's pause
+                                            ::kill(toGroup ? -pid_t(tool.processId()) : pid_t(tool.processId()), signal);
+                                        });
+        QVERIFY(programming());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.contains("received: the write in progress is finished"), qPrintable(result.err));
+        for (int block : {0x00, 0x40, 0x50})
+            QCOMPARE(bench.cells(block + 0x08, 2), 22 * 4);
+        QCOMPARE(bench.lastLogged(), "verified");
+    }
+
+    // Outside a write a signal stops the tool at once, with 128 + its number; nothing is written.
+    void aSignalDuringAReadStops()
+    {
+        Bench bench;
+        const Result result = bench.run(QStringList{"write", "bias_idle_1=22"} + kAllTubeTypes, "hang", {},
+                                        [&](QProcess &tool) {
+                                            QElapsedTimer waited;
+                                            waited.start();
+                                            while (bench.calls().isEmpty() && waited.elapsed() < 20'000)
+                                                QThread::msleep(20);
+                                            ::kill(pid_t(tool.processId()), SIGTERM);
+                                        });
+        QCOMPARE(result.exitCode, 128 + SIGTERM);
+        QVERIFY2(result.err.contains("Stopped by SIGTERM"), qPrintable(result.err));
+        QVERIFY(!bench.calls().join(' ').contains("-ME"));
     }
 
     void fileProblemsEndWithStatus3()

@@ -59,7 +59,7 @@ private slots:
     {
         QTest::addColumn<Failure>("failure");
         QTest::newRow("programmer refuses the write") << Failure::Refused;
-        QTest::newRow("write stopped") << Failure::Stopped;
+        QTest::newRow("write stopped at its time limit") << Failure::Stopped;
         QTest::newRow("read-back differs from what was sent") << Failure::ReadBackDiffers;
     }
     void anEditTheModuleDidNotTakeStaysUnsent()
@@ -77,10 +77,15 @@ private slots:
         case Failure::Stopped: AppHarness::setFault(QStringLiteral("hang")); break;
         case Failure::ReadBackDiffers: AppHarness::setFault(QStringLiteral("miswrite")); break;
         }
+        b.c.session().setRunTimeLimits(b.c.session().readLimitMs(), 2000);
         d.doSave(d.btnSave.widget());
         if (failure == Failure::Stopped) {
+            // Stop leaves a programming run to its end; a programmer that hangs ends at the
+            // write's time limit (a short one, set before the save).
             QVERIFY(AppHarness::waitUntil([&] { return b.c.findRunning(); }));
             b.h.feedback().stopFromIndicator(nullptr);
+            QVERIFY(b.c.findRunning());
+            QVERIFY(AppHarness::waitUntil([&] { return !b.c.findRunning(); }));
         }
         else
             QVERIFY(b.h.waitForRun());
@@ -235,6 +240,11 @@ private slots:
         for (int tube = 1; tube <= 4; ++tube)
             QVERIFY2(changes.join(u'\n').contains(QStringLiteral("Bias current with audio, tube %1").arg(tube)),
                      qPrintable(changes.join(u'\n')));
+
+        // A cell's tooltip says what the window shows, and what the module holds beside it.
+        const QString tip = view->model()->data(view->model()->indexOfCell(0x01), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QStringLiteral("Shown in the window: 40 mA")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("This image holds: 30 mA")), qPrintable(tip));
 
         // The backup of the read holds what the module holds.
         BackupsWindow *backups = b.c.safeguards().showBackups();

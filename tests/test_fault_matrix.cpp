@@ -61,8 +61,8 @@ const FaultRow kFaults[] = {
     {"garbage", {1, "(unchanged)", "Could not read the module: the programmer printed something unreadable", false, 1, false},
      {0, "Connected", "Update failed: *", true, 1, false}, false, 0},
     {"chunked", {0, "Connected", "Connected", true, 1, false}, {0, "Connected", "Connected", true, 2, true}, false, 0},
-    // A hanging write is stopped by the refresh timer's read request, eight ticks after the
-    // fourth (a write in progress is given that long to end).
+    // A hanging write is stopped at the write's time limit (short here): the refresh timer
+    // never cuts a programming run.
     {"hang", {1, "Disconnected", kShort, true, 1, false},
      {0, "Connected", "Update failed: the programmer gave no result", true, 1, false}, true, 0},
     {"ignore-term", {1, "Disconnected", kShort, true, 1, false},
@@ -192,6 +192,7 @@ private slots:
         else
             AppHarness::setFault(fault);
 
+        c.session().setRunTimeLimits(c.session().readLimitMs(), 8000);
         Heartbeat heartbeat;
         QByteArray sentImage;
         switch (operation) {

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QUndoStack>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QtTest>
@@ -215,6 +216,45 @@ private slots:
         h.window->ui.btnBack->click();
         settleLayouts();
         QCOMPARE(h.window->ui.btnSave->width(), h.window->ui.btnSave->sizeHint().width());
+    }
+
+    // Ctrl+Z and Ctrl+Shift+Z in a field step through the program's edits, down to what was
+    // read and back, not through the field's own typing history.
+    void undoKeysInAFieldReachTheEdits()
+    {
+        AppHarness h;
+        h.start();
+        h.controller->setRestrictions(Restrictions::none());
+        QVERIFY(h.connectModule());
+        QLineEdit *bias = h.window->ui.txtAT;
+        bias->setFocus();
+        bias->selectAll();
+        QTest::keyClicks(bias, QStringLiteral("70"));
+        QUndoStack *edits = h.edits().editStack();
+        QVERIFY(edits->canUndo());
+        for (int i = 0; i < 10 && edits->canUndo(); ++i)
+            QTest::keyClick(bias, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!edits->canUndo());
+        QCOMPARE(bias->text(), QStringLiteral("50")); // as read
+        for (int i = 0; i < 10 && edits->canRedo(); ++i)
+            QTest::keyClick(bias, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!edits->canRedo());
+        QCOMPARE(bias->text(), QStringLiteral("70"));
+    }
+
+    void escapeStopsARead()
+    {
+        AppHarness h;
+        h.start();
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        qputenv("PK2CMD_SIM_DELAY_MS", "8000");
+        h.window->ui.sleuthButton->click();
+        qunsetenv("PK2CMD_SIM_DELAY_MS");
+        QVERIFY(h.controller->session().state() == RunState::Reading);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(AppHarness::waitUntil([&] { return h.controller->session().state() != RunState::Reading; }, 4000));
+        QVERIFY(!h.controller->session().isRunning());
     }
 
     void programmingFromTheHexFileAsksFirst()

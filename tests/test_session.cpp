@@ -600,6 +600,7 @@ void TestSession::faultAgainstReadAndWrite()
     const qsizetype endsBefore = h.ends.size();
 
     applyFault(fault);
+    s.setRunTimeLimits(s.readLimitMs(), 2000);
     WriteOutcome outcome;
     if (write)
         outcome = s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("fault")});
@@ -610,13 +611,18 @@ void TestSession::faultAgainstReadAndWrite()
         QVERIFY(SessionHarness::waitUntil([&] { return !s.output().isEmpty(); }));
         QVERIFY(s.isRunning());
         if (write) {
-            // A write in progress gets eight ticks past the fourth; the twelfth stops it.
+            // Neither the ticks nor the run toggle cut a programming run; its time limit does.
+            int continued = 0;
+            QObject::connect(&s, &ModuleSession::writeContinues, &s, [&continued] { ++continued; });
             s.restartCount();
-            for (int tick = 1; tick <= 11; ++tick) {
+            for (int tick = 1; tick <= 15; ++tick) {
                 s.tick();
                 QVERIFY(s.isRunning());
             }
-            s.tick();
+            s.read();
+            QVERIFY(s.isRunning());
+            QCOMPARE(continued, 1);
+            QVERIFY(SessionHarness::waitUntil([&] { return !s.isRunning(); }, 20000));
         } else {
             s.read(); // the run toggle
         }
@@ -625,7 +631,8 @@ void TestSession::faultAgainstReadAndWrite()
     QVERIFY(SessionHarness::waitUntil([&] { return h.ends.size() > endsBefore; }, 30000));
     QCOMPARE(h.ends.size(), endsBefore + 1);
     const RunEnd end = h.ends.last();
-    QVERIFY(!end.timedOut); // a hanging run is stopped by the toggle or the ticks long before
+    // A hanging read is stopped by the toggle long before its limit; a hanging write only by its limit.
+    QCOMPARE(end.timedOut, hangs && write);
     QStringList actual{endName(end), QStringLiteral("state ") + stateName(s.state())};
 
     if (write) {

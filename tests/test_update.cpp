@@ -61,7 +61,7 @@ private slots:
     void seedingAtStartUp();
     void timerCountsOnlyWhileAReadBackIsAwaited();
     void timerReadsAtTheFourthCountedTick();
-    void timerGivesARunInProgressTimeToEnd();
+    void timerLeavesAWriteToItsTimeLimit();
     void aSlowWriteThatFailsIsNotReadBack();
 };
 
@@ -282,20 +282,20 @@ void TestUpdate::timerReadsAtTheFourthCountedTick()
     QCOMPARE(reads(), 1);
 }
 
-void TestUpdate::timerGivesARunInProgressTimeToEnd()
+void TestUpdate::timerLeavesAWriteToItsTimeLimit()
 {
     Connected t(false);
     AppHarness::setFault(QStringLiteral("hang"));
+    t.c.session().setRunTimeLimits(t.c.session().readLimitMs(), 3000);
     t.c.link().sleuth3(nullptr); // a write that does not end by itself
     QVERIFY(t.c.findRunning());
     const int finishedBefore = t.h.runsFinished;
-    for (int tick = 1; tick <= 11; ++tick) {
+    for (int tick = 1; tick <= 15; ++tick) {
         t.c.advanceTimer(nullptr);
         QCOMPARE(t.c.session().countedTicks(), tick);
-        QVERIFY(t.c.findRunning());
+        QVERIFY(t.c.findRunning()); // the timer never cuts a programming run
     }
-    t.c.advanceTimer(nullptr); // the ninth tick past the fourth stops it
-    QVERIFY(!t.c.findRunning());
+    QVERIFY(AppHarness::waitUntil([&] { return !t.c.findRunning(); })); // its time limit does
     QCOMPARE(t.h.runsFinished, finishedBefore + 1);
     QCOMPARE(t.c.session().countedTicks(), 0);
     AppHarness::setFault({});

@@ -80,6 +80,9 @@ private slots:
             t.c.device().doResetF1(t.c.device().btnResetF1.widget());
         else
             t.save(QStringLiteral("40"));
+        // "Written" only once the programming run has ended.
+        QCOMPARE(t.verifyText(), QStringLiteral("Writing to the module\u2026"));
+        QVERIFY(AppHarness::waitUntil([&] { return t.session().state() == RunState::WaitingToReadBack; }));
         QCOMPARE(t.verifyText(), QStringLiteral("Written, not verified yet"));
         QVERIFY(t.checked());
         const WriteCheck &check = *t.session().lastCheck();
@@ -90,7 +93,11 @@ private slots:
         QCOMPARE(t.h.alerts.asked.size(), reset ? 1 : 0); // only the reset's own question
         if (reset)
             QCOMPARE(quint8(t.h.moduleBytes()[0x6A]), 0);
-        const QList<QByteArray> fields = t.logText().trimmed().split('\t');
+        // The write's pending line, then its outcome.
+        const QList<QByteArray> lines = t.logText().trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.first().contains("\tpending\t"));
+        const QList<QByteArray> fields = lines.last().split('\t');
         QCOMPARE(fields.value(1), QByteArray("12345"));
         QCOMPARE(fields.value(3), reset ? QByteArray("Resetting Fault on Tube 1") : QByteArray("Settings"));
         QCOMPARE(fields.value(4), QByteArray("verified"));
@@ -235,6 +242,34 @@ private slots:
         const QByteArray module = t.h.moduleBytes();
         QCOMPARE(quint8(module[0x01]), quint8(35 * 4));
         QCOMPARE(module.mid(0x38, 3), moduleBefore.mid(0x38, 3));
+    }
+
+    // A write whose program ended before its read-back (kill -9, power cut) left its pending line
+    // only: after a restart its record is marked and the next read of the serial says so, once.
+    void aWriteLeftWithoutOutcomeIsFoundAfterRestart()
+    {
+        AppHarness h;
+        h.controller->setRestrictions(Restrictions::none());
+        const QString record = QStringLiteral("2026-12-20 10:11:12 +0000|12345|3|Bench|Settings|35|30|30|30|25|25|25|25|10|100|1|50|1234|666|568|1|0|2|0\n");
+        h.writeHomeFile(kHistory, record.toUtf8());
+        QDir().mkpath(h.homeFile(QStringLiteral(".local/share/Halvorix")));
+        h.writeHomeFile(QStringLiteral(".local/share/Halvorix/verification.log"),
+                        "2026-12-20T10:11:12Z\t12345\t2026-12-20 10:11:12\tSettings\tpending\t\n");
+        h.start();
+        QVERIFY(h.connectModule());
+        ModuleSession &session = h.controller->session();
+        QVERIFY2(h.controller->safeguards().verifyLabel()->text().contains(QStringLiteral("was not verified")),
+                 qPrintable(h.controller->safeguards().verifyLabel()->text()));
+        h.controller->history().loadFromRecord(0);
+        QCOMPARE(h.controller->safeguards().markFor(0), QStringLiteral("Not verified"));
+        const QList<QByteArray> lines = h.readHomeFile(QStringLiteral(".local/share/Halvorix/verification.log")).trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().contains("\tnot verified\t"));
+        // Said once: the next read finds the outcome logged.
+        int found = 0;
+        QObject::connect(&session, &ModuleSession::unfinishedWriteFound, &session, [&found] { ++found; });
+        QVERIFY(h.connectModule());
+        QCOMPARE(found, 0);
     }
 
     // Another module's record is not written without a question that names both serials, and

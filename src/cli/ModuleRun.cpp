@@ -2,6 +2,7 @@
 
 #include "ProgrammerChoice.h"
 
+#include "base/TerminationSignals.h"
 #include "base/WriteProbe.h"
 #include "programmer/Hints.h"
 #include "settings/NamedValues.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdio>
 
 using programmer::RunVerdict;
 
@@ -35,19 +37,35 @@ ModuleRun::ModuleRun(ModuleSession &session, int timeLimitMs)
     : session_(session), timeLimitMs_(timeLimitMs), deadline_(timeLimitMs)
 {
     // Ends are kept from the first: a run that cannot start ends inside the call that starts it.
-    QObject::connect(&session_, &ModuleSession::runEnded, &session_, [this](const RunEnd &end) { ends_.append(end); });
+    connections_.append(QObject::connect(&session_, &ModuleSession::runEnded, &session_,
+                                         [this](const RunEnd &end) { ends_.append(end); }));
+    connections_.append(QObject::connect(&session_, &ModuleSession::unfinishedWriteFound, &session_,
+                                         [](const WriteCheck &check) {
+                                             std::fprintf(stderr, "Not verified: %s.\n", qPrintable(check.reason));
+                                         }));
+    if (const auto *termination = session_.findChild<TerminationSignals *>())
+        connections_.append(QObject::connect(termination, &TerminationSignals::received, &session_,
+                                             [this](int signal) { interrupt(signal); }));
+}
+
+ModuleRun::~ModuleRun()
+{
+    for (const QMetaObject::Connection &connection : connections_)
+        QObject::disconnect(connection);
 }
 
 std::optional<RunEnd> ModuleRun::nextEnd()
 {
-    if (ends_.isEmpty() && !deadline_.hasExpired()) {
+    if (ends_.isEmpty() && !deadline_.hasExpired() && !interrupted_) {
         QEventLoop loop;
+        waiting_ = &loop;
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         const auto taken = QObject::connect(&session_, &ModuleSession::runEnded, &loop, &QEventLoop::quit);
         limit.start(int(deadline_.remainingTime()));
         loop.exec();
+        waiting_ = nullptr;
         QObject::disconnect(taken);
     }
     if (ends_.isEmpty())
@@ -55,8 +73,29 @@ std::optional<RunEnd> ModuleRun::nextEnd()
     return ends_.takeFirst();
 }
 
+void ModuleRun::interrupt(int signal)
+{
+    if (session_.writeInProgress()) {
+        deferred_ = signal;
+        std::fprintf(stderr, "%s received: the write in progress is finished and read back first.\n",
+                     TerminationSignals::name(signal));
+        return;
+    }
+    interrupted_ = signal;
+    if (waiting_)
+        waiting_->quit();
+}
+
 std::optional<Failure> ModuleRun::timedOut()
 {
+    if (interrupted_) {
+        session_.stop();
+        session_.stopWaiting();
+        ends_.clear();
+        return Failure{ExitCode(128 + interrupted_),
+                       QStringLiteral("Stopped by %1; nothing was written to the module.")
+                           .arg(QLatin1StringView(TerminationSignals::name(interrupted_)))};
+    }
     const RunState state = session_.state();
     const bool running = session_.isRunning();
     const QString said = programmer::programmerSays(session_.output());

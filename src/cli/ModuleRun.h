@@ -6,6 +6,7 @@
 #include "session/ModuleSession.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -18,7 +19,11 @@ struct Failure {
 class ModuleRun
 {
 public:
+    // Takes the termination signals of the session's TerminationSignals child, when it has one.
     ModuleRun(ModuleSession &session, int timeLimitMs);
+    ~ModuleRun();
+    ModuleRun(const ModuleRun &) = delete;
+    ModuleRun &operator=(const ModuleRun &) = delete;
 
     // Reads the module into the session's image.
     std::optional<Failure> read();
@@ -28,6 +33,12 @@ public:
     std::optional<Failure> write(const WriteRequest &request);
 
     const std::optional<QString> &recordProblem() const { return recordProblem_; }
+
+    // A termination signal: a run that is not writing the module is stopped and the command
+    // ends with 128 + the signal's number; a write goes on to its read-back first.
+    void interrupt(int signal);
+    // The signal that came during a write, which was finished first; 0 when none.
+    int deferredSignal() const { return deferred_; }
 
 private:
     std::optional<RunEnd> nextEnd();
@@ -43,4 +54,8 @@ private:
     QDeadlineTimer deadline_;
     QList<RunEnd> ends_; // run ends not yet taken
     std::optional<QString> recordProblem_;
+    int interrupted_ = 0;
+    int deferred_ = 0;
+    QEventLoop *waiting_ = nullptr;
+    QList<QMetaObject::Connection> connections_;
 };

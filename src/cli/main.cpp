@@ -9,6 +9,7 @@
 
 #include "base/Diagnostics.h"
 #include "base/ProcessSafety.h"
+#include "base/TerminationSignals.h"
 #include "base/WriteProbe.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
@@ -243,6 +244,8 @@ int main(int argc, char *argv[])
     seedProbeGenerator();
 
     ModuleSession session;
+    // SIGTERM, SIGINT and SIGHUP end a read at once, and a write only after its read-back.
+    new TerminationSignals(&session);
     const Request &request = commandLine.request();
     if (auto failure = chooseProgrammer(session, request.simulate))
         return failed(*failure);

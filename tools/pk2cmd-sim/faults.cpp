@@ -35,6 +35,7 @@ constexpr FaultName faultNames[] = {
     {"miswrite", Fault::Miswrite},
     {"counter-advance", Fault::CounterAdvance},
     {"miswrite-copy", Fault::MiswriteCopy},
+    {"slow-write", Fault::SlowWrite},
 };
 
 void writeOut(std::string_view text)

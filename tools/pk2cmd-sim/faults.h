@@ -25,6 +25,7 @@ enum class Fault {
     Noisy,         // a read with one character of line noise in the first service-hours value
     Miswrite,      // programming stores one cell differently from the file and reports success
     MiswriteCopy,  // the same for a cell of the bias copies (0x48)
+    SlowWrite,     // programming in two parts a while apart: cut in between, the module is half written
     CounterAdvance, // a service hour passes right after programming: the total hours count on by 1
 };
 

@@ -2,6 +2,7 @@
 // with a module on its PIC16F883 would. The module's EEPROM lives in a state file; see
 // README.md for the environment variables and faults.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -36,6 +37,9 @@ struct Miswrite {
 };
 constexpr Miswrite miswrites[] = {{Fault::Miswrite, 0x01}, {Fault::MiswriteCopy, 0x48}};
 constexpr int miswriteDelta = 4;
+// Under slow-write: the cells of the first part, and the pause before the second.
+constexpr std::size_t slowWriteFirstPart = 0x40;
+constexpr int slowWritePauseMs = 1500;
 constexpr int serviceHoursLastCell = 0x3A;
 
 struct Command {
@@ -159,12 +163,20 @@ Outcome readToFile(const Command &command, const Eeprom &module)
 // unplugged module takes no data, so its read-back (all zeros) fails on the first
 // nonzero cell; under verify-failure the writes do not take and cells read back
 // erased (0xFF). A failed verify leaves the module as it was.
-Outcome program(const Command &command, Fault fault)
+Outcome program(const Command &command, const Eeprom &module, Fault fault)
 {
     const auto text = readFile(command.path);
     const auto image = text ? parseEepromHex(*text) : std::nullopt;
     if (!image)
         return {badHexText, 1, {}};
+    if (fault == Fault::SlowWrite) {
+        // The first half of the cells now, the rest after a pause: a run cut in the pause
+        // leaves new cells 0x00-0x3F beside the old copies and counters.
+        Eeprom half = module;
+        std::copy(image->begin(), image->begin() + slowWriteFirstPart, half.begin());
+        saveState(statePath(), half);
+        std::this_thread::sleep_for(std::chrono::milliseconds(slowWritePauseMs));
+    }
 
     Eeprom readBack = *image;
     if (fault == Fault::Unplugged) {
@@ -211,7 +223,7 @@ Outcome run(const Command &command, const Eeprom &module, Fault fault)
     case Command::Kind::ReadToFile:
         return readToFile(command, visible);
     case Command::Kind::Program:
-        return program(command, fault);
+        return program(command, module, fault);
     case Command::Kind::Version:
         break; // answered before the module is looked at
     }

@@ -9,13 +9,16 @@
 #include <unistd.h>
 #endif
 
-TaskWrapper::TaskWrapper(QStringList arguments, TaskController *controller)
-    : controller_(controller), arguments_(std::move(arguments))
+TaskWrapper::TaskWrapper(QStringList arguments, TaskController *controller, ChildLife life)
+    : controller_(controller), arguments_(std::move(arguments)), life_(life)
 {
 }
 
 TaskWrapper::~TaskWrapper()
 {
+    // A programming run is let finish rather than cut: the module would be left half written.
+    if (task_ && life_ == ChildLife::OutlivesParent && task_->state() != QProcess::NotRunning)
+        task_->waitForFinished(kFinishOnDestructionMs);
     stopProcess();
     delete task_;
 }
@@ -33,11 +36,15 @@ void TaskWrapper::startProcess()
     // a programmer left running cannot hold the programmer or keep writing the module. SIGKILL,
     // because a programmer that ignores SIGTERM would live on. A parent that died between the
     // fork and the prctl is seen as a changed parent id: the child then ends at once.
+    // A programming run is spared: killed part-way it would leave the module half written.
     const pid_t parent = ::getpid();
-    task_->setChildProcessModifier([parent] {
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+    const bool endsWithParent = life_ == ChildLife::EndsWithParent;
+    task_->setChildProcessModifier([parent, endsWithParent] {
+        ::setsid();
+        if (endsWithParent && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent))
             ::_exit(127);
     });
+    connect(task_, &QProcess::started, this, [this] { group_ = task_->processId(); });
 #endif
     const QString program = arguments_.value(0);
     const QStringList childArguments = arguments_.mid(1);
@@ -121,12 +128,16 @@ void TaskWrapper::stopProcess()
         disconnect(task_, nullptr, this, nullptr);
         if (task_->state() != QProcess::NotRunning) {
             task_->terminate();
+            signalGroup(SIGTERM);
             // Drain while the child ends; one that ignores the request is killed after a grace period.
             if (!task_->waitForFinished(kTerminateGraceMs)) {
                 task_->kill();
+                signalGroup(SIGKILL);
                 task_->waitForFinished(kTerminateGraceMs);
             }
         }
+        // Whatever the child left behind in its group (a wrapper script's programmer) goes too.
+        signalGroup(SIGKILL);
         if (controller_) {
             const QByteArray rest = task_->readAllStandardOutput();
             if (!rest.isEmpty())
@@ -142,6 +153,16 @@ void TaskWrapper::stopProcess()
         controller_ = nullptr;
         controller->processFinished();
     }
+}
+
+void TaskWrapper::signalGroup(int signal) const
+{
+#ifdef Q_OS_LINUX
+    if (group_ > 0 && ::kill(-pid_t(group_), 0) == 0)
+        ::kill(-pid_t(group_), signal);
+#else
+    Q_UNUSED(signal);
+#endif
 }
 
 void TaskWrapper::disown()

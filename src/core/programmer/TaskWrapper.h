@@ -2,8 +2,11 @@
 // Runs one external program as a child process, hands its output (standard output and standard
 // error merged) to a controller chunk by chunk, and reports when the run has ended.
 // A run's output is bounded: past kOutputLimitBytes the child is stopped and the run ends with
-// outputOverflowed() set. On Linux the child is killed when the thread that started it dies, so
-// a programmer run never outlives the program.
+// outputOverflowed() set. On Linux the child runs in a session (and process group) of its own,
+// so a terminal's Ctrl-C or hang-up does not reach it, and a stop ends the whole group (a
+// programmer started through a wrapper script leaves nothing running). A read is killed when
+// the thread that started it dies; a programming run outlives the program, so that a program
+// that dies never leaves the module half written.
 #include <QObject>
 #include <QProcess>
 #include <QStringConverter>
@@ -24,7 +27,8 @@ class TaskWrapper : public QObject
     Q_OBJECT
 public:
     // arguments[0] is the program's path, the rest its argument words, passed without a shell.
-    TaskWrapper(QStringList arguments, TaskController *controller);
+    enum class ChildLife { EndsWithParent, OutlivesParent };
+    TaskWrapper(QStringList arguments, TaskController *controller, ChildLife life = ChildLife::EndsWithParent);
     ~TaskWrapper() override;
 
     void startProcess();
@@ -50,6 +54,8 @@ public:
 
     // How long a stop waits for a terminated child before killing it.
     static constexpr int kTerminateGraceMs = 2000;
+    // How long the destruction of a programming run waits for it to end before stopping it.
+    static constexpr int kFinishOnDestructionMs = 60000;
     // The most output a run delivers; the programmer's real answers are under 1 KB.
     static constexpr qsizetype kOutputLimitBytes = 1024 * 1024;
 
@@ -60,7 +66,12 @@ private:
     // True when the bytes end part-way through a UTF-8 sequence.
     static bool endsInsideCharacter(const QByteArray &lastBytes);
 
+    // Sends the signal to the child's process group, if it still has members.
+    void signalGroup(int signal) const;
+
     QProcess *task_ = nullptr;
+    ChildLife life_;
+    qint64 group_ = 0; // the child's process group (its process id), once started
     TaskController *controller_;
     QStringList arguments_;
     QStringDecoder decoder_{QStringDecoder::Utf8};

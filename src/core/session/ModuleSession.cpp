@@ -55,7 +55,7 @@ ModuleSession::ModuleSession(SessionFiles files, QObject *parent) : QObject(pare
     connect(&runLimit_, &QTimer::timeout, this, [this] {
         // A programmer that does not answer is stopped as the run toggle stops it.
         timedOut_ = true;
-        stopRunInProgress();
+        stopRunInProgress(StopWrite::Yes);
     });
     heldRetry_.setInterval(20);
     connect(&heldRetry_, &QTimer::timeout, this, &ModuleSession::deliverHeld);
@@ -68,8 +68,7 @@ ModuleSession::~ModuleSession()
         lastCheck_->result = WriteCheck::NotVerified;
         lastCheck_->checkedAt = QDateTime::currentDateTimeUtc();
         lastCheck_->reason = QStringLiteral("the program ended before the read-back");
-        if (QDir().mkpath(dataFolder()))
-            verificationlog::append(verificationLogPath(), *lastCheck_);
+        appendToLog(*lastCheck_);
     }
     // A run still in progress is stopped without reporting to a half-destroyed session.
     if (task_) {
@@ -104,13 +103,20 @@ void ModuleSession::runCommand(Command command)
     startRun(command, RunPurpose::Raw);
 }
 
-void ModuleSession::stop()
+bool ModuleSession::stop()
 {
     stopRunInProgress();
+    return !isProgramming();
 }
 
-bool ModuleSession::stopRunInProgress()
+bool ModuleSession::stopRunInProgress(StopWrite stopWrite)
 {
+    // A programming run stopped part-way would leave the module half written: it runs to its
+    // end (or to its time limit), and the request only says so.
+    if (stopWrite == StopWrite::No && isProgramming()) {
+        emit writeContinues();
+        return true;
+    }
     // Our own stop takes the run's end at once, and what arrived while held comes first (and
     // may already have ended the run).
     stopping_ = true;
@@ -139,7 +145,9 @@ void ModuleSession::startRun(Command command, RunPurpose purpose)
     }
     QStringList words{programmer()};
     words += programmer::argumentsFor(command, files_.hexFile);
-    task_ = std::make_unique<TaskWrapper>(words, static_cast<TaskController *>(this));
+    task_ = std::make_unique<TaskWrapper>(words, static_cast<TaskController *>(this),
+                                          programmer::writesModule(command) ? TaskWrapper::ChildLife::OutlivesParent
+                                                                            : TaskWrapper::ChildLife::EndsWithParent);
     timedOut_ = false;
     runLimit_.start(programmer::writesModule(command) ? writeLimitMs_ : readLimitMs_);
     emit runStarted(words);
@@ -214,6 +222,8 @@ void ModuleSession::judgeFinishedRun()
         if (purpose_ == RunPurpose::Write) {
             readBackSince_.start();
             next = RunState::WaitingToReadBack; // the count goes on from the write's ticks
+            if (checkPending())
+                lastCheck_->programmed = true;
         }
         break;
     case RunVerdict::NoDump:
@@ -244,7 +254,11 @@ void ModuleSession::judgeFinishedRun()
         emit imageRead();
     }
     emit runEnded(end);
+    const bool nowProgrammed = checkPending() && lastCheck_->programmed && end.purpose == RunPurpose::Write;
     checkAfterRun(end, next);
+    if (nowProgrammed && checkPending())
+        emit writeChecked(*lastCheck_); // "written, not verified yet" only once programming has ended    if (!afterWrite_.isEmpty() && !writeInProgress())
+        QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
 }
 
 // Why the dump reader refused a dump, as the window and the command-line tool both say it.
@@ -286,6 +300,7 @@ void ModuleSession::takeDump(RunEnd &end)
     hasModule_ = true;
     if (command_ == Command::ReadAll)
         storeBackup(image_, QStringLiteral("read"));
+    reportUnfinishedWrite();
     const auto serial = [](const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); };
     end.anotherModule = !before || serial(*before) != serial(image_);
 }
@@ -443,9 +458,9 @@ void ModuleSession::tick()
     if (count_ <= kTicksBeforeRead)
         return;
     if (isRunning()) {
-        // A write still in progress would be left half done if stopped: it gets a few more
-        // ticks. A read-back that does not end is stopped and judged on what it printed.
-        if (state_ == RunState::Writing && count_ <= kTicksBeforeRead + kTicksForAWriteToEnd)
+        // A write still in progress would be left half done if stopped: only its time limit
+        // ends it. A read-back that does not end is stopped and judged on what it printed.
+        if (isProgramming())
             return;
         count_ = 0;
         stopRunInProgress();
@@ -490,7 +505,11 @@ void ModuleSession::beginCheck(const RecordText &text, const QString &recordLine
     check.serial = eeprom::shownValue(image_, eeprom::Field::Serial);
     check.what = text.notes.isEmpty() ? QStringLiteral("Settings") : text.notes;
     check.recordTime = recordLine.left(kShownTimeLength);
+    check.checkedAt = check.writtenAt;
     lastCheck_ = check;
+    // A pending line first: a write that never gets its outcome (power cut, kill -9) is found
+    // by the next start as a record whose last line is still pending.
+    appendToLog(*lastCheck_);
     emit writeChecked(*lastCheck_);
 }
 
@@ -525,8 +544,47 @@ void ModuleSession::finishCheck(WriteCheck::Result result, const QString &reason
     lastCheck_->checkedAt = QDateTime::currentDateTimeUtc();
     lastCheck_->reason = reason;
     lastCheck_->differences = differences;
-    QString error;
-    if (!QDir().mkpath(dataFolder()) || !verificationlog::append(verificationLogPath(), *lastCheck_, &error))
-        systemLog(QStringLiteral("Verify: the verification log %1 cannot be written: %2\n").arg(verificationLogPath(), error));
+    appendToLog(*lastCheck_);
     emit writeChecked(*lastCheck_);
+    if (!afterWrite_.isEmpty())
+        QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
+}
+
+void ModuleSession::afterWrite(std::function<void()> action)
+{
+    afterWrite_.append(std::move(action));
+    if (!writeInProgress())
+        QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
+}
+
+void ModuleSession::runAfterWrite()
+{
+    if (writeInProgress())
+        return;
+    const QList<std::function<void()>> actions = std::exchange(afterWrite_, {});
+    for (const std::function<void()> &action : actions)
+        action();
+}
+
+void ModuleSession::appendToLog(const WriteCheck &check) const
+{
+    QString error;
+    if (!QDir().mkpath(dataFolder()) || !verificationlog::append(verificationLogPath(), check, &error))
+        systemLog(QStringLiteral("Verify: the verification log %1 cannot be written: %2\n").arg(verificationLogPath(), error));
+}
+
+void ModuleSession::reportUnfinishedWrite()
+{
+    // A write of this serial whose outcome never reached the log, left by a program that ended
+    // before its read-back: said once, and logged as not verified.
+    const int serial = eeprom::shownValue(image_, eeprom::Field::Serial);
+    std::optional<WriteCheck> left = verificationlog::unfinished(verificationLogPath(), serial);
+    if (!left || (lastCheck_ && lastCheck_->recordTime == left->recordTime && lastCheck_->serial == serial))
+        return;
+    left->result = WriteCheck::NotVerified;
+    left->checkedAt = QDateTime::currentDateTimeUtc();
+    left->reason = QStringLiteral("the last write (record of %1) was not verified: the program ended before its read-back")
+                       .arg(left->recordTime);
+    appendToLog(*left);
+    emit unfinishedWriteFound(*left);
 }

@@ -136,8 +136,16 @@ public:
     // starts nothing; the stopped run's end is reported before the call returns.
     void read();
     void runCommand(programmer::Command command);
-    // Stops the run in progress, if any.
-    void stop();
+    // Stops the run in progress, if any; a programming run is never cut: false when one goes on
+    // (writeContinues says so), to end by itself or at the write's time limit.
+    bool stop();
+    // A programming run is in progress (the module is being written).
+    bool isProgramming() const { return isRunning() && state_ == RunState::Writing; }
+    // A write has started and its outcome is not known yet (programming or waiting for its read-back).
+    bool writeInProgress() const { return isProgramming() || checkPending(); }
+    // Runs the action once no write is in progress: at once, or after the write's programming
+    // run and its read-back (a request to quit waits for them).
+    void afterWrite(std::function<void()> action);
 
     // --- files
     SeedOutcome seedHistory() const;
@@ -200,7 +208,6 @@ public:
     void setHoldCheck(std::function<bool()> held) { held_ = std::move(held); }
 
     static constexpr int kTicksBeforeRead = 3;
-    static constexpr int kTicksForAWriteToEnd = 8; // then a hanging write is stopped
     static constexpr int kReadBackLimitMs = 20000;
     static constexpr int kReadLimitMs = 20000;
     static constexpr int kWriteLimitMs = 60000;
@@ -221,14 +228,24 @@ signals:
     void writeChecked(const WriteCheck &check);
     // A backup could not be written: said once, until a backup is written again.
     void backupProblem(const QString &text);
+    // A request to stop came during a programming run: the run goes on to its end.
+    void writeContinues();
+    // The module just read had a write whose outcome never came (the program ended before its
+    // read-back); now logged as not verified.
+    void unfinishedWriteFound(const WriteCheck &check);
 
 private:
     void processStarted() override;
     void appendOutput(const QString &text) override;
     void processFinished() override;
     void startRun(programmer::Command command, RunPurpose purpose);
-    // The run toggle: true when a run was in progress and has been stopped.
-    bool stopRunInProgress();
+    // The run toggle: true when a run was in progress and has been stopped (or, for a
+    // programming run unless stopWrite, goes on to its end); nothing new is started then.
+    enum class StopWrite { No, Yes };
+    bool stopRunInProgress(StopWrite stopWrite = StopWrite::No);
+    void appendToLog(const WriteCheck &check) const;
+    void runAfterWrite();
+    void reportUnfinishedWrite();
     void judgeFinishedRun();
     void takeDump(RunEnd &end);
     void setState(RunState state);
@@ -272,4 +289,5 @@ private:
     QString dataFolder_;
     std::optional<WriteCheck> lastCheck_;
     bool backupProblemSaid_ = false;
+    QList<std::function<void()>> afterWrite_;
 };

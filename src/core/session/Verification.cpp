@@ -137,7 +137,8 @@ QString describeChanges(const Differences &differences)
 namespace verificationlog {
 
 namespace {
-constexpr std::array<std::pair<WriteCheck::Result, const char *>, 3> kWords{{
+constexpr std::array<std::pair<WriteCheck::Result, const char *>, 4> kWords{{
+    {WriteCheck::Pending, "pending"},
     {WriteCheck::Verified, "verified"},
     {WriteCheck::Failed, "verify failed"},
     {WriteCheck::NotVerified, "not verified"},
@@ -198,6 +199,31 @@ QHash<QString, WriteCheck::Result> outcomesByRecord(const QString &path)
                 outcomes.insert(recordKey(fields[1].toInt(), fields[2]), result);
     }
     return outcomes;
+}
+
+std::optional<WriteCheck> unfinished(const QString &path, int serial)
+{
+    std::optional<WriteCheck> last;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return last;
+    const QString serialText = QString::number(serial);
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).split(u'\t');
+        if (fields.size() < 5 || fields[1] != serialText)
+            continue;
+        if (fields[4] != QLatin1String("pending")) {
+            last.reset();
+            continue;
+        }
+        WriteCheck check;
+        check.serial = serial;
+        check.writtenAt = QDateTime::fromString(fields[0], Qt::ISODate);
+        check.recordTime = fields[2];
+        check.what = fields[3];
+        last = check;
+    }
+    return last;
 }
 
 } // namespace verificationlog

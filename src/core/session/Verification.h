@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // One field (or a cell outside every field) whose value differs between two images.
 struct FieldDifference {
@@ -41,6 +42,7 @@ struct WriteCheck {
     int serial = 0;          // of the image sent
     QString what;            // what was written: the history record's notes, or "Settings"
     QString recordTime;      // the record's time, "yyyy-MM-dd HH:mm:ss" (UTC), as the list shows it
+    bool programmed = false; // Pending: the programming run has ended, the read-back is awaited
     QString reason;          // NotVerified: why not
     Differences differences; // Failed: sent and read back
 };
@@ -54,7 +56,10 @@ QString line(const WriteCheck &check);
 // Appends the line; false (error says why) when the file cannot be written.
 bool append(const QString &path, const WriteCheck &check, QString *error = nullptr);
 // The last logged outcome of each record, keyed by recordKey; an unreadable log gives none.
+// Pending: the write was started and its outcome never logged.
 QHash<QString, WriteCheck::Result> outcomesByRecord(const QString &path);
+// The serial's last write when its last line is still pending: serial, record time and what.
+std::optional<WriteCheck> unfinished(const QString &path, int serial);
 QString recordKey(int serial, const QString &recordTime);
 
 } // namespace verificationlog

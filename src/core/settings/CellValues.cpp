@@ -36,6 +36,11 @@ QString shownText(const EepromImage &image, eeprom::Field field)
 
 QString describeCell(const EepromImage &image, int cell)
 {
+    return describeCell(image, cell, image);
+}
+
+QString describeCell(const EepromImage &image, int cell, const EepromImage &window)
+{
     const eeprom::CellRole &role = eeprom::cellRole(cell);
     QStringList lines{QStringLiteral("Cell %1: %2").arg(cellAddress(cell), hex2(image[std::size_t(cell)]))};
     if (!role.used()) {
@@ -46,7 +51,10 @@ QString describeCell(const EepromImage &image, int cell)
     lines.append(part.isEmpty() ? eeprom::fieldText(role) : QStringLiteral("%1, %2").arg(eeprom::fieldText(role), part));
     // A read takes the bias values from the block's own cells: a copy may hold something else.
     const QString shown = shownText(image, role.field->id);
-    lines.append(QStringLiteral("Shown in the window: %1").arg(shown));
+    const QString inWindow = shownText(window, role.field->id);
+    lines.append(QStringLiteral("Shown in the window: %1").arg(inWindow));
+    if (inWindow != shown)
+        lines.append(QStringLiteral("This image holds: %1").arg(shown));
     if (role.copyOffset != 0) {
         const QString copy = copyText(image, *role.field, role.copyOffset);
         if (copy != shown)

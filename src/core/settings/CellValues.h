@@ -18,6 +18,9 @@ QString shownText(const EepromImage &image, eeprom::Field field);
 // What cell 0x00-0x7F of the image is, one fact a line: its address and value, its field and
 // the part of it, the field's shown value and unit, and the cells it is copied to or from.
 QString describeCell(const EepromImage &image, int cell);
+// The same, with "Shown in the window" taken from the image the window shows (the settings
+// being edited) and, where that differs, what this image holds.
+QString describeCell(const EepromImage &image, int cell, const EepromImage &window);
 
 } // namespace named
 

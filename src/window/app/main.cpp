@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/RunningInstance.h"
 #include "base/ProcessSafety.h"
+#include "base/TerminationSignals.h"
 #include "programmer/Simulator.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
@@ -82,6 +83,14 @@ int main(int argc, char *argv[])
     QuitAfterFirstFrame quitAfterFirstFrame;
     if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
         window.installEventFilter(&quitAfterFirstFrame);
+    // SIGTERM, SIGINT and SIGHUP quit, but never in the middle of a write: after its read-back.
+    TerminationSignals terminations;
+    QObject::connect(&terminations, &TerminationSignals::received, &controller, [&controller](int signal) {
+        if (controller.session().writeInProgress())
+            std::fprintf(stderr, "halvorix: %s received: the write in progress is finished and read back first\n",
+                         TerminationSignals::name(signal));
+        controller.session().afterWrite([] { QCoreApplication::quit(); });
+    });
     controller.awakeFromNib();
     fitToScreen(&window);
     window.show();

@@ -88,6 +88,7 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
 
     ModuleSession &session = c_.session();
     connect(&session, &ModuleSession::writeChecked, this, &Safeguards::showCheck);
+    connect(&session, &ModuleSession::unfinishedWriteFound, this, &Safeguards::showCheck);
     connect(&session, &ModuleSession::backupProblem, this, [this](const QString &text) {
         backupLabel_->setText(tr("Backup not kept"));
         backupLabel_->setToolTip(text);
@@ -102,6 +103,12 @@ void Safeguards::showCheck(const WriteCheck &check)
     const QString at = check.checkedAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
     switch (check.result) {
     case WriteCheck::Pending:
+        if (!check.programmed) {
+            verifyLabel_->setText(tr("Writing to the module\u2026"));
+            verifyLabel_->setToolTip(tr("The programmer is writing; the write is not stopped part-way."));
+            verifyLabel_->setStyleSheet(QString());
+            return;
+        }
         verifyLabel_->setText(tr("Written, not verified yet"));
         verifyLabel_->setToolTip(tr("The module is read back in a few seconds and compared with what was sent."));
         verifyLabel_->setStyleSheet(QString());
@@ -151,6 +158,14 @@ QString Safeguards::markFor(int row) const
     switch (outcomes_.value(*key, WriteCheck::Verified)) {
     case WriteCheck::Failed: return tr("Verify failed");
     case WriteCheck::NotVerified: return tr("Not verified");
+    case WriteCheck::Pending: {
+        // Still pending in the log: this session's write under way, or one whose program ended
+        // before its read-back.
+        const std::optional<WriteCheck> &current = c_.session().lastCheck();
+        const bool underWay = current && current->result == WriteCheck::Pending
+                              && *key == verificationlog::recordKey(current->serial, current->recordTime);
+        return underWay ? QString() : tr("Not verified");
+    }
     default: return {};
     }
 }

@@ -85,7 +85,7 @@ QVariant CellsModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleDescriptionRole: {
         if (!shown_)
             return {};
-        QString text = named::describeCell(*shown_, cell);
+        QString text = named::describeCell(*shown_, cell, window_.value_or(*shown_));
         if (differs(cell))
             text += tr("\nIn %1: %2").arg(comparedName_, hex2((*compared_)[std::size_t(cell)]));
         return text;

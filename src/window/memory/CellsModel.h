@@ -26,6 +26,9 @@ public:
     void setImages(const std::optional<EepromImage> &shown, const std::optional<EepromImage> &compared,
                    const QString &comparedName);
     const std::optional<EepromImage> &shown() const { return shown_; }
+    // What the window shows (the module as read with the settings being edited): the tooltips'
+    // "Shown in the window" comes from it; none: from the shown image.
+    void setWindowImage(const std::optional<EepromImage> &window) { window_ = window; }
     // The cell whose copies are marked; -1: none.
     void setMarkedCell(int cell);
     int markedCell() const { return marked_; }
@@ -46,6 +49,7 @@ private:
 
     std::optional<EepromImage> shown_;
     std::optional<EepromImage> compared_;
+    std::optional<EepromImage> window_;
     QString comparedName_;
     int marked_ = -1;
 };

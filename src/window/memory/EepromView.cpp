@@ -202,6 +202,7 @@ void EepromView::refresh()
     problem.clear();
     const std::optional<EepromImage> compared = imageOf(comparedChoice_, &problem);
     problems.append(problem);
+    model_->setWindowImage(session_.lastRead() ? std::optional(draft_.imageToSend(restrictions_)) : std::nullopt);
     model_->setImages(shown, compared, comparedChoice_->currentText());
 
     differences_->clear();
