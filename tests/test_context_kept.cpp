@@ -1,8 +1,10 @@
 // What the program keeps between starts, in the window against the simulator: the tube types of
-// a module's last write, offered again after a restart by one button that fills them.
+// a module's last write, offered again after a restart by one button that fills them; the
+// window's size, the output pane and the history filter.
 #include "support/AppHarness.h"
 
 #include <QComboBox>
+#include <QDockWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -68,6 +70,23 @@ private slots:
         // Without a module there is nothing to offer.
         h.link().doDisconnect(nullptr);
         QVERIFY(!lastTypes(h)->isVisible());
+    }
+
+
+    void windowPlacePaneAndFilterAreKept()
+    {
+        AppHarness h;
+        h.start();
+        h.window->resize(900, 640);
+        QDockWidget *pane = h.window->findChild<QDockWidget *>(QStringLiteral("dockProgrammerLog"));
+        pane->show();
+        h.history().filterID = QStringLiteral("12345");
+        QVERIFY(h.controller->requestQuit());
+
+        h.restart();
+        QCOMPARE(h.window->size(), QSize(900, 640));
+        QVERIFY(h.window->findChild<QDockWidget *>(QStringLiteral("dockProgrammerLog"))->isVisible());
+        QCOMPARE(h.history().filterID, QStringLiteral("12345"));
     }
 };
 

@@ -6,7 +6,6 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
-#include "ui/PageLayout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -91,8 +90,7 @@ int main(int argc, char *argv[])
                          TerminationSignals::name(signal));
         controller.session().afterWrite([] { QCoreApplication::quit(); });
     });
-    controller.awakeFromNib();
-    fitToScreen(&window);
+    controller.awakeFromNib(); // places the window where it was, or fits it to the screen
     window.show();
     controller.applicationDidFinishLaunching();
     return app.exec();

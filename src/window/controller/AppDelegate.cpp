@@ -13,6 +13,7 @@
 #include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
 #include "controller/UnsentEdits.h"
+#include "controller/WindowMemory.h"
 #include "controller/WriteSteps.h"
 #include "memory/EepromView.h"
 #include "base/SystemLog.h"
@@ -21,6 +22,7 @@
 #include "history/HistoryJobs.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
+#include "ui/PageLayout.h"
 #include "ui/ProgrammerLog.h"
 
 #include <QApplication>
@@ -196,6 +198,8 @@ void HalvorixAppDelegate::awakeFromNib()
     programmerStart_->check();
     tabMain.selectTabViewItemAtIndex(1);
     link_->sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
+    if (!windowmemory::restore(*this, window_))
+        fitToScreen(window_);
 }
 
 void HalvorixAppDelegate::applicationDidFinishLaunching() {}
@@ -212,6 +216,7 @@ bool HalvorixAppDelegate::requestQuit()
         return false;
     if (applicationShouldTerminate() == TerminateReply::Cancel)
         return false;
+    windowmemory::keep(*this, window_);
     quitApplication();
     return true;
 }

@@ -1,0 +1,43 @@
+#include "controller/WindowMemory.h"
+
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryPage.h"
+#include "report/ShopSettings.h"
+#include "ui/MainWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+namespace {
+constexpr char kGeometry[] = "window/geometry";
+constexpr char kState[] = "window/state";
+constexpr char kHistoryFilter[] = "window/historyFilter";
+} // namespace
+
+namespace windowmemory {
+
+bool restore(HalvorixAppDelegate &app, MainWindow *window)
+{
+    const QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    window->restoreState(settings.value(QLatin1StringView(kState)).toByteArray());
+    app.history().filterID = settings.value(QLatin1StringView(kHistoryFilter)).toString();
+    if (!window->restoreGeometry(settings.value(QLatin1StringView(kGeometry)).toByteArray()))
+        return false;
+    // A place kept on a screen that is gone is no place to open at.
+    const QRect place = window->frameGeometry();
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(place))
+            return true;
+    return false;
+}
+
+void keep(HalvorixAppDelegate &app, const MainWindow *window)
+{
+    QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    settings.setValue(QLatin1StringView(kGeometry), window->saveGeometry());
+    settings.setValue(QLatin1StringView(kState), window->saveState());
+    settings.setValue(QLatin1StringView(kHistoryFilter), app.history().filterID);
+}
+
+} // namespace windowmemory
