@@ -41,7 +41,8 @@ for f in usr/share/applications/halvorix.desktop usr/share/icons/hicolor/scalabl
   [ -f "$root/$f" ] || fail "missing from the package: $f"
 done
 [ "$(find "$root/usr/share/man" -type f ! -name '*.gz')" = "" ] || fail "manual pages not compressed"
-zcat "$root/$doc/changelog.Debian.gz" | head -1 | grep -qF "halvorix ($package_version)" \
+newest_entry="$(zcat "$root/$doc/changelog.Debian.gz" | sed -n 1p)"
+grep -qF "halvorix ($package_version)" <<<"$newest_entry" \
   || fail "the changelog's newest entry is not $package_version"
 grep -q '^License: GPL-3.0-or-later$' "$root/$doc/copyright" || fail "the copyright file names another licence"
 grep -qF 'ATTRS{idVendor}=="04d8", ATTRS{idProduct}=="0033", TAG+="uaccess"' "$root/$udev" \

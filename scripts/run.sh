@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and the simulator, and starts the program.
-# Without a programmer at /usr/bin/pk2cmd (and no HALVORIX_PK2CMD) it runs on the simulated module.
+# Without a programmer at /usr/bin/pk2cmd (and none named by HALVORIX_PK2CMD or chosen under
+# Settings > Programmer...) it runs on the simulated module.
 #   --full   the full editor (fault settings, restore), built into build-full/
 # Further arguments go to the program (see its --help).
 set -euo pipefail
@@ -30,7 +31,10 @@ dir="$("$root/scripts/build.sh" "${build_options[@]}" --target halvorix --target
 . "$root/scripts/runtime-dir.sh"
 
 program_options=()
-if [ -z "${HALVORIX_PK2CMD:-}" ] && [ ! -x /usr/bin/pk2cmd ]; then
+# The programmer chosen in the window: "path=" in the [programmer] group of the settings file.
+settings="${XDG_CONFIG_HOME:-$HOME/.config}/Halvorix/Halvorix.conf"
+chosen="$(sed -n '/^\[programmer\]/,/^\[/s/^path=//p' "$settings" 2>/dev/null | head -n 1)"
+if [ -z "${HALVORIX_PK2CMD:-}" ] && [ -z "$chosen" ] && [ ! -x /usr/bin/pk2cmd ]; then
   program_options=(--simulate)
   echo "No programmer at /usr/bin/pk2cmd: starting on the simulated module."
 fi

@@ -2,6 +2,7 @@
 // module in a scratch home, judged by its exit status, what it prints, and what the simulated
 // module, the hex file and the history file hold afterwards.
 #include "base/ProcessSafety.h"
+#include "history/HistoryCsv.h"
 #include "eeprom/HexWriter.h"
 #include "settings/Restrictions.h"
 
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <sys/stat.h>
 #include <functional>
 
 #include <csignal>
@@ -792,21 +795,115 @@ private slots:
             QVERIFY2(result.err.contains("Cannot write the hex file"), qPrintable(result.err));
             QCOMPARE(bench.module(), before);
         }
-        {   // a history that is not UTF-8: the write goes through, without its record
+        {   // a history that cannot take the record (one byte that is not UTF-8, far down): found
+            // before the module is programmed, and the write refused unless --no-record is given
             Bench bench;
-            const QByteArray history("\xff\xfe not text\n", 13);
+            const QByteArray history = record("111", "A", "ok").toUtf8().repeated(400) + "\xff\xfe not text\n";
             bench.write("halvorix.txt", history);
-            const Result result = bench.run(QStringList{"write", "bias_audio_1=33", "--json"} + kAllTubeTypes);
-            QCOMPARE(result.exitCode, 3);
-            QVERIFY2(result.err.contains("Could not add the record to the history file"), qPrintable(result.err));
+            const QByteArray before = bench.module();
+            const QStringList write = QStringList{"write", "bias_audio_1=33", "--json"} + kAllTubeTypes;
+            const Result refused = bench.run(write);
+            QCOMPARE(refused.exitCode, 3);
+            QVERIFY2(refused.err.contains("cannot take this write's record") && refused.err.contains("--no-record"),
+                     qPrintable(refused.err));
+            QVERIFY(refused.out.isEmpty());
+            QCOMPARE(bench.module(), before);
+            QCOMPARE(bench.calls(), QStringList{"/PPIC16F883 -GE0-7F"}); // read, never programmed
+
+            const Result result = bench.run(write + QStringList{"--no-record"});
+            QCOMPARE(result.exitCode, 0);
+            QVERIFY2(!result.err.contains("record"), qPrintable(result.err));
             QCOMPARE(jsonObject(result.out)["bias_audio_1"].toInt(), 33);
             QCOMPARE(bench.cells(0x00, 2), 33 * 4);
             QCOMPARE(bench.read("halvorix.txt"), history);
+        }
+        {   // the first byte not UTF-8: the listing says so
+            Bench bench;
+            const QByteArray history("\xff\xfe not text\n", 13);
+            bench.write("halvorix.txt", history);
 
             const Result listed = bench.run({"history"});
             QCOMPARE(listed.exitCode, 3);
             QVERIFY2(listed.err.contains("Cannot read the history file"), qPrintable(listed.err));
         }
+    }
+
+    // A backup or a verification log line that could not be kept is said, and a lost log line
+    // (its write would no longer be marked after a restart) ends the command as a file error;
+    // a named pipe in the log's place is refused, not waited on.
+    void lossesAreSaid_data()
+    {
+        QTest::addColumn<QString>("blocked"); // under the data folder
+        QTest::addColumn<QString>("kind");    // "file", "folder" or "fifo"
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("backups folder is a file") << "backups" << "file" << 0 << "Backup not kept: ";
+        QTest::newRow("log is a folder") << "verification.log" << "folder" << 3 << "Write outcome not logged: ";
+        QTest::newRow("log is a named pipe") << "verification.log" << "fifo" << 3 << "named pipe";
+    }
+    void lossesAreSaid()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QString, kind);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        Bench bench;
+        const QString data = bench.file(".local/share/Halvorix");
+        QVERIFY(QDir().mkpath(data));
+        const QString path = data + '/' + blocked;
+        if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            bench.write(".local/share/Halvorix/" + blocked, "in the way");
+        const Result result = bench.run(QStringList{"write", "bias_audio_1=33", "--json", "--timeout", "20"} + kAllTubeTypes);
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(says) && result.err.contains(path), qPrintable(result.err));
+        QCOMPARE(jsonObject(result.out)["bias_audio_1"].toInt(), 33); // the module is written all the same
+    }
+
+    // The history command streams: a first line of 50 MB is cut as the window cuts it, a named
+    // pipe in the history's place is refused at once, and --csv prints what File > Export
+    // History writes, formula cells made text.
+    void historyIsBoundedAndExportsSafeCsv()
+    {
+        Bench bench;
+        const QString huge = record("111", "A", QString(50 * 1024 * 1024, u'x'));
+        bench.write("halvorix.txt", (huge + record("111", "B", "second")).toUtf8());
+        const Result cut = bench.run({"history"});
+        QCOMPARE(cut.exitCode, 0);
+        QVERIFY2(cut.out.size() < 512 * 1024, qPrintable(QString::number(cut.out.size())));
+        const QStringList lines = QString::fromUtf8(cut.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("000. 2026-01-02 03:04:05 ID:(111) Amp:(A)"));
+        QVERIFY(lines[1].startsWith("001. 2026-01-02 03:04:05 ID:(111) Amp:(B) Notes: (second)"));
+
+        const QString text = record("111", "=HYPERLINK(\"http://x\",\"y\")", "+cmd") + record("111", "@SUM(A1)", "-2+3")
+                             + record("222", "Plain, quoted", "\tTab");
+        bench.write("halvorix.txt", text.toUtf8());
+        const Result csv = bench.run({"history", "--csv"});
+        QCOMPARE(csv.exitCode, 0);
+        QTemporaryDir dir;
+        const CsvExport exported = exportHistoryCsv(bench.file("halvorix.txt"), dir.filePath("window.csv"));
+        QVERIFY2(exported.ok(), qPrintable(exported.error));
+        QFile window(dir.filePath("window.csv"));
+        QVERIFY(window.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.out, window.readAll());
+        for (const char *cell : {",\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",", ",'+cmd,", ",'@SUM(A1),", ",'-2+3,",
+                                 ",\"Plain, quoted\",", ",'\tTab,"})
+            QVERIFY2(csv.out.contains(cell), cell);
+        const Result one = bench.run({"history", "--csv", "--serial", "222"});
+        QCOMPARE(one.out.count("\r\n"), 2); // the header and the one record
+
+        QVERIFY(QFile::remove(bench.file("halvorix.txt")));
+        QCOMPARE(::mkfifo(QFile::encodeName(bench.file("halvorix.txt")).constData(), 0600), 0);
+        for (const QStringList &arguments : {QStringList{"history"}, QStringList{"history", "--csv"}}) {
+            const Result pipe = bench.run(arguments);
+            QCOMPARE(pipe.exitCode, 3);
+            QVERIFY2(pipe.err.contains(bench.file("halvorix.txt")) && pipe.err.contains("named pipe"), qPrintable(pipe.err));
+        }
+        QVERIFY(bench.calls().isEmpty());
     }
 
     void wrongCommandLinesTouchNothing_data()

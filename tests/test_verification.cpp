@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A plausible module: serial 12345, bias 30 mA, counters set, every cell distinct enough.
@@ -271,6 +275,86 @@ private slots:
         QVERIFY(store.list(12345).isEmpty());
     }
 
+    // Something named like the newest backup that is not one a read should compare with: a
+    // huge file, a link to an endless device, a named pipe, a file that cannot be read, a
+    // backup dated ahead of the clock. The read neither hangs nor reads it whole, and an
+    // unchanged module still keeps no second copy; links and pipes are not listed.
+    void junkBesideTheBackupsDoesNotDefeatTheComparison_data()
+    {
+        QTest::addColumn<QString>("junk");
+        QTest::addColumn<int>("aheadSecs"); // how far past the repeated read it is dated
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("1 GB file") << "huge" << -30 << true;
+        QTest::newRow("link to /dev/zero") << "zero" << -30 << false;
+        QTest::newRow("named pipe") << "fifo" << -30 << false;
+        QTest::newRow("unreadable") << "unreadable" << -30 << true;
+        QTest::newRow("dated ahead, other cells") << "other" << 86400 << true;
+        QTest::newRow("dated ahead, 1 GB") << "huge" << 86400 << true;
+    }
+    void junkBesideTheBackupsDoesNotDefeatTheComparison()
+    {
+        QFETCH(QString, junk);
+        QFETCH(int, aheadSecs);
+        QFETCH(bool, listed);
+        if (junk == QLatin1String("unreadable") && ::geteuid() == 0)
+            QSKIP("root reads every file");
+        QTemporaryDir dir;
+        const BackupStore store(dir.filePath(QStringLiteral("backups")));
+        const QDateTime t0 = QDateTime::fromString(QStringLiteral("2026-12-23T14:03:27Z"), Qt::ISODate);
+        const EepromImage image = sample();
+        QCOMPARE(store.store(image, QStringLiteral("read"), t0).result, BackupSaved::Stored);
+
+        const QDateTime again = t0.addSecs(60);
+        const QString path = store.root() + QStringLiteral("/12345/") +
+                             BackupStore::fileName(again.addSecs(aheadSecs), QStringLiteral("read"));
+        const QByteArray name = QFile::encodeName(path);
+        if (junk == QLatin1String("huge")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30)); // sparse
+        } else if (junk == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (junk == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else {
+            EepromImage other = image;
+            other[0x6A] += 1;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(hexOf(other)) > 0);
+            file.close();
+            if (junk == QLatin1String("unreadable"))
+                QVERIFY(file.setPermissions({}));
+        }
+
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const BackupSaved saved = store.store(image, QStringLiteral("read"), again);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(saved.result, BackupSaved::SameAsNewest);
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 50 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+
+        const QList<Backup> list = store.list(12345);
+        QCOMPARE(list.size(), listed ? 2 : 1);
+        QCOMPARE(list.first().path, listed ? path : saved.path);
+        if (junk == QLatin1String("huge"))
+            QVERIFY(readBackupFile(path).fault.endsWith(QStringLiteral("far larger than a backup")));
+    }
+
+    // A backup read is refused at once, the file named and what it is said, when a pipe or a
+    // device stands in its place.
+    void backupThatIsNotARegularFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe.hex"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(readBackupFile(fifo).fault,
+                 QStringLiteral("The backup %1 cannot be used: it is a named pipe (FIFO), not a regular file").arg(fifo));
+        const QString zero = dir.filePath(QStringLiteral("zero.hex"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        QCOMPARE(readBackupFile(zero).fault,
+                 QStringLiteral("The backup %1 cannot be used: it is a device, not a regular file").arg(zero));
+    }
+
     void backupFileFaultsNameTheFile()
     {
         QTemporaryDir dir;
@@ -310,10 +394,108 @@ private slots:
         QCOMPARE(lines[0].split('\t').size(), 6);
         QVERIFY(lines[0].endsWith("\t12345\t2026-12-23 14:03:27\tNotes with a tab\tverify failed\tFault time: sent 1, module holds 2"));
 
-        const auto outcomes = verificationlog::outcomesByRecord(path);
-        QCOMPARE(outcomes.value(verificationlog::recordKey(12345, check.recordTime)), WriteCheck::Failed);
-        QCOMPARE(outcomes.value(verificationlog::recordKey(12345, other.recordTime)), WriteCheck::NotVerified);
-        QVERIFY(verificationlog::outcomesByRecord(dir.filePath(QStringLiteral("none"))).isEmpty());
+        const QStringList keys{verificationlog::recordKey(12345, check.recordTime),
+                               verificationlog::recordKey(12345, other.recordTime)};
+        const auto outcomes = verificationlog::outcomesOf(path, keys);
+        QCOMPARE(outcomes.value(keys[0]), WriteCheck::Failed);
+        QCOMPARE(outcomes.value(keys[1]), WriteCheck::NotVerified);
+        QVERIFY(verificationlog::outcomesOf(dir.filePath(QStringLiteral("none")), keys).isEmpty());
+        QCOMPARE(verificationlog::lastOf(path, 12345)->recordTime, other.recordTime);
+    }
+
+    // The log is read from its end, no further than it keeps: marks come from its last lines
+    // however long it grew (a log from before it was kept short costs the same), and a line
+    // cut by where the reading starts is never taken for a record.
+    void logIsReadFromItsEndOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        WriteCheck check;
+        check.serial = 12345;
+        check.checkedAt = QDateTime::currentDateTimeUtc();
+        check.result = WriteCheck::Failed;
+        check.recordTime = QStringLiteral("2020-01-01 00:00:00");
+        const QByteArray old = verificationlog::line(check).toUtf8();
+        check.recordTime = QStringLiteral("2026-12-23 14:03:27");
+        const QByteArray recent = verificationlog::line(check).toUtf8();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+            const QByteArray filler = QByteArray(200, 'x') + '\n';
+            for (qint64 n = 0; n < 3 * verificationlog::kKeepBytes / filler.size(); ++n)
+                file.write(filler);
+            // A line that begins just before the last kKeepBytes, so the reading starts in it.
+            file.write(QByteArray(100, 'y') + '\t' + recent);
+            file.write(QByteArray(verificationlog::kKeepBytes - recent.size() - 1, 'z') + '\n');
+            file.write(recent);
+        }
+        const QStringList keys{verificationlog::recordKey(12345, QStringLiteral("2020-01-01 00:00:00")),
+                               verificationlog::recordKey(12345, check.recordTime)};
+        const auto outcomes = verificationlog::outcomesOf(path, keys);
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes.value(keys[1]), WriteCheck::Failed);
+        QCOMPARE(verificationlog::lastOf(path, 12345)->recordTime, check.recordTime);
+    }
+
+    // Past its limit the log keeps its last lines and moves the older ones, whole, to
+    // verification.log.1: nothing is lost or doubled, and the next rotation replaces that file.
+    void logRotatesKeepingWholeLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        WriteCheck check;
+        check.serial = 12345;
+        check.checkedAt = QDateTime::currentDateTimeUtc();
+        check.result = WriteCheck::Verified;
+        check.what = QString(300, u'n');
+        QByteArray all;
+        int rotations = 0;
+        for (int n = 0; rotations < 2; ++n) {
+            check.recordTime = QString::number(n);
+            const qint64 before = QFileInfo(path).size();
+            QVERIFY(verificationlog::append(path, check));
+            all += verificationlog::line(check).toUtf8();
+            if (QFileInfo(path).size() < before)
+                ++rotations;
+            if (rotations == 1 && QFileInfo(path).size() < before) {
+                QFile older(path + QStringLiteral(".1"));
+                QFile kept(path);
+                QVERIFY(older.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+                QVERIFY(kept.size() <= verificationlog::kKeepBytes);
+                QCOMPARE(older.readAll() + kept.readAll(), all);
+            }
+        }
+        QFile older(path + QStringLiteral(".1"));
+        QFile kept(path);
+        QVERIFY(older.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        const QByteArray tail = older.readAll() + kept.readAll();
+        QVERIFY(tail.size() < all.size() && all.endsWith(tail) && tail.startsWith("20"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A pipe or a folder in the log's place: the line is refused at once, saying why, and
+    // nothing waits for a reader.
+    void logThatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("named pipe") << true << "it is a named pipe (FIFO), not a regular file";
+        QTest::newRow("folder") << false << "Is a directory";
+    }
+    void logThatIsNotAFileIsRefused()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        QVERIFY(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 : QDir().mkdir(path));
+        WriteCheck check;
+        check.result = WriteCheck::Verified;
+        QString error;
+        QVERIFY(!verificationlog::append(path, check, &error));
+        QCOMPARE(error, said);
+        QVERIFY(verificationlog::outcomesOf(path, {verificationlog::recordKey(0, QString())}).isEmpty());
     }
 };
 

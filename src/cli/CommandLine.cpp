@@ -87,11 +87,15 @@ CommandLine::CommandLine()
                 QStringLiteral("restore: the file's service hours and fault counters go back to the module too "
                                "(default: the module keeps its own).")),
       otherModule_(QStringLiteral("other-module"),
-                   QStringLiteral("restore: write a file of another serial number all the same."))
+                   QStringLiteral("restore: write a file of another serial number all the same.")),
+      noRecord_(QStringLiteral("no-record"),
+                QStringLiteral("write, reset, restore: write the module without adding a history record (needed "
+                               "when the history file cannot take one).")),
+      csv_(QStringLiteral("csv"), QStringLiteral("history: print every record as CSV, as the window's export writes it."))
 {
     parser_.setApplicationDescription(description());
     parser_.addOptions({simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_,
-                        counters_, otherModule_});
+                        counters_, otherModule_, noRecord_, csv_});
     parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history or report"),
                                   QStringLiteral("command [words...]"));
 }
@@ -189,7 +193,10 @@ bool CommandLine::takeOptions()
         || !onlyFor(json_, c != CommandKind::Report, "read, write, reset, restore and history")
         || !onlyFor(pdf_, c == CommandKind::Report, "report")
         || !onlyFor(counters_, c == CommandKind::Restore, "restore")
-        || !onlyFor(otherModule_, c == CommandKind::Restore, "restore"))
+        || !onlyFor(otherModule_, c == CommandKind::Restore, "restore")
+        || !onlyFor(noRecord_, c == CommandKind::Write || c == CommandKind::Reset || c == CommandKind::Restore,
+                    "write, reset and restore")
+        || !onlyFor(csv_, c == CommandKind::History, "history"))
         return false;
     if (c == CommandKind::Report && (!parser_.isSet(serial_) || !parser_.isSet(pdf_)))
         return fail(QStringLiteral("report needs --serial NUMBER and --pdf FILE."));
@@ -197,6 +204,10 @@ bool CommandLine::takeOptions()
     request_.otherModule = parser_.isSet(otherModule_);
 
     request_.json = parser_.isSet(json_);
+    request_.noRecord = parser_.isSet(noRecord_);
+    request_.csv = parser_.isSet(csv_);
+    if (request_.csv && request_.json)
+        return fail(QStringLiteral("--csv and --json cannot be given together."));
     request_.simulate = parser_.isSet(simulate_);
     if (parser_.isSet(timeout_)) {
         bool ok = false;

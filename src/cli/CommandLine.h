@@ -37,6 +37,8 @@ struct Request {
     // restore
     QString restoreFile;
     bool rollBackCounters = false; // the file's running counters go to the module too
+    bool noRecord = false;         // write, reset, restore: no history record, even when the history cannot take one
+    bool csv = false;              // history: every record as the window's CSV export
     bool otherModule = false;      // a file of another serial number is written all the same
 };
 
@@ -59,7 +61,7 @@ private:
 
     QCommandLineParser parser_;
     QCommandLineOption help_, version_, simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_,
-        expectSerial_, pdf_, counters_, otherModule_;
+        expectSerial_, pdf_, counters_, otherModule_, noRecord_, csv_;
     Request request_;
     QString error_;
 };

@@ -198,7 +198,7 @@ std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
     if (outcome.result == WriteOutcome::Refused)
         return Failure{ExitRefused, (outcome.refusal.messages + QStringList{QStringLiteral("Nothing was sent to the module.")})
                                         .join(u'\n')};
-    if (!outcome.record.ok())
+    if (!outcome.record.ok() && outcome.record.result != InsertOutcome::NotAsked)
         recordProblem_ = QStringLiteral("Could not add the record to the history file %1: %2. The module is written "
                                         "all the same; this write has no record.")
                              .arg(files.historyFile, outcome.record.error);

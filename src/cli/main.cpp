@@ -1,9 +1,12 @@
 // halvorix-cli: the halvorix module from the command line, on the same core as the window.
 #include "CommandLine.h"
 #include "ExitCode.h"
+#include "FileLosses.h"
+#include "HistoryCommand.h"
 #include "ModuleRun.h"
 #include "Printing.h"
 #include "ProgrammerChoice.h"
+#include "RecordCheck.h"
 #include "ReportCommand.h"
 #include "WriteSources.h"
 
@@ -110,8 +113,10 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
         return ExitRefused;
     }
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
-                          writeNotes(request, taken.profile)};
+                          writeNotes(request, taken.profile), !request.noRecord};
     session.seedHistory();
+    if (auto refused = refusedForRecord(session, request))
+        return failed(*refused);
     EepromImage image = session.image();
     eeprom::storeSettings(image, storedSettings(input));
     const std::optional<Failure> failure =
@@ -129,8 +134,10 @@ int resetCommand(ModuleSession &session, const Request &request)
     if (auto failure = run.read())
         return failed(*failure);
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
-                          QString::fromUtf8(resetNote(request.counter))};
+                          QString::fromUtf8(resetNote(request.counter)), !request.noRecord};
     session.seedHistory();
+    if (auto refused = refusedForRecord(session, request))
+        return failed(*refused);
     EepromImage image = session.image();
     eeprom::clearCounter(image, request.counter);
     if (auto failure = run.write({image, text, {}, CounterRule::FromImage}))
@@ -160,7 +167,8 @@ int restoreCommand(ModuleSession &session, const Request &request, Restrictions 
         return ExitRefused;
     }
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
-                          request.notes.value_or(QStringLiteral("Restoring %1").arg(QFileInfo(request.restoreFile).fileName()))};
+                          request.notes.value_or(QStringLiteral("Restoring %1").arg(QFileInfo(request.restoreFile).fileName())),
+                          !request.noRecord};
     const CounterRule counters = request.rollBackCounters ? CounterRule::FromImage : CounterRule::KeepModule;
     const WriteRequest write{*file.image, text, {request.tubeTypes, restrictions}, counters};
     // Refused before any file is touched, with every check's message.
@@ -171,37 +179,11 @@ int restoreCommand(ModuleSession &session, const Request &request, Restrictions 
         return ExitRefused;
     }
     session.seedHistory();
+    if (auto refused = refusedForRecord(session, request))
+        return failed(*refused);
     if (auto failure = run.write(write))
         return failed(*failure);
     return finishWrite(session, run, request);
-}
-
-int historyCommand(const ModuleSession &session, const Request &request)
-{
-    const QString &path = session.files().historyFile;
-    const Utf8Bytes file = readUtf8Bytes(path);
-    if (file.status == ReadStatus::Unreadable || file.status == ReadStatus::NotUtf8) {
-        say(QStringLiteral("Cannot read the history file %1: %2").arg(path, file.error));
-        return ExitFile;
-    }
-    // The newest records only, as many as the window lists.
-    const QString text = decodeUtf8(historyHead(file.bytes, kMaxListedRecords));
-    const QString serial = request.serial ? QString::number(*request.serial) : QString();
-    QList<HistoryEntry> entries;
-    int number = 0;
-    for (const QStringView line : historyLines(text, kMaxListedRecords)) {
-        QStringList fields;
-        for (const QStringView field : line.split(kFieldSeparator))
-            fields.append(field.toString());
-        if (!request.serial || fields.value(FieldSerial) == serial)
-            entries.append({number, fields});
-        ++number;
-    }
-    print(request.json ? jsonText(historyArray(entries)) : historyText(entries).toUtf8());
-    // An empty list is an answer too; said beside it, so a script's output stays the list.
-    if (request.serial && entries.isEmpty())
-        say(QStringLiteral("no records for serial %1").arg(*request.serial));
-    return ExitSuccess;
 }
 
 } // namespace
@@ -249,12 +231,13 @@ int main(int argc, char *argv[])
     const Request &request = commandLine.request();
     if (auto failure = chooseProgrammer(session, request.simulate))
         return failed(*failure);
+    const FileLosses losses(session); // a backup or a log line not kept is said as it happens
     switch (request.command) {
-    case CommandKind::Read: return readCommand(session, request);
-    case CommandKind::Write: return writeCommand(session, request, Restrictions::ofBuild());
-    case CommandKind::Reset: return resetCommand(session, request);
-    case CommandKind::Restore: return restoreCommand(session, request, Restrictions::ofBuild());
-    case CommandKind::History: return historyCommand(session, request);
+    case CommandKind::Read: return losses.exitStatus(readCommand(session, request));
+    case CommandKind::Write: return losses.exitStatus(writeCommand(session, request, Restrictions::ofBuild()));
+    case CommandKind::Reset: return losses.exitStatus(resetCommand(session, request));
+    case CommandKind::Restore: return losses.exitStatus(restoreCommand(session, request, Restrictions::ofBuild()));
+    case CommandKind::History: return historyCommand(session.files().historyFile, request);
     case CommandKind::Report: break; // run above
     }
     return ExitUsage;

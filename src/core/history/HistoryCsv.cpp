@@ -6,6 +6,9 @@
 
 QString csvField(QStringView field)
 {
+    static constexpr QStringView kFormulaStarts = u"=+-@\t\r";
+    if (!field.isEmpty() && kFormulaStarts.contains(field.front()))
+        return csvField(QString(u'\'' + field.toString()));
     const bool quoted = field.contains(u',') || field.contains(u'"') || field.contains(u'\n')
                         || field.contains(u'\r');
     if (!quoted)
@@ -34,23 +37,14 @@ QByteArray csvRow(const QList<QStringView> &fields)
     return row.toUtf8();
 }
 
-CsvExport exportHistoryCsv(const QString &historyPath, const QString &csvPath, const QString &serial,
-                           const StopCheck &stop)
+CsvExport writeHistoryCsv(ByteSource &history, const CsvSink &sink, const QString &serial, const StopCheck &stop)
 {
     CsvExport out;
-    FileReader history(historyPath);
-    if (!history.ok()) {
-        out.summary.status = history.status();
-        out.summary.error = history.error();
-        out.error = scanProblemText(out.summary);
-        return out;
-    }
-    AtomicFileWriter csv(csvPath);
     QList<QString> labels;
     for (const RecordFieldInfo &field : kRecordFields)
         labels.append(recordFieldLabel(field.index));
-    if (!csv.open() || !csv.write(csvRow(QList<QStringView>(labels.begin(), labels.end())))) {
-        out.error = csv.error();
+    if (!sink(csvRow(QList<QStringView>(labels.begin(), labels.end())))) {
+        out.error = QStringLiteral("The CSV could not be written.");
         return out;
     }
     bool writing = true;
@@ -63,16 +57,39 @@ CsvExport exportHistoryCsv(const QString &historyPath, const QString &csvPath, c
                 ++out.skipped;
                 return true;
             }
-            writing = csv.write(csvRow(line.fields));
+            writing = sink(csvRow(line.fields));
             ++out.written;
             return writing;
         },
         stop);
-    if (out.summary.cancelled) {
+    if (!writing)
+        out.error = QStringLiteral("The CSV could not be written.");
+    else if (out.summary.cancelled)
         out.error = QStringLiteral("The export was stopped.");
-        return out; // nothing is put in place
+    return out;
+}
+
+CsvExport exportHistoryCsv(const QString &historyPath, const QString &csvPath, const QString &serial,
+                           const StopCheck &stop)
+{
+    FileReader history(historyPath);
+    if (!history.ok()) {
+        CsvExport out;
+        out.summary.status = history.status();
+        out.summary.error = history.error();
+        out.error = scanProblemText(out.summary);
+        return out;
     }
-    if (!writing || !csv.commit())
+    AtomicFileWriter csv(csvPath);
+    if (!csv.open()) {
+        CsvExport out;
+        out.error = csv.error();
+        return out;
+    }
+    CsvExport out = writeHistoryCsv(history, [&csv](QByteArrayView bytes) { return csv.write(bytes); }, serial, stop);
+    if (out.summary.cancelled)
+        return out; // nothing is put in place
+    if (!out.ok() || !csv.commit())
         out.error = csv.error();
     return out;
 }

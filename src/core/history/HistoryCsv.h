@@ -8,8 +8,11 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <functional>
 
-// One field as RFC 4180 writes it.
+// One field as RFC 4180 writes it. A field a spreadsheet would take for a formula (beginning
+// with "=", "+", "-", "@", a tab or a carriage return) gets a leading apostrophe, so it opens as
+// the text it is.
 QString csvField(QStringView field);
 // One row: the fields quoted as needed, joined by ",", ending with "\r\n".
 QByteArray csvRow(const QList<QStringView> &fields);
@@ -21,6 +24,15 @@ struct CsvExport {
     QString error;   // why no CSV file was put in place (the history or the CSV file failed)
     bool ok() const { return error.isEmpty(); }
 };
+
+// Receives the CSV piece by piece; false stops the export (the receiver knows why).
+using CsvSink = std::function<bool(QByteArrayView)>;
+
+// Writes the header row and every record of the history, or only the serial number's, newest
+// first, to the sink, reading the history line by line. The walk ends where the history cannot
+// be read further (summary says where).
+CsvExport writeHistoryCsv(ByteSource &history, const CsvSink &sink, const QString &serial = {},
+                          const StopCheck &stop = {});
 
 // Writes every record of the history file, or only the serial number's when it is not empty,
 // newest first, to csvPath (replaced atomically). A history that cannot be read past some line

@@ -44,7 +44,8 @@ struct InsertOutcome {
         Missing,     // no file: nothing written, no file created
         Unreadable,  // cannot be read: left untouched
         NotUtf8,     // not UTF-8 text: left untouched
-        WriteFailed  // the new content could not be written (see error); the old file stays
+        WriteFailed, // the new content could not be written (see error); the old file stays
+        NotAsked     // the write was sent without a record, as chosen
     };
     Result result = Inserted;
     QString error;

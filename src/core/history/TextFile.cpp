@@ -171,6 +171,39 @@ bool FileReader::seek(qint64 offset)
     return true;
 }
 
+ReadStatus forEachLineFromEnd(const QString &path, qint64 maxBytes, const std::function<bool(QByteArrayView)> &line,
+                              QString *error)
+{
+    FileReader file(path);
+    const auto status = [&] {
+        if (error)
+            *error = file.error();
+        return file.status();
+    };
+    const qint64 start = std::max<qint64>(0, file.size() - std::max<qint64>(maxBytes, 0));
+    if (!file.ok() || !file.seek(start))
+        return status();
+    QByteArray window(qsizetype(file.size() - start), Qt::Uninitialized);
+    const qsizetype n = file.read(window.data(), window.size());
+    if (n < 0)
+        return status();
+    QByteArrayView text(window.constData(), n);
+    if (start > 0) {
+        // The window may begin inside a line: that line is not whole.
+        const qsizetype first = text.indexOf('\n');
+        text = first < 0 ? QByteArrayView() : text.sliced(first + 1);
+    }
+    if (text.endsWith('\n'))
+        text.chop(1);
+    while (!text.isEmpty()) {
+        const qsizetype cut = text.lastIndexOf('\n');
+        if (!line(text.sliced(cut + 1)))
+            break;
+        text = cut < 0 ? QByteArrayView() : text.first(cut);
+    }
+    return ReadStatus::Ok;
+}
+
 FileReader::~FileReader()
 {
     if (m_fd >= 0)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 enum class ReadStatus { Ok, Missing, Unreadable, NotUtf8 };
@@ -103,6 +104,13 @@ private:
 // Why an existing path is not a regular file ("it is a named pipe (FIFO), not a regular file"),
 // or nothing when it is one or does not exist. Links are followed.
 QString notRegularFileText(const QString &path);
+
+// Calls `line` for each line of the last `maxBytes` of a file, newest (last) first, until it
+// returns false; a line cut by the window's start is left out, and lines are given without
+// their "\n". Reads no more than maxBytes whatever the file's size, so a long log costs the
+// same as a short one. Returns the status of the read (Missing, Unreadable: error says why).
+ReadStatus forEachLineFromEnd(const QString &path, qint64 maxBytes, const std::function<bool(QByteArrayView)> &line,
+                              QString *error = nullptr);
 
 // Bytes in memory as a source; `piece` limits each read, so tests can cut the text anywhere.
 class MemorySource : public ByteSource

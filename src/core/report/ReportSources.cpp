@@ -109,28 +109,5 @@ std::optional<ReportSources> reportSourcesFromSession(const ModuleSession &sessi
 
 std::optional<WriteCheck> lastLoggedCheck(const QString &logPath, int serial)
 {
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    std::optional<WriteCheck> last;
-    const QString serialText = QString::number(serial);
-    while (!file.atEnd()) {
-        // checked at, serial, the record's time, what was written, outcome, details
-        const QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(u'\t');
-        if (fields.size() < 5 || fields[1] != serialText)
-            continue;
-        for (const WriteCheck::Result result : {WriteCheck::Verified, WriteCheck::Failed, WriteCheck::NotVerified}) {
-            if (fields[4] != verificationlog::outcomeWord(result))
-                continue;
-            WriteCheck check;
-            check.result = result;
-            check.checkedAt = QDateTime::fromString(fields[0], Qt::ISODate);
-            check.serial = serial;
-            check.recordTime = fields[2];
-            check.what = fields[3];
-            check.reason = fields.value(5);
-            last = check;
-        }
-    }
-    return last;
+    return verificationlog::lastOf(logPath, serial);
 }

@@ -3,6 +3,7 @@
 #include "eeprom/FieldMap.h"
 #include "eeprom/HexReader.h"
 #include "eeprom/HexWriter.h"
+#include "history/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,33 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
 
+constexpr qint64 kLargestBackup = 64 * 1024;
+// How many backups are read to find the one a new read follows: the newest few, so one that
+// cannot be read or is dated ahead of the clock does not make every read keep a copy.
+constexpr int kBackupsCompared = 8;
+
 bool sameCells(const EepromImage &a, const EepromImage &b)
 {
     return std::equal(a.begin(), a.begin() + 0x80, b.begin());
+}
+
+// The backup among the newest that holds the image's cells, if it is the image the module held
+// last: the newest readable one dated up to `now`, or one dated later (the clock was set back).
+std::optional<QString> sameBackup(const QList<Backup> &newestFirst, const EepromImage &image, const QDateTime &now)
+{
+    int read = 0;
+    for (const Backup &backup : newestFirst) {
+        if (read++ == kBackupsCompared)
+            break;
+        const BackupRead held = readBackupFile(backup.path);
+        if (!held.image)
+            continue;
+        if (sameCells(*held.image, image))
+            return backup.path;
+        if (backup.time <= now)
+            break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -39,17 +64,10 @@ BackupSaved BackupStore::store(const EepromImage &image, const QString &kind, co
     const int serial = eeprom::shownValue(image, eeprom::Field::Serial);
     const QString dir = folder(serial);
     if (kind == QLatin1String("read")) {
-        const QList<Backup> existing = list(serial);
-        if (!existing.isEmpty()) {
-            QFile newest(existing.first().path);
-            if (newest.open(QIODevice::ReadOnly)) {
-                const eeprom::HexReadResult read = eeprom::readHexText(newest.readAll());
-                if (read.ok() && sameCells(*read.image, image)) {
-                    saved.result = BackupSaved::SameAsNewest;
-                    saved.path = existing.first().path;
-                    return saved;
-                }
-            }
+        if (const std::optional<QString> same = sameBackup(list(serial), image, time)) {
+            saved.result = BackupSaved::SameAsNewest;
+            saved.path = *same;
+            return saved;
         }
     }
     const QFileInfo dirInfo(dir);
@@ -82,7 +100,8 @@ QList<Backup> BackupStore::list(int serial) const
     };
     QList<Found> found;
     const QDir dir(folder(serial));
-    for (const QString &file : dir.entryList({QStringLiteral("*.hex")}, QDir::Files)) {
+    // Only regular files: a link (to a device, say) or a pipe named like a backup is none.
+    for (const QString &file : dir.entryList({QStringLiteral("*.hex")}, QDir::Files | QDir::NoSymLinks)) {
         const QRegularExpressionMatch m = name.match(file);
         if (!m.hasMatch())
             continue;
@@ -120,20 +139,24 @@ QList<int> BackupStore::serials() const
 
 BackupRead readBackupFile(const QString &path)
 {
-    constexpr qint64 kLargest = 64 * 1024;
     BackupRead out;
     const auto refuse = [&](const QString &why) {
         out.fault = QStringLiteral("The backup %1 cannot be used: %2").arg(path, why);
         return out;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(file.errorString());
-    if (file.size() > kLargest)
+    FileReader file(path);
+    if (!file.ok())
+        return refuse(file.error());
+    if (file.size() > kLargestBackup)
         return refuse(QStringLiteral("it is %1 bytes, far larger than a backup").arg(file.size()));
-    const QByteArray bytes = file.read(kLargest + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refuse(file.errorString());
+    // No more than a backup can hold is read, whatever the file grew to since it was opened.
+    QByteArray bytes(kLargestBackup + 1, Qt::Uninitialized);
+    const qsizetype n = file.read(bytes.data(), bytes.size());
+    if (n < 0)
+        return refuse(file.error());
+    if (n > kLargestBackup)
+        return refuse(QStringLiteral("it is larger than a backup"));
+    bytes.truncate(n);
     eeprom::HexReadResult read = eeprom::readHexText(bytes);
     if (!read.ok())
         return refuse(read.fault);

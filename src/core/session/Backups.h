@@ -31,9 +31,12 @@ public:
     const QString &root() const { return root_; }
 
     // Writes the image's backup atomically, unless kind is "read" and the newest backup of the
-    // serial holds the same cells. Folders are created only here.
+    // serial holds the same cells. The newest is the newest readable one up to `time`; one dated
+    // later (the clock was set back) that holds the same cells counts too. Folders are created
+    // only here.
     BackupSaved store(const EepromImage &image, const QString &kind, const QDateTime &time) const;
-    // The serial's backups, newest first; an unreadable folder lists none.
+    // The serial's backups, newest first: regular files named as backups (not links, pipes or
+    // devices); an unreadable folder lists none.
     QList<Backup> list(int serial) const;
     // The serial numbers that have a folder, in ascending order.
     QList<int> serials() const;
@@ -46,7 +49,8 @@ private:
 };
 
 // Reads a backup (or any hex file) strictly; the fault names the file. Files over 64 KB are
-// refused unread.
+// refused unread, and no more than that is ever read; what is not a regular file is refused
+// without waiting on it.
 struct BackupRead {
     std::optional<EepromImage> image;
     QString fault; // "The backup <path> cannot be used: line 3: checksum error (...)"

@@ -388,7 +388,10 @@ WriteOutcome ModuleSession::send(const RecordText &text)
         return outcome;
     }
     outcome.recordLine = recordForImage(image_, text, QDateTime::currentDateTimeUtc());
-    outcome.record = insertRecordAtTop(files_.historyFile, outcome.recordLine);
+    if (text.keep)
+        outcome.record = insertRecordAtTop(files_.historyFile, outcome.recordLine);
+    else
+        outcome.record.result = InsertOutcome::NotAsked;
     if (outcome.record.ok())
         emit recordWritten(outcome.recordLine);
 
@@ -568,11 +571,18 @@ void ModuleSession::runAfterWrite()
         action();
 }
 
-void ModuleSession::appendToLog(const WriteCheck &check) const
+void ModuleSession::appendToLog(const WriteCheck &check)
 {
     QString error;
-    if (!QDir().mkpath(dataFolder()) || !verificationlog::append(verificationLogPath(), check, &error))
-        systemLog(QStringLiteral("Verify: the verification log %1 cannot be written: %2\n").arg(verificationLogPath(), error));
+    if (!QDir().mkpath(dataFolder()))
+        error = QStringLiteral("the folder %1 cannot be created").arg(dataFolder());
+    if (error.isEmpty() && !verificationlog::append(verificationLogPath(), check, &error) && error.isEmpty())
+        error = QStringLiteral("Unknown error");
+    if (!error.isEmpty()) {
+        const QString text = QStringLiteral("the verification log %1 cannot be written: %2").arg(verificationLogPath(), error);
+        systemLog(QStringLiteral("Verify: %1\n").arg(text));
+        emit logProblem(text);
+    }
 }
 
 void ModuleSession::reportUnfinishedWrite()

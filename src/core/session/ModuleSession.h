@@ -60,6 +60,7 @@ struct SessionFiles {
 struct RecordText {
     QString ampName;
     QString notes;
+    bool keep = true; // false: the write adds no record (chosen when the history cannot take one)
 };
 
 // One image on its way to the module, whichever road it came by.
@@ -229,6 +230,9 @@ signals:
     void writeChecked(const WriteCheck &check);
     // A backup could not be written: said once, until a backup is written again.
     void backupProblem(const QString &text);
+    // A write's line could not be added to the verification log: after a restart its outcome
+    // would no longer be marked. Said for each line lost.
+    void logProblem(const QString &text);
     // A request to stop came during a programming run: the run goes on to its end.
     void writeContinues();
     // The module just read had a write whose outcome never came (the program ended before its
@@ -244,7 +248,7 @@ private:
     // programming run unless stopWrite, goes on to its end); nothing new is started then.
     enum class StopWrite { No, Yes };
     bool stopRunInProgress(StopWrite stopWrite = StopWrite::No);
-    void appendToLog(const WriteCheck &check) const;
+    void appendToLog(const WriteCheck &check);
     void runAfterWrite();
     void reportUnfinishedWrite();
     void judgeFinishedRun();

@@ -2,7 +2,6 @@
 
 #include "eeprom/FieldMap.h"
 
-#include <QFile>
 #include <algorithm>
 
 using eeprom::fieldMap;
@@ -98,14 +97,6 @@ Differences compare(const EepromImage &before, const EepromImage &after, bool co
     return out;
 }
 
-QString oneLine(QString text)
-{
-    for (QChar &c : text)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    return text;
-}
-
 } // namespace
 
 Differences imageDifferences(const EepromImage &before, const EepromImage &after)
@@ -133,97 +124,3 @@ QString describeChanges(const Differences &differences)
         parts.append(QStringLiteral("%1: %2 \u2192 %3").arg(d.name, d.before, d.after));
     return parts.join(u'\n');
 }
-
-namespace verificationlog {
-
-namespace {
-constexpr std::array<std::pair<WriteCheck::Result, const char *>, 4> kWords{{
-    {WriteCheck::Pending, "pending"},
-    {WriteCheck::Verified, "verified"},
-    {WriteCheck::Failed, "verify failed"},
-    {WriteCheck::NotVerified, "not verified"},
-}};
-} // namespace
-
-QString outcomeWord(WriteCheck::Result result)
-{
-    for (const auto &[r, word] : kWords)
-        if (r == result)
-            return QString::fromLatin1(word);
-    return QStringLiteral("pending");
-}
-
-QString recordKey(int serial, const QString &recordTime)
-{
-    return QString::number(serial) + u'|' + recordTime;
-}
-
-QString line(const WriteCheck &check)
-{
-    const QString details = check.result == WriteCheck::Failed ? describeReadBack(check.differences) : check.reason;
-    return QStringList{check.checkedAt.toUTC().toString(Qt::ISODate), QString::number(check.serial), check.recordTime,
-                       oneLine(check.what), outcomeWord(check.result), oneLine(details)}
-               .join(u'\t')
-           + u'\n';
-}
-
-bool append(const QString &path, const WriteCheck &check, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = line(check).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-QHash<QString, WriteCheck::Result> outcomesByRecord(const QString &path)
-{
-    QHash<QString, WriteCheck::Result> outcomes;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return outcomes;
-    while (!file.atEnd()) {
-        const QStringList fields = QString::fromUtf8(file.readLine()).split(u'\t');
-        if (fields.size() < 5)
-            continue;
-        for (const auto &[result, word] : kWords)
-            if (fields[4] == QLatin1String(word))
-                outcomes.insert(recordKey(fields[1].toInt(), fields[2]), result);
-    }
-    return outcomes;
-}
-
-std::optional<WriteCheck> unfinished(const QString &path, int serial)
-{
-    std::optional<WriteCheck> last;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return last;
-    const QString serialText = QString::number(serial);
-    while (!file.atEnd()) {
-        const QStringList fields = QString::fromUtf8(file.readLine()).split(u'\t');
-        if (fields.size() < 5 || fields[1] != serialText)
-            continue;
-        if (fields[4] != QLatin1String("pending")) {
-            last.reset();
-            continue;
-        }
-        WriteCheck check;
-        check.serial = serial;
-        check.writtenAt = QDateTime::fromString(fields[0], Qt::ISODate);
-        check.recordTime = fields[2];
-        check.what = fields[3];
-        last = check;
-    }
-    return last;
-}
-
-} // namespace verificationlog

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One field (or a cell outside every field) whose value differs between two images.
@@ -48,17 +49,27 @@ struct WriteCheck {
 };
 
 // The verification log, one tab-separated line per write: the time it was checked (UTC, ISO
-// 8601), serial, the record's time, what was written, the outcome, and its details.
+// 8601), serial, the record's time, what was written, the outcome, and its details. It keeps its
+// last kKeepBytes: past kRotateBytes the older lines move to <log>.1 (replacing an older one).
+// Readers look at the last kKeepBytes only, so the log costs the same at any size.
 namespace verificationlog {
+
+constexpr qint64 kKeepBytes = 1024 * 1024;
+constexpr qint64 kRotateBytes = 2 * kKeepBytes;
 
 QString outcomeWord(WriteCheck::Result result); // "verified", "verify failed", "not verified"
 QString line(const WriteCheck &check);
-// Appends the line; false (error says why) when the file cannot be written.
+// Appends the line; false (error says why) when the file cannot be written. A named pipe, a
+// device or a folder in the log's place is refused at once, never waited on.
 bool append(const QString &path, const WriteCheck &check, QString *error = nullptr);
-// The last logged outcome of each record, keyed by recordKey; an unreadable log gives none.
+// The last logged outcome of each of these records (keys by recordKey), read from the log's end
+// until each is found; a record the log does not hold, or an unreadable log, gives none.
 // Pending: the write was started and its outcome never logged.
-QHash<QString, WriteCheck::Result> outcomesByRecord(const QString &path);
-// The serial's last write when its last line is still pending: serial, record time and what.
+QHash<QString, WriteCheck::Result> outcomesOf(const QString &path, const QStringList &keys);
+// The serial's last logged outcome; none when the log holds none or cannot be read.
+std::optional<WriteCheck> lastOf(const QString &path, int serial);
+// The serial's last write when its last line is still pending (the write was started and its
+// outcome never logged): serial, record time and what.
 std::optional<WriteCheck> unfinished(const QString &path, int serial);
 QString recordKey(int serial, const QString &recordTime);
 

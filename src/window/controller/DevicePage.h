@@ -30,6 +30,8 @@ public:
     void doTubeType2(QObject *sender);
     void doTubeType3(QObject *sender);
     void doTubeType4(QObject *sender);
+    // What choosing a tube type does, for the tube (0-3) whose list was set.
+    void doTubeType(int tube);
     // Enables or disables every action control of the device and history pages together.
     void enableActions(bool flag);
     void setUnEditBCAP(int ignored);
@@ -89,7 +91,6 @@ private:
     void styleBiasAudio(bool individual);
     void styleBiasIdle(bool individual);
     void styleFaultCurrents(bool editing);
-    void doTubeType(int tube);
     void resetCounter(int counter);
 
     HalvorixAppDelegate &app_;

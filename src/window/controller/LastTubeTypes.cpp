@@ -85,10 +85,8 @@ void LastTubeTypes::use()
         page.btnIndBCAP.setState(1);
         page.setEditBCAP();
     }
-    void (DevicePage::*const choose[])(QObject *) = {&DevicePage::doTubeType1, &DevicePage::doTubeType2,
-                                                     &DevicePage::doTubeType3, &DevicePage::doTubeType4};
     for (int tube = 0; tube < 4; ++tube) {
         page.cbTubeType[std::size_t(tube)]->selectItemAtIndex((*types)[std::size_t(tube)]);
-        (page.*choose[tube])(page.cbTubeType[std::size_t(tube)]->comboBox());
+        page.doTubeType(tube);
     }
 }

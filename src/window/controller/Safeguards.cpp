@@ -145,7 +145,12 @@ void Safeguards::showCheck(const WriteCheck &check)
 
 void Safeguards::reloadMarks()
 {
-    outcomes_ = verificationlog::outcomesByRecord(c_.session().verificationLogPath());
+    // Only the listed records' outcomes are looked up, from the log's end.
+    QStringList keys;
+    for (const QString &entry : c_.history().aBuffer)
+        if (const std::optional<QString> key = entryKey(entry))
+            keys.append(*key);
+    outcomes_ = verificationlog::outcomesOf(c_.session().verificationLogPath(), keys);
 }
 
 QString Safeguards::markFor(int row) const
