@@ -6,6 +6,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -56,6 +58,30 @@ constexpr RowLabel kRowLabels[] = {
     {FieldBiasIdle1, &MainWindow::lblBCI},
 };
 
+// The widest text a value's field can be asked to show: its cells all set, and for the idle
+// hours (total minus audio, no cells of its own) the total's widest as a negative difference.
+QString widestText(const named::NamedValue &row)
+{
+    const eeprom::Field field = row.field.value_or(eeprom::Field::TSH);
+    const long long widest = (1LL << (8 * eeprom::fieldMap[std::size_t(field)].width)) - 1;
+    return named::valueText(row, row.field ? int(widest) : int(-widest));
+}
+
+// A read-only field shows the end of a text wider than itself ("34 h" for 1234 h): it is made
+// wide enough for any value it can hold.
+void fitWidestValue(QLineEdit *edit, const named::NamedValue &row)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    const int kLineEditTextMargin = 2; // QLineEdit's own space either side of its text
+    const QSize text(edit->fontMetrics().horizontalAdvance(widestText(row)) + 2 * kLineEditTextMargin
+                         + margins.left() + margins.right(),
+                     edit->fontMetrics().height());
+    edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+}
+
 } // namespace
 
 void applyValueLabels(Ui::MainWindow &ui)
@@ -64,6 +90,8 @@ void applyValueLabels(Ui::MainWindow &ui)
         const named::NamedValue &row = *named::rowOfRecordField(value.recordField);
         const QString name = QString::fromUtf8(named::nameOf(row));
         (ui.*value.field)->setAccessibleName(name);
+        if (value.recordField >= FieldTotalHours)
+            fitWidestValue(ui.*value.field, row);
         if (value.label)
             (ui.*value.label)->setText(name);
         if (value.unit) {
