@@ -27,7 +27,7 @@ const QString kHex = QStringLiteral("halvorix.hex");
 const QString kHistory = QStringLiteral("halvorix.txt");
 
 // The roads by which the window writes the module.
-enum class Road { Save, Reset, AmpName, HistoryRestore, BackupRestore };
+enum class Road { Save, Reset, AmpName, HistoryRestore, BackupRestore, HexFile };
 
 const QByteArray kRestoredRecord =
     "2020-02-03 04:05:06 +0000|12345|3|Bench amp|old|40|40|40|40|20|20|20|20|12|150|3|60|0|0|0|0|0|0|0\n";
@@ -168,7 +168,8 @@ void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout_data()
                                                    {Road::Reset, "counter reset"},
                                                    {Road::AmpName, "amplifier name"},
                                                    {Road::HistoryRestore, "history restore"},
-                                                   {Road::BackupRestore, "backup written back"}};
+                                                   {Road::BackupRestore, "backup written back"},
+                                                   {Road::HexFile, "program from hex file"}};
     for (const auto &[road, name] : roads) {
         QTest::addRow("%s, not UTF-8, don't write", name) << int(road) << false << 1;
         QTest::addRow("%s, not UTF-8, write anyway", name) << int(road) << false << 0;
@@ -209,7 +210,8 @@ void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout()
     h.systemLogLines.clear();
     h.alerts.asked.clear();
     // A counter reset and a restore ask first, and are answered "go on" (the default).
-    const bool asksFirst = Road(road) == Road::Reset || Road(road) == Road::HistoryRestore || Road(road) == Road::BackupRestore;
+    const bool asksFirst = Road(road) == Road::Reset || Road(road) == Road::HistoryRestore || Road(road) == Road::BackupRestore
+                           || Road(road) == Road::HexFile;
     h.alerts.answers = asksFirst ? QList<int>{1, answer} : QList<int>{answer};
 
     switch (Road(road)) {
@@ -221,6 +223,7 @@ void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout()
     case Road::AmpName: c.device().doSaveAmpName(c.device().btnSaveAmpName.widget()); break;
     case Road::HistoryRestore: c.history().doRestore(c.history().btnRestore.widget()); break;
     case Road::BackupRestore: c.safeguards().restoreBackup(backup); break;
+    case Road::HexFile: c.safeguards().programHexFile(backup); break;
     }
 
     QVERIFY2(h.alerts.asked.size() == (asksFirst ? 2 : 1), qPrintable(h.alerts.messages().join(u'\n')));
