@@ -56,13 +56,11 @@ void scrollDevicePage(Ui::MainWindow &ui)
     ui.layoutDevice->addItem(ui.spacerDevice);
 }
 
-void fitToScreen(QWidget *window)
+void refreshLayouts(QWidget *window)
 {
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    // The layout's minimum as the pages are now: the nested layouts' pending requests first,
-    // or the window's minimum is that of their last layout.
+    // Before a window is first shown its widgets count as hidden, and a hidden widget's change
+    // of size does not reach its parent's layout: every layout is asked again, and the
+    // pending requests are run, so the window's minimum is that of its pages as they are now.
     window->ensurePolished();
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -75,6 +73,14 @@ void fitToScreen(QWidget *window)
         layout->invalidate();
         layout->activate();
     }
+}
+
+void fitToScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    refreshLayouts(window);
     const QRect free = screen->availableGeometry();
     // The frame the window manager adds is not known before the window is shown: leave room for it.
     const QSize room = free.size() - QSize(16, 48);

@@ -26,6 +26,9 @@ protected:
 
 void scrollDevicePage(Ui::MainWindow &ui);
 
+// Lays the window out again from its widgets as they are now, as its first show would not.
+void refreshLayouts(QWidget *window);
+
 // Shrinks the window to the screen's free area when it is larger (never below its layout's
 // minimum), and centres it there.
 void fitToScreen(QWidget *window);
