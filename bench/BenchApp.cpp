@@ -62,6 +62,12 @@ bool QuietAlerts::presentError(const AppError &error)
     return false;
 }
 
+QString QuietAlerts::chooseFileToOpen(const FileRequest &request)
+{
+    asked.append(request.title);
+    return {};
+}
+
 StampingController::StampingController(MainWindow *window, AlertPresenter &alerts) : HalvorixAppDelegate(window, alerts)
 {
     // Connected before the window's own handlers run, so each stamp is taken first.

@@ -36,6 +36,7 @@ struct QuietAlerts : AlertPresenter
     QStringList asked;
     int runAlert(const AlertRequest &request) override;
     bool presentError(const AppError &error) override;
+    QString chooseFileToOpen(const FileRequest &request) override; // cancelled
 };
 
 // The controller, noting when a programmer run starts (just before the child is launched), when

@@ -30,10 +30,11 @@ endfunction()
 halvorix_gzip(docs/halvorix.1 halvorix.1)
 halvorix_gzip(docs/halvorix-cli.1 halvorix-cli.1)
 halvorix_gzip(docs/halvorix-pk2cmd-sim.1 halvorix-pk2cmd-sim.1)
+halvorix_gzip(docs/halvorix-report.1 halvorix-report.1)
 halvorix_gzip(packaging/changelog changelog.Debian)
 add_custom_target(halvorix_gzipped ALL DEPENDS ${HALVORIX_GZIPPED})
 install(FILES ${CMAKE_BINARY_DIR}/gzipped/halvorix.1.gz ${CMAKE_BINARY_DIR}/gzipped/halvorix-cli.1.gz
-  ${CMAKE_BINARY_DIR}/gzipped/halvorix-pk2cmd-sim.1.gz
+  ${CMAKE_BINARY_DIR}/gzipped/halvorix-pk2cmd-sim.1.gz ${CMAKE_BINARY_DIR}/gzipped/halvorix-report.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The package's licence, copyright and changelog where Debian looks for them.

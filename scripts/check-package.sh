@@ -37,7 +37,7 @@ for p in "${plugins[@]}"; do [ -f "$p" ] && found=1; done
 doc=usr/share/doc/halvorix
 udev=usr/lib/udev/rules.d/70-halvorix-pickit2.rules
 for f in usr/share/applications/halvorix.desktop usr/share/icons/hicolor/scalable/apps/halvorix.svg \
-    "$metainfo" usr/share/man/man1/halvorix.1.gz usr/share/man/man1/halvorix-pk2cmd-sim.1.gz "$doc/copyright" "$doc/changelog.Debian.gz" "$udev"; do
+    "$metainfo" usr/share/man/man1/halvorix.1.gz usr/share/man/man1/halvorix-pk2cmd-sim.1.gz usr/share/man/man1/halvorix-report.1.gz "$doc/copyright" "$doc/changelog.Debian.gz" "$udev"; do
   [ -f "$root/$f" ] || fail "missing from the package: $f"
 done
 [ "$(find "$root/usr/share/man" -type f ! -name '*.gz')" = "" ] || fail "manual pages not compressed"

@@ -32,6 +32,15 @@ QByteArray record(int serial, const QString &name, const QString &notes = QStrin
         .toUtf8();
 }
 
+// The window holds a module with this serial number, as after a read.
+void holdModule(AppHarness &h, int serial)
+{
+    EepromImage image = h.controller->session().image();
+    for (int i = 0; i < 3; ++i)
+        image[0x1A + i] = std::uint32_t((serial >> (8 * (2 - i))) & 0xFF);
+    h.controller->session().loadImage(image);
+}
+
 QByteArray records(int count, int firstSerial = 1000)
 {
     QByteArray text;
@@ -111,7 +120,7 @@ private slots:
                                            << "Before";
         QTest::newRow("newest match wins") << twoForOneSerial << "555" << 5 << "004. " << "Newest";
         QTest::newRow("no match keeps the name") << records(3) << "77" << 3 << "002. " << "Before";
-        QTest::newRow("serial compared as text") << records(3) << "01000" << 3 << "002. " << "Before";
+        QTest::newRow("serial compared whole") << records(3) << "100" << 3 << "002. " << "Before";
         QTest::newRow("empty file, serial 100") << QByteArray() << "100" << 1 << "000. " << "Default";
         QTest::newRow("empty file, other serial") << QByteArray() << "12345" << 1 << "000. " << "Before";
         QTest::newRow("short line shown as far as it goes") << QByteArray("2024-05-06 07:08:09 +0000|555|3\n")
@@ -128,7 +137,7 @@ private slots:
         AppHarness h;
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
-        h.controller->device().txtSerial.setStringValue(serial);
+        holdModule(h, serial.toInt());
         h.controller->device().txtAmpName.setStringValue(QStringLiteral("Before"));
         h.controller->history().loadFromRecord(0);
 
@@ -146,7 +155,7 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(QFile::remove(h.homeFile(QStringLiteral("halvorix.txt"))));
-        h.controller->device().txtSerial.setStringValue(QStringLiteral("100"));
+        holdModule(h, 100);
         h.controller->history().loadFromRecord(0);
         QCOMPARE(shownRows(h), QStringList{kDefaultEntry});
         QCOMPARE(h.controller->device().txtAmpName.stringValue(), QStringLiteral("Default"));
@@ -166,7 +175,7 @@ private slots:
         AppHarness h;
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(3, 100));
-        h.controller->device().txtSerial.setStringValue(QStringLiteral("100"));
+        holdModule(h, 100);
         h.controller->history().loadFromRecord(0);
         const QStringList before = shownRows(h);
         QCOMPARE(before.size(), 3);

@@ -257,7 +257,9 @@ private slots:
         QVERIFY(!h.controller->session().isRunning());
     }
 
-    void programmingFromTheHexFileAsksFirst()
+    // Program from Hex File sits under Programmer > Advanced with the diagnostic reads and asks
+    // for the file through the presenter's chooser; cancelled, nothing runs.
+    void programFromHexFileIsUnderAdvanced()
     {
         AppHarness h;
         h.start();
@@ -268,18 +270,11 @@ private slots:
         for (const char *name : {"actionRead67", "actionReadToHex"})
             QVERIFY(advanced->actions().contains(h.window->findChild<QAction *>(QLatin1String(name))));
 
-        program->trigger(); // answered with the default: Cancel
-        QCOMPARE(h.alerts.asked.size(), 1);
-        QVERIFY(h.alerts.asked.first().message.contains(QStringLiteral("Program the module from the hex file")));
-        QCOMPARE(h.alerts.asked.first().defaultButton, QStringLiteral("Cancel"));
+        program->trigger(); // the chooser is cancelled
+        QCOMPARE(h.alerts.filesAsked.size(), 1);
+        QVERIFY(h.alerts.asked.isEmpty());
         QVERIFY(!h.controller->findRunning());
         QVERIFY(h.programmerCalls().isEmpty());
-
-        h.alerts.answers = {0};
-        program->trigger();
-        QVERIFY(h.waitForRun());
-        QCOMPARE(h.programmerCalls().size(), 1);
-        QVERIFY(h.programmerCalls().first().contains(QStringLiteral("-ME")));
     }
 };
 

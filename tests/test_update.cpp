@@ -287,7 +287,7 @@ void TestUpdate::timerLeavesAWriteToItsTimeLimit()
     Connected t(false);
     AppHarness::setFault(QStringLiteral("hang"));
     t.c.session().setRunTimeLimits(t.c.session().readLimitMs(), 3000);
-    t.c.link().sleuth3(nullptr); // a write that does not end by itself
+    t.c.session().runCommand(programmer::Command::ProgramHexFile); // a write that does not end by itself
     QVERIFY(t.c.findRunning());
     const int finishedBefore = t.h.runsFinished;
     for (int tick = 1; tick <= 15; ++tick) {

@@ -260,23 +260,72 @@ private slots:
         QCOMPARE(module.mid(0x38, 3), moduleBefore.mid(0x38, 3));
     }
 
-    // Program from Hex File takes the same road: recorded, read back and verified, and the window
-    // shows what the module now holds.
+    // Programmer > Advanced > Program from Hex File asks for the file through the presenter's
+    // chooser and takes the same road: recorded, read back and verified, and the window shows
+    // what the module now holds. The chooser starts next time in the folder chosen from.
     void programFromHexFileIsRecordedAndVerified()
     {
         Connected t;
         EepromImage image = t.session().image();
         image[0x00] = 0;
         image[0x01] = 36 * 4;
-        t.h.writeHomeFile(QStringLiteral("bench.hex"), eeprom::hexText(image).toUtf8());
-        QVERIFY(t.c.link().programFromHexFile(t.h.homeFile(QStringLiteral("bench.hex"))));
+        QDir().mkpath(t.h.homeFile(QStringLiteral("bench")));
+        t.h.writeHomeFile(QStringLiteral("bench/amp 7.hex"), eeprom::hexText(image).toUtf8());
+        QAction *program = t.h.window->findChild<QAction *>(QStringLiteral("actionProgramFromHex"));
+        t.h.alerts.filesChosen = {t.h.homeFile(QStringLiteral("bench/amp 7.hex"))};
+        program->trigger();
+        QCOMPARE(t.h.alerts.filesAsked.value(0).folder, t.h.home.path());
+        QVERIFY2(t.h.alerts.asked.value(0).message.contains(QStringLiteral("hex file amp 7.hex")),
+                 qPrintable(t.h.alerts.asked.value(0).message));
         QVERIFY(t.checked());
         QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
         QCOMPARE(QString::fromUtf8(t.h.readHomeFile(kHistory)).section(u'|', 4, 5),
-                 QStringLiteral("Restoring backup bench.hex|36"));
+                 QStringLiteral("Programmed from hex file amp 7.hex|36"));
         QVERIFY(AppHarness::waitUntil([&] { return t.c.feedback().txtMessage.stringValue() == QStringLiteral("Connected"); }));
         QCOMPARE(t.c.device().txtBCAP1.stringValue(), QStringLiteral("36"));
         QCOMPARE(quint8(t.h.moduleBytes()[0x41]), quint8(36 * 4));
+
+        const int runs = t.writeRuns();
+        program->trigger(); // cancelled
+        QCOMPARE(t.h.alerts.filesAsked.size(), 2);
+        QCOMPARE(t.h.alerts.filesAsked.value(1).folder, t.h.homeFile(QStringLiteral("bench")));
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        QCOMPARE(t.writeRuns(), runs);
+    }
+
+    // A chosen file the strict reader refuses, or whose settings fail a check, is refused with
+    // the message and nothing is sent or recorded.
+    void aRefusedHexFileSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("checksum") << QByteArray(":0100000001FF\n:00000001FF\n")
+                                  << QStringLiteral("The file %1 cannot be used: ");
+        QTest::newRow("not hex") << QByteArray("First test # 12\n") << QStringLiteral("The file %1 cannot be used: ");
+        QTest::newRow("fault time 50 s") << QByteArray() // the module's image with fault time 50 s
+                                         << QStringLiteral("Acceptable range for Fault Time (Seconds) is 1-10, please check your input.");
+    }
+    void aRefusedHexFileSendsNothing()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        Connected t;
+        EepromImage image = t.session().image();
+        image[0x14] = 0;
+        image[0x15] = 50 * 2;
+        const QString path = t.h.homeFile(QStringLiteral("chosen.hex"));
+        t.h.writeHomeFile(QStringLiteral("chosen.hex"), text.isEmpty() ? eeprom::hexText(image).toUtf8() : text);
+        const QByteArray moduleBefore = t.h.moduleBytes();
+        const QByteArray history = t.h.readHomeFile(kHistory);
+        const int runs = t.writeRuns();
+        t.h.alerts.filesChosen = {path};
+        t.h.window->findChild<QAction *>(QStringLiteral("actionProgramFromHex"))->trigger();
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        QVERIFY2(t.h.alerts.asked.first().message.startsWith(message.arg(path)), qPrintable(t.h.alerts.asked.first().message));
+        QCOMPARE(t.writeRuns(), runs);
+        QCOMPARE(t.h.moduleBytes(), moduleBefore);
+        QCOMPARE(t.h.readHomeFile(kHistory), history);
+        QVERIFY(!t.c.findRunning());
     }
 
     // A write whose program ended before its read-back (kill -9, power cut) left its pending line

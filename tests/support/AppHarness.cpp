@@ -31,6 +31,12 @@ bool RecordingAlerts::presentError(const AppError &error)
     return recoverErrors;
 }
 
+QString RecordingAlerts::chooseFileToOpen(const FileRequest &request)
+{
+    filesAsked.append(request);
+    return filesChosen.isEmpty() ? QString() : filesChosen.takeFirst();
+}
+
 QStringList RecordingAlerts::messages() const
 {
     QStringList out;

@@ -159,11 +159,14 @@ QList<int> BackupStore::serials() const
     return out;
 }
 
-BackupRead readBackupFile(const QString &path)
+namespace {
+
+// what names the file in the fault: "backup", "file".
+BackupRead readHexImage(const QString &path, const QString &what)
 {
     BackupRead out;
     const auto refuse = [&](const QString &why) {
-        out.fault = QStringLiteral("The backup %1 cannot be used: %2").arg(path, why);
+        out.fault = QStringLiteral("The %1 %2 cannot be used: %3").arg(what, path, why);
         return out;
     };
     FileReader file(path);
@@ -185,3 +188,9 @@ BackupRead readBackupFile(const QString &path)
     out.image = read.image;
     return out;
 }
+
+} // namespace
+
+BackupRead readBackupFile(const QString &path) { return readHexImage(path, QStringLiteral("backup")); }
+
+BackupRead readImageFile(const QString &path) { return readHexImage(path, QStringLiteral("file")); }

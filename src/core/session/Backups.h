@@ -75,3 +75,5 @@ struct BackupRead {
     QString fault; // "The backup <path> cannot be used: line 3: checksum error (...)"
 };
 BackupRead readBackupFile(const QString &path);
+// The same for a hex file that is not a backup: "The file <path> cannot be used: ...".
+BackupRead readImageFile(const QString &path);

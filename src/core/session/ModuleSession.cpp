@@ -430,6 +430,21 @@ void ModuleSession::waitToReadBack()
         setState(RunState::WaitingToReadBack);
 }
 
+void ModuleSession::loadImage(const EepromImage &image)
+{
+    image_ = image;
+    lastRead_ = image;
+    if (!hasModule_) {
+        hasModule_ = true;
+        emit moduleChanged();
+    }
+}
+
+QString ModuleSession::moduleSerialText() const
+{
+    return hasModule_ ? QString::number(eeprom::shownValue(image_, eeprom::Field::Serial)) : QString();
+}
+
 void ModuleSession::forgetModule()
 {
     if (!hasModule_)

@@ -127,10 +127,12 @@ public:
     const EepromImage &image() const { return image_; }
     const std::optional<EepromImage> &lastRead() const { return lastRead_; }
     const std::optional<EepromImage> &lastSent() const { return lastSent_; }
-    // Takes an image as the working image, as if it had been read (a test's, or a saved one).
-    void loadImage(const EepromImage &image) { image_ = image; }
+    // Takes an image as the working image and the module at hand, as if it had been read.
+    void loadImage(const EepromImage &image);
     // Whether a module is at hand: a dump was taken since the start or the last forgetModule().
     bool hasModule() const { return hasModule_; }
+    // The module's serial number in decimal, the history's key; empty while no module is at hand.
+    QString moduleSerialText() const;
     // The module is gone (disconnected, or a read gave no data); emits moduleChanged.
     void forgetModule();
 

@@ -99,7 +99,7 @@ void HalvorixAppDelegate::bindMenus()
     clicks(ui.actionDisconnect, ui.btnDisconnect);
     connect(ui.actionRead67, &QAction::triggered, this, [this] { link_->after67(nullptr); });
     connect(ui.actionReadToHex, &QAction::triggered, this, [this] { link_->sleuth2(nullptr); });
-    connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { link_->programFromHexAfterAsking(); });
+    connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { link_->programFromChosenHexFile(); });
     connect(ui.actionSaveStore, &QAction::triggered, this, [this] { saveAction(nullptr); });
     connect(ui.actionReleaseNotes, &QAction::triggered, this, [this] { displayReleaseNotes(nullptr); });
     connect(ui.actionAbout, &QAction::triggered, this, [this] { showAbout(nullptr); });

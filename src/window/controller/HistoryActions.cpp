@@ -58,7 +58,7 @@ void HistoryPage::loadFromRecord(int)
     HistoryLog log;
     if (lcWindow().isInfoEnabled())
         log = [this](const QString &line) { app_.logIT(line); };
-    Listing listing = app_.session().listHistory(app_.device().txtSerial.stringValue(), log);
+    Listing listing = app_.session().listHistory(app_.session().moduleSerialText(), log);
     if (!listing.changed)
         return; // too short a text: the previous list and name stay
     if (listing.ampName)
@@ -78,7 +78,7 @@ void HistoryPage::doRefresh2(QObject *)
 
 void HistoryPage::doHistory(QObject *)
 {
-    app_.logIT(QStringLiteral("History(1): current ser '%1'\n").arg(app_.device().txtSerial.stringValue()));
+    app_.logIT(QStringLiteral("History(1): current ser '%1'\n").arg(app_.session().moduleSerialText()));
     app_.device().enableActions(false);
     app_.session().restartCount();
     app_.feedback().paintNow();

@@ -10,15 +10,26 @@
 #include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
 
+#include "report/ShopSettings.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QWidget>
 
 using programmer::Command;
 using programmer::RunVerdict;
+
+namespace {
+
+// The program settings' key for the folder a hex file to program was last chosen from.
+constexpr char kLastHexFolder[] = "hexFiles/lastFolder";
+
+} // namespace
 
 ModuleLink::ModuleLink(HalvorixAppDelegate &app, MainWindow *window)
     : QObject(nullptr), sleuthButton(window->ui.sleuthButton), app_(app)
@@ -53,28 +64,32 @@ void ModuleLink::sleuth2(QObject *)
     app_.session().runCommand(Command::ReadToHexFile);
 }
 
-void ModuleLink::sleuth3(QObject *)
+void ModuleLink::programFromChosenHexFile()
 {
-    if (!app_.findRunning())
-        app_.logIT(QStringLiteral("Write(1): Device writing data from '%1'\n").arg(QStringLiteral("-F") + app_.session().files().hexFile));
-    app_.session().runCommand(Command::ProgramHexFile);
+    // Pressed during a run it only stops it, as the other programmer commands do.
+    if (app_.findRunning()) {
+        app_.session().stop();
+        return;
+    }
+    const QString path = app_.alerts().chooseFileToOpen(
+        {tr("Program from Hex File"), lastHexFolder(), tr("Intel HEX files (*.hex);;All files (*)")});
+    if (path.isEmpty())
+        return;
+    QSettings(programSettingsFile(), QSettings::IniFormat)
+        .setValue(QLatin1StringView(kLastHexFolder), QFileInfo(path).absolutePath());
+    programFromHexFile(path);
 }
 
-void ModuleLink::programFromHexAfterAsking()
+QString ModuleLink::lastHexFolder() const
 {
-    // It writes whatever the hex file holds to the module; pressed during a run it only stops it.
-    if (!app_.findRunning()
-        && app_.alerts().show(QStringLiteral("Halvorix"),
-                     tr("Program the module from the hex file %1? This overwrites the module's settings.")
-                         .arg(app_.session().files().hexFile),
-                     tr("Cancel"), tr("Program")) == 1)
-        return;
-    sleuth3(nullptr);
+    const QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    const QString folder = settings.value(QLatin1StringView(kLastHexFolder)).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 bool ModuleLink::programFromHexFile(const QString &path)
 {
-    return app_.safeguards().restoreBackup(path);
+    return app_.safeguards().programHexFile(path);
 }
 
 void ModuleLink::doConnect(QObject *)
@@ -182,7 +197,7 @@ void ModuleLink::showConnected(bool anotherModule)
     // A technician's read has put the module into the draft; a write's read-back has left the
     // edits it did not take there, marked.
     device.showImage(2);
-    app_.history().loadFromRecord(device.txtSerial.intValue());
+    app_.history().loadFromRecord(app_.session().moduleSerialText().toInt());
     feedback.txtStatus.setStringValue(QStringLiteral("Connected"));
     feedback.txtMessage.setStringValue(QStringLiteral("Connected"));
     app_.draft().setNotes(QString());

@@ -23,9 +23,10 @@ public:
     void sleuth(QObject *sender);
     void after67(QObject *sender);
     void sleuth2(QObject *sender);
-    void sleuth3(QObject *sender);
-    // The menu's Program from Hex File: asks first, since it writes the module.
-    void programFromHexAfterAsking();
+    // The menu's Program from Hex File: a file chooser (the presenter's, starting in the folder
+    // last chosen from, kept in the program settings), then programFromHexFile. Cancel does nothing.
+    void programFromChosenHexFile();
+    QString lastHexFolder() const;
     // Writes an Intel HEX file of the module (read strictly) through the checked write path:
     // checked, shown old -> new and asked, recorded, kept, programmed, read back and verified.
     bool programFromHexFile(const QString &path);

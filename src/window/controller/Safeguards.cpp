@@ -204,24 +204,42 @@ bool Safeguards::confirmRecordRestore(const QStringList &fields)
                         fields.value(FieldSerial).toInt(), toSend);
 }
 
-bool Safeguards::restoreBackup(const QString &path)
+bool Safeguards::restoreBackup(const QString &path, CounterRule counters)
 {
-    const BackupRead read = readBackupFile(path);
-    if (!read.image) {
-        c_.alerts().show(tr("Halvorix"), read.fault);
-        return false;
-    }
     const QString name = QFileInfo(path).fileName();
     const QString time = QDateTime::fromString(name.left(16), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString source = time.isEmpty() ? tr("backup %1").arg(name) : tr("backup of %1").arg(time);
-    // The backup's settings replace the draft: the unsent edits are asked about first.
+    const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
+    return writeImageFile(readBackupFile(path), source, notes, counters);
+}
+
+bool Safeguards::programHexFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return writeImageFile(readImageFile(path), tr("hex file %1").arg(name),
+                          QStringLiteral("Programmed from hex file %1").arg(name), CounterRule::KeepModule);
+}
+
+bool Safeguards::writeImageFile(const BackupRead &read, const QString &source, const QString &notes,
+                                CounterRule counters)
+{
+    if (!read.image) {
+        c_.alerts().show(tr("Halvorix"), read.fault);
+        return false;
+    }
+    // The file is compared with the module and takes the module's counters: a module must have been read.
+    if (!c_.session().hasModule() || !c_.session().lastRead()) {
+        c_.alerts().show(tr("Halvorix"), tr("Connect to the module first: the %1 is compared with what the module "
+                                            "holds before it is written.").arg(source));
+        return false;
+    }
+    // The file's settings replace the draft: the unsent edits are asked about first.
     if (!c_.edits().mayDiscardEdits())
         return false;
-    const QString notes = QStringLiteral("Restoring backup %1").arg(time.isEmpty() ? name : time);
-    // Checked as Save checks, with the tube types drafted; the module keeps its counters.
+    // Checked as Save checks, with the tube types drafted.
     const WriteRequest request{*read.image, {c_.draft().ampName(), notes},
-                               {c_.device().settingsInWindow().tubeType, c_.restrictions()}, CounterRule::KeepModule};
+                               {c_.device().settingsInWindow().tubeType, c_.restrictions()}, counters};
     const PreparedWrite prepared = c_.session().prepareWrite(request);
     if (!prepared.verdict.ok()) {
         c_.alerts().show(tr("Halvorix"), prepared.verdict.message);

@@ -3,7 +3,9 @@
 // status line, the alert for a write the module did not take, the marks on history records
 // whose write failed or was not verified, the Backups window, and the confirmation that every
 // restore asks before it writes.
+#include "session/Backups.h"
 #include "session/Verification.h"
+#include "session/WriteChecks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,8 +26,11 @@ public:
     // Shows what restoring the record would change and asks; false: nothing is to be sent.
     bool confirmRecordRestore(const QStringList &fields);
     // Reads the backup strictly, asks as a restore does, and writes it through the ordinary
-    // write path; false when it was refused or cancelled (nothing sent).
-    bool restoreBackup(const QString &path);
+    // write path; false when it was refused or cancelled (nothing sent). The module keeps its
+    // running counters unless they are to go back to the backup's.
+    bool restoreBackup(const QString &path, CounterRule counters = CounterRule::KeepModule);
+    // The same for any Intel HEX file of the module; the module keeps its counters.
+    bool programHexFile(const QString &path);
     // Opens (or raises) the Backups window.
     BackupsWindow *showBackups();
 
@@ -37,6 +42,8 @@ public:
 
 private:
     void showCheck(const WriteCheck &check);
+    // read: the file as read strictly; source names it in the question, notes in the record.
+    bool writeImageFile(const BackupRead &read, const QString &source, const QString &notes, CounterRule counters);
     void reloadMarks();
     // Asks before an image is written to the module; names both serials when they differ.
     bool confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend);

@@ -1,6 +1,7 @@
 #include "ui/Alerts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -39,6 +40,11 @@ public:
         box.exec();
         return false;
     }
+
+    QString chooseFileToOpen(const FileRequest &request) override
+    {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title, request.folder, request.filter);
+    }
 };
 
 } // namespace
@@ -69,4 +75,12 @@ bool Alerts::presentError(const AppError &error)
     const bool recovered = presenter_->presentError(error);
     --open_;
     return recovered;
+}
+
+QString Alerts::chooseFileToOpen(const FileRequest &request)
+{
+    ++open_;
+    const QString chosen = presenter_->chooseFileToOpen(request);
+    --open_;
+    return chosen;
 }

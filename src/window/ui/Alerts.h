@@ -12,6 +12,14 @@ struct AlertRequest
     int escapeAnswer = 0;      // the answer Esc gives: 0 the alternate button (or the only one), 1 the default
 };
 
+// A file to open, asked for: the chooser starts in folder and offers the filter's kinds.
+struct FileRequest
+{
+    QString title;
+    QString folder;
+    QString filter; // "Intel HEX (*.hex);;All files (*)"
+};
+
 // An error as the application-data store reports it.
 struct AppError
 {
@@ -29,12 +37,14 @@ public:
     virtual int runAlert(const AlertRequest &request) = 0;
     // Shows the standard error alert; answers whether the error was recovered from.
     virtual bool presentError(const AppError &error) = 0;
+    // Shows a file chooser and waits: the file chosen, or empty when cancelled.
+    virtual QString chooseFileToOpen(const FileRequest &request) = 0;
 };
 
-// The message boxes the program shows its alerts with.
+// The message boxes (and file choosers) the program shows its alerts with.
 AlertPresenter &messageBoxes();
 
-// The window's alerts: each goes to the presenter handed in (message boxes, or a test's
+// The window's alerts and file choosers: each goes to the presenter handed in (message boxes, or a test's
 // recorder) and counts as open while it waits, since a message box runs its own event loop,
 // in which timers and a run's output still arrive.
 class Alerts
@@ -47,6 +57,8 @@ public:
     int show(const QString &title, const QString &message, const QString &defaultButton = QStringLiteral("OK"),
              const QString &alternateButton = {});
     bool presentError(const AppError &error);
+    // The file chosen, or empty when cancelled.
+    QString chooseFileToOpen(const FileRequest &request);
     // True while an alert waits for its answer.
     bool isOpen() const { return open_ > 0; }
 
