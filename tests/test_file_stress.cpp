@@ -19,11 +19,33 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kHex = QStringLiteral("halvorix.hex");
 const QString kHistory = QStringLiteral("halvorix.txt");
+
+// The roads by which the window writes the module.
+enum class Road { Save, Reset, AmpName, HistoryRestore, BackupRestore, HexFile };
+
+const QByteArray kRestoredRecord =
+    "2020-02-03 04:05:06 +0000|12345|3|Bench amp|old|40|40|40|40|20|20|20|20|12|150|3|60|0|0|0|0|0|0|0\n";
+
+int writeRuns(const AppHarness &h)
+{
+    int n = 0;
+    for (const QStringList &call : h.programmerCalls())
+        n += call.contains(QStringLiteral("-ME"));
+    return n;
+}
+
+// The first two bytes of the module: tube 1's bias with audio, in 0.25 mA steps.
+int moduleBias1(const AppHarness &h)
+{
+    const QByteArray m = h.moduleBytes();
+    return m.size() < 2 ? -1 : quint8(m[0]) * 256 + quint8(m[1]);
+}
 
 // Started with the unrestricted editor, connected, with one valid edit waiting to be saved.
 struct ReadyToSave {
@@ -39,19 +61,8 @@ struct ReadyToSave {
         c.device().txtNotes.setStringValue(QStringLiteral("stress"));
     }
     void save() { c.device().doSave(c.device().btnSave.widget()); }
-    int writeRuns() const
-    {
-        int n = 0;
-        for (const QStringList &call : h.programmerCalls())
-            n += call.contains(QStringLiteral("-ME"));
-        return n;
-    }
-    // The first two bytes of the module: tube 1's bias with audio, in 0.25 mA steps.
-    int moduleBias1() const
-    {
-        const QByteArray m = h.moduleBytes();
-        return m.size() < 2 ? -1 : quint8(m[0]) * 256 + quint8(m[1]);
-    }
+    int writeRuns() const { return ::writeRuns(h); }
+    int moduleBias1() const { return ::moduleBias1(h); }
 };
 
 QByteArray defaultRecords(qsizetype count) { return QByteArray(kDefaultRecord).repeated(count); }
@@ -114,7 +125,8 @@ class TestFileStress : public QObject
     Q_OBJECT
 private slots:
     void folderInPlaceOfTheHexFile();
-    void historyNotUtf8IsNeverOverwritten();
+    void historyThatCannotTakeTheRecordIsAskedAbout_data();
+    void historyThatCannotTakeTheRecordIsAskedAbout();
     void hugeHistoryKeepsEveryOldByte();
     void fullDiskKeepsTheOldHistory_data();
     void fullDiskKeepsTheOldHistory();
@@ -147,26 +159,101 @@ void TestFileStress::folderInPlaceOfTheHexFile()
     QCOMPARE(t.h.readHomeFile(kHex + QStringLiteral("/keep.txt")), QByteArray("inside"));
 }
 
-void TestFileStress::historyNotUtf8IsNeverOverwritten()
+void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout_data()
 {
-    ReadyToSave t;
-    // Latin-1 text, a lone continuation byte and an overlong slash.
-    const QByteArray notUtf8 = QByteArray(kDefaultRecord).replace("Default Values", "Gr\xFC\xDF""e \x80\xC0\xAF");
-    t.h.writeHomeFile(kHistory, notUtf8);
-    t.h.controller->setDiagnosticLevels({1, 0});
-    t.h.systemLogLines.clear();
+    QTest::addColumn<int>("road");
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<int>("answer");
+    const std::pair<Road, const char *> roads[] = {{Road::Save, "save"},
+                                                   {Road::Reset, "counter reset"},
+                                                   {Road::AmpName, "amplifier name"},
+                                                   {Road::HistoryRestore, "history restore"},
+                                                   {Road::BackupRestore, "backup written back"},
+                                                   {Road::HexFile, "program from hex file"}};
+    for (const auto &[road, name] : roads) {
+        QTest::addRow("%s, not UTF-8, don't write", name) << int(road) << false << 1;
+        QTest::addRow("%s, not UTF-8, write anyway", name) << int(road) << false << 0;
+    }
+    QTest::newRow("save, named pipe, don't write") << int(Road::Save) << true << 1;
+    QTest::newRow("save, named pipe, write anyway") << int(Road::Save) << true << 0;
+}
 
-    t.save();
-    // The module is written all the same, and the technician is told that the write has no record.
-    QCOMPARE(t.h.alerts.messages(), QStringList{QStringLiteral("Could not add the record to the history file %1: The file is not UTF-8 text").arg(t.h.homeFile(kHistory))});
-    QVERIFY(t.h.waitForRun());
-    QCOMPARE(t.moduleBias1(), 140);
-    QCOMPARE(t.h.readHomeFile(kHistory), notUtf8);
-    QCOMPARE(otherFiles(t.h.home.path(), {kHex, kHistory}), QStringList());
+void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout()
+{
+    QFETCH(int, road);
+    QFETCH(bool, fifo);
+    QFETCH(int, answer);
+    AppHarness h;
+    HalvorixAppDelegate &c = *h.controller;
+    c.setRestrictions(Restrictions::none());
+    h.start();
+    QVERIFY(h.connectModule());
+    // A record of this module listed and selected, for the history restore.
+    const QByteArray listed = QByteArray(kRestoredRecord) + kDefaultRecord;
+    h.writeHomeFile(kHistory, listed);
+    c.history().loadFromRecord(0);
+    c.history().tableView.selectRow(0);
+    const QString backup = h.homeFile(QStringLiteral("backup.hex"));
+    h.writeHomeFile(QStringLiteral("backup.hex"), c.writes().load2string(1).toUtf8());
 
+    // The listed record stays restorable: a byte past the lines a listing reads is not UTF-8
+    // (Latin-1, a lone continuation byte, an overlong slash). Or the history is a named pipe.
+    const QString history = h.homeFile(kHistory);
+    const QByteArray notUtf8 = listed + defaultRecords(300) + QByteArray(kDefaultRecord).replace("Default Values", "Gr\xFC\xDF""e \x80\xC0\xAF");
+    if (fifo) {
+        QVERIFY(QFile::remove(history));
+        QCOMPARE(::mkfifo(QFile::encodeName(history).constData(), 0600), 0);
+    } else {
+        h.writeHomeFile(kHistory, notUtf8);
+    }
+    const QByteArray module = h.moduleBytes();
+    h.systemLogLines.clear();
+    h.alerts.asked.clear();
+    // A counter reset and a restore ask first, and are answered "go on" (the default).
+    const bool asksFirst = Road(road) == Road::Reset || Road(road) == Road::HistoryRestore || Road(road) == Road::BackupRestore
+                           || Road(road) == Road::HexFile;
+    h.alerts.answers = asksFirst ? QList<int>{1, answer} : QList<int>{answer};
+
+    switch (Road(road)) {
+    case Road::Save:
+        c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
+        c.device().doSave(c.device().btnSave.widget());
+        break;
+    case Road::Reset: c.device().doResetTSH(c.device().btnResetTSH.widget()); break;
+    case Road::AmpName: c.device().doSaveAmpName(c.device().btnSaveAmpName.widget()); break;
+    case Road::HistoryRestore: c.history().doRestore(c.history().btnRestore.widget()); break;
+    case Road::BackupRestore: c.safeguards().restoreBackup(backup); break;
+    case Road::HexFile: c.safeguards().programHexFile(backup); break;
+    }
+
+    QVERIFY2(h.alerts.asked.size() == (asksFirst ? 2 : 1), qPrintable(h.alerts.messages().join(u'\n')));
+    const AlertRequest &asked = h.alerts.asked.last();
+    QVERIFY2(asked.message.startsWith(QStringLiteral("The history file %1 cannot take this write's record: ").arg(history)),
+             qPrintable(asked.message));
+    QCOMPARE(asked.defaultButton, QStringLiteral("Don't Write"));
+    QCOMPARE(asked.escapeAnswer, 1); // Esc does not write either
+    if (answer == 1) {
+        QTest::qWait(300); // no run may start later either
+        QCOMPARE(writeRuns(h), 0);
+        QVERIFY(!c.findRunning());
+        QCOMPARE(h.moduleBytes(), module);
+    } else {
+        QVERIFY(h.waitForRun());
+        QCOMPARE(writeRuns(h), 1);
+        if (Road(road) == Road::Save)
+            QCOMPARE(moduleBias1(h), 140);
+        // Written as chosen: no alert afterwards that the record could not be added.
+        QCOMPARE(h.alerts.asked.size(), asksFirst ? 2 : 1);
+    }
+    // The history is never written to, whatever the answer.
+    if (fifo)
+        QVERIFY(QFileInfo(history).isFile() == false && QFileInfo::exists(history));
+    else
+        QCOMPARE(h.readHomeFile(kHistory), notUtf8);
+    QCOMPARE(otherFiles(h.home.path(), {kHex, kHistory, QStringLiteral("backup.hex")}), QStringList());
     int told = 0;
-    for (const QString &line : t.h.systemLogLines)
-        told += line.contains(t.h.homeFile(kHistory)) && line.contains(QStringLiteral("UTF-8"));
+    for (const QString &line : h.systemLogLines)
+        told += line.contains(history) && line.startsWith(QStringLiteral("Save(1): "));
     QCOMPARE(told, 1);
 }
 

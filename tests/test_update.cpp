@@ -54,7 +54,7 @@ private slots:
     void saveDuringARunStopsItAndProgramsNothing();
     void resettingSendsTheImageUnchanged();
     void unwritableHexFileStopsBeforeAnythingChanges();
-    void historyNotUtf8IsLeftAloneAndTheUpdateGoesOn();
+    void historyNotUtf8IsLeftAloneAndTheUpdateGoesOnWhenChosen();
     void historyWriteFailureIsSaidAndTheUpdateGoesOn();
     void namesAreWrittenAsUtf8WithoutSeparators();
     void seedingAtStartUp_data();
@@ -179,15 +179,17 @@ void TestUpdate::unwritableHexFileStopsBeforeAnythingChanges()
     QCOMPARE(t.h.moduleBytes(), module);
 }
 
-void TestUpdate::historyNotUtf8IsLeftAloneAndTheUpdateGoesOn()
+void TestUpdate::historyNotUtf8IsLeftAloneAndTheUpdateGoesOnWhenChosen()
 {
     Connected t(false);
     const QByteArray notUtf8 = QByteArray(kDefaultRecord) + "\xC3\x28 broken\n";
     t.h.writeHomeFile(kHistory, notUtf8);
     QVERIFY(t.h.connectModule());
     t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.h.alerts.answers = {0}; // asked whether to write without a record: yes
     t.save();
-    QCOMPARE(t.h.alerts.asked.size(), 1); // the write has no record, and says so
+    QCOMPARE(t.h.alerts.asked.size(), 1);
+    QVERIFY(t.h.alerts.asked[0].message.contains(QStringLiteral("cannot take this write's record")));
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.h.readHomeFile(kHistory), notUtf8);
     QCOMPARE(word(t.h.moduleBytes(), 0), 140);

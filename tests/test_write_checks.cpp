@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kHistory = QStringLiteral("halvorix.txt");
@@ -440,6 +442,43 @@ private slots:
             return check && check->result == WriteCheck::Verified;
         }));
         QCOMPARE(h.systemLogLines.filter(QStringLiteral("Backup:")).size(), 1);
+        QVERIFY(h.alerts.asked.isEmpty());
+    }
+
+    // A verification log that cannot take a line is said in the status bar and the system log;
+    // the write goes on and is verified.
+    void aLostLogLineIsSaidAndStopsNothing_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("log is a folder") << false;
+        QTest::newRow("log is a named pipe") << true;
+    }
+    void aLostLogLineIsSaidAndStopsNothing()
+    {
+        QFETCH(bool, fifo);
+        AppHarness h;
+        h.controller->setRestrictions(Restrictions::none());
+        const QString log = h.homeFile(QStringLiteral(".local/share/Halvorix/verification.log"));
+        QVERIFY(QDir().mkpath(QFileInfo(log).path()));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(log));
+        h.start();
+        QVERIFY(h.connectModule());
+        QLabel *notice = h.controller->safeguards().logLabel();
+        QVERIFY(notice->isHidden());
+        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
+        h.controller->device().doSave(h.controller->device().btnSave.widget());
+        QVERIFY(AppHarness::waitUntil([&] {
+            const auto &check = h.controller->session().lastCheck();
+            return check && check->result == WriteCheck::Verified;
+        }));
+        QVERIFY(!notice->isHidden());
+        QCOMPARE(notice->text(), QStringLiteral("Write outcome not logged"));
+        QVERIFY2(notice->toolTip().contains(log), qPrintable(notice->toolTip()));
+        QVERIFY(h.controller->safeguards().backupLabel()->isHidden());
+        QVERIFY(!h.systemLogLines.filter(QStringLiteral("Verify: ")).isEmpty());
         QVERIFY(h.alerts.asked.isEmpty());
     }
 

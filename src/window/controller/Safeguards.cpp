@@ -63,7 +63,7 @@ std::optional<QString> entryKey(const QString &entry)
 } // namespace
 
 Safeguards::Safeguards(HalvorixAppDelegate &controller)
-    : QObject(&controller), c_(controller), verifyLabel_(new QLabel), backupLabel_(new QLabel)
+    : QObject(&controller), c_(controller), verifyLabel_(new QLabel), backupLabel_(new QLabel), logLabel_(new QLabel)
 {
     MainWindow *window = c_.window();
     verifyLabel_->setObjectName(QStringLiteral("lblVerify"));
@@ -72,6 +72,10 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
     backupLabel_->setObjectName(QStringLiteral("lblBackupProblem"));
     backupLabel_->setAccessibleName(tr("Backup problem"));
     backupLabel_->setHidden(true);
+    logLabel_->setObjectName(QStringLiteral("lblLogProblem"));
+    logLabel_->setAccessibleName(tr("Verification log problem"));
+    logLabel_->setHidden(true);
+    window->statusBar()->addPermanentWidget(logLabel_);
     window->statusBar()->addPermanentWidget(backupLabel_);
     window->statusBar()->addPermanentWidget(verifyLabel_);
 
@@ -93,6 +97,12 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
         backupLabel_->setText(tr("Backup not kept"));
         backupLabel_->setToolTip(text);
         backupLabel_->setHidden(false);
+    });
+    // A write's outcome that the log did not take is not marked in the history after a restart.
+    connect(&session, &ModuleSession::logProblem, this, [this](const QString &text) {
+        logLabel_->setText(tr("Write outcome not logged"));
+        logLabel_->setToolTip(text);
+        logLabel_->setHidden(false);
     });
 }
 
@@ -238,8 +248,8 @@ bool Safeguards::writeImageFile(const BackupRead &read, const QString &source, c
     if (!c_.edits().mayDiscardEdits())
         return false;
     // Checked as Save checks, with the tube types drafted.
-    const WriteRequest request{*read.image, {c_.draft().ampName(), notes},
-                               {c_.device().settingsInWindow().tubeType, c_.restrictions()}, counters};
+    WriteRequest request{*read.image, {c_.draft().ampName(), notes},
+                         {c_.device().settingsInWindow().tubeType, c_.restrictions()}, counters};
     const PreparedWrite prepared = c_.session().prepareWrite(request);
     if (!prepared.verdict.ok()) {
         c_.alerts().show(tr("Halvorix"), prepared.verdict.message);
@@ -252,6 +262,7 @@ bool Safeguards::writeImageFile(const BackupRead &read, const QString &source, c
         return false;
     // The draft holds what goes, marked until the read-back shows the module holds it.
     c_.draft().takeImage(prepared.image);
+    request.text.keep = writes.recordText().keep; // as the technician chose when the history cannot take it
     writes.finishUpdate(c_.session().write(request));
     c_.device().showImage(2);
     return true;

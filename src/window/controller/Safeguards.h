@@ -1,6 +1,6 @@
 #pragma once
 // The window's side of write verification and backups: the verification indicator beside the
-// status line, the alert for a write the module did not take, the marks on history records
+// status line, the notices of a backup or a log line not kept, the alert for a write the module did not take, the marks on history records
 // whose write failed or was not verified, the Backups window, and the confirmation that every
 // restore asks before it writes.
 #include "session/Backups.h"
@@ -36,6 +36,7 @@ public:
 
     QLabel *verifyLabel() const { return verifyLabel_; }
     QLabel *backupLabel() const { return backupLabel_; }
+    QLabel *logLabel() const { return logLabel_; }
     // The mark the history list shows on a row: empty when the record's write was verified or
     // is not in the verification log.
     QString markFor(int row) const;
@@ -51,6 +52,7 @@ private:
     HalvorixAppDelegate &c_;
     QLabel *verifyLabel_;
     QLabel *backupLabel_;
+    QLabel *logLabel_;
     HistoryMarkDelegate *marks_;
     QHash<QString, WriteCheck::Result> outcomes_;
     QPointer<BackupsWindow> backupsWindow_;

@@ -8,6 +8,7 @@
 
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
+#include "history/HistoryFile.h"
 #include "settings/Validation.h"
 #include "ui/Alerts.h"
 
@@ -55,7 +56,7 @@ QString WriteSteps::load2Record(int) const
 
 RecordText WriteSteps::recordText() const
 {
-    return {app_.draft().ampName(), app_.draft().notes()};
+    return {app_.draft().ampName(), app_.draft().notes(), withRecord_};
 }
 
 EepromImage WriteSteps::moduleImage() const
@@ -63,9 +64,33 @@ EepromImage WriteSteps::moduleImage() const
     return app_.session().lastRead().value_or(app_.session().image());
 }
 
+bool WriteSteps::decideRecord()
+{
+    const QString &historyFile = app_.session().files().historyFile;
+    const InsertOutcome check = historyTakesRecord(historyFile);
+    withRecord_ = true;
+    if (check.ok())
+        return true;
+    // The module would be programmed with no record of it: asked first, and Esc does not write.
+    const int answer = app_.alerts().run({QStringLiteral("Halvorix"),
+                                          QStringLiteral("The history file %1 cannot take this write's record: %2.").arg(historyFile, check.error),
+                                          QStringLiteral("Don't Write"), QStringLiteral("Write Without Record"),
+                                          QStringLiteral("The module can be written all the same, with no record of it in the history."), 1});
+    if (answer == 1) {
+        systemLog(QStringLiteral("Save(1): nothing sent, the history file %1 cannot take a record: %2\n").arg(historyFile, check.error));
+        return false;
+    }
+    systemLog(QStringLiteral("Save(1): written without a record, as chosen; the history file %1 cannot take one: %2\n")
+                  .arg(historyFile, check.error));
+    withRecord_ = false;
+    return true;
+}
+
 bool WriteSteps::beginUpdate()
 {
     if (!writeProbe(QStringLiteral("Save")))
+        return false;
+    if (!decideRecord())
         return false;
     app_.device().enableActions(false);
     app_.logIT(QStringLiteral("Save(1): Trying to save ... \n"));
@@ -80,6 +105,7 @@ bool WriteSteps::beginUpdate()
 void WriteSteps::finishUpdate(const WriteOutcome &outcome)
 {
     updating_ = false;
+    withRecord_ = true;
     const QString &historyFile = app_.session().files().historyFile;
     if (outcome.result == WriteOutcome::Refused) {
         // Nothing was written or sent: the module is read again, so the window shows what it holds.
@@ -92,7 +118,7 @@ void WriteSteps::finishUpdate(const WriteOutcome &outcome)
                                                .arg(app_.session().files().hexFile, outcome.hexError));
         return;
     }
-    if (!outcome.record.ok()) {
+    if (!outcome.record.ok() && outcome.record.result != InsertOutcome::NotAsked) {
         // The module is written all the same; the technician must know the write has no record.
         app_.alerts().show(QStringLiteral("Error"), QStringLiteral("Could not add the record to the history file %1: %2")
                                                .arg(historyFile, outcome.record.error));

@@ -1,7 +1,8 @@
 #pragma once
 // The steps every write from the window goes through, whichever control started it (Save, a
-// counter reset, the amplifier name, a restore, a backup): the write probe, "Updating Device"
-// and the pause, then what the session's write outcome leaves to show.
+// counter reset, the amplifier name, a restore, a backup): the write probe, the question when
+// the history cannot take the record, "Updating Device" and the pause, then what the session's
+// write outcome leaves to show.
 #include "session/ModuleSession.h"
 
 #include <QString>
@@ -14,7 +15,8 @@ public:
     explicit WriteSteps(HalvorixAppDelegate &app) : app_(app) {}
 
     // Everything a write does in the window before the session sends the image; false when
-    // the write probe failed (its alert has been shown).
+    // the write probe failed (its alert has been shown) or the history cannot take the write's
+    // record and the technician chose not to write without one.
     bool beginUpdate();
     // After the session's write: the hex file's and the history's problems, and the listing.
     void finishUpdate(const WriteOutcome &outcome);
@@ -25,7 +27,8 @@ public:
     // The module as last read (the session's working image before any read): what a write of
     // no new settings sends, and what a Save stores its settings over.
     EepromImage moduleImage() const;
-    // The amplifier name and notes a write's history record carries.
+    // The amplifier name and notes a write's history record carries, and whether the begun
+    // update adds a record at all.
     RecordText recordText() const;
     // The history record a write of the session's working image would add now.
     QString load2Record(int ignored) const;
@@ -34,6 +37,11 @@ public:
     bool writeProbe(const QString &stage);
 
 private:
+    // Before anything is sent: whether the history can take the record, and when it cannot,
+    // the technician's choice. False: nothing is to be written.
+    bool decideRecord();
+
     HalvorixAppDelegate &app_;
     bool updating_ = false;
+    bool withRecord_ = true; // false: the begun update was chosen to be written without a record
 };
