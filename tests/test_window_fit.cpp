@@ -36,6 +36,9 @@ private slots:
         h.window->resize(size.isEmpty() ? screen.size() : size.boundedTo(screen.size()));
         h.window->move(screen.topLeft());
         settleLayouts();
+        // A minimum larger than the size asked for would keep the window wider than the screen.
+        if (size != QSize(1, 1))
+            QCOMPARE(h.window->size(), size.isEmpty() ? screen.size() : size);
         const QStringList faults = windowFaults(h.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }

@@ -16,9 +16,13 @@ private slots:
         QCOMPARE(qApp->primaryScreen()->size(), QSize(911, 512));
         AppHarness h;
         h.start();
-        QVERIFY(h.connectModule());
-        fitToScreen(h.window.get());
+        // The first window as the start-up sized it, on the start page, before anything is read.
         h.window->show();
+        settleLayouts();
+        const QRect screen = h.window->screen()->availableGeometry();
+        QVERIFY2(screen.contains(h.window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(h.window->width()).arg(h.window->height()).arg(screen.width()).arg(screen.height())));
+        QVERIFY(h.connectModule());
         settleLayouts();
         for (int page : {0, 1, 2}) {
             h.controller->tabMain.selectTabViewItemAtIndex(page);

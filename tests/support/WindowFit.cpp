@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 void useScreen(QSize pixels, const QByteArray &scale)
 {
@@ -55,6 +56,36 @@ void checkLayout(const QLayout *layout, const QWidget *window, QStringList &faul
     }
 }
 
+// The form's own widgets (those with a name) that their parent cuts off: a part of one lies
+// outside the widget it is drawn in. The device page's content may run below its area, which
+// scrolls, but not past its sides.
+QStringList clippedWidgets(const QWidget *window, const QScrollArea *scroll)
+{
+    QStringList faults;
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        const QWidget *parent = widget->parentWidget();
+        if (!parent || widget->isWindow() || !shown(widget, window) || widget->objectName().isEmpty()
+            || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QRect room = parent->rect();
+        const QRect where = widget->geometry();
+        const bool scrolls = scroll && widget == scroll->widget();
+        const bool fits = scrolls ? where.left() >= room.left() && where.right() <= room.right() : room.contains(where);
+        if (!fits)
+            faults.append(QStringLiteral("%1 (%2,%3 %4x%5) is cut off by %6 (%7x%8)")
+                              .arg(widget->objectName())
+                              .arg(where.x())
+                              .arg(where.y())
+                              .arg(where.width())
+                              .arg(where.height())
+                              .arg(parent->objectName().isEmpty() ? QString::fromLatin1(parent->metaObject()->className())
+                                                                  : parent->objectName())
+                              .arg(room.width())
+                              .arg(room.height()));
+    }
+    return faults;
+}
+
 } // namespace
 
 QStringList windowFaults(MainWindow *window)
@@ -78,6 +109,16 @@ QStringList windowFaults(MainWindow *window)
     }
     if (scroll && shown(scroll, window) && !inside.contains(QRect(scroll->mapTo(window, QPoint(0, 0)), scroll->size())))
         faults.append(QStringLiteral("the device page's scroll area is outside the window"));
+    if (scroll && shown(scroll, window)) {
+        // The page scrolls up and down only: its content is as wide as the area shows.
+        if (scroll->horizontalScrollBar()->isVisible())
+            faults.append(QStringLiteral("the device page scrolls sideways"));
+        if (scroll->widget()->width() > scroll->viewport()->width())
+            faults.append(QStringLiteral("the device page's content (%1 px) is wider than its area (%2 px)")
+                              .arg(scroll->widget()->width())
+                              .arg(scroll->viewport()->width()));
+    }
+    faults += clippedWidgets(window, scroll);
     const QRect screen = window->screen()->availableGeometry();
     if (!screen.contains(window->geometry()))
         faults.append(QStringLiteral("the window (%1x%2) is larger than the screen (%3x%4)")

@@ -14,6 +14,7 @@ void settleLayouts();
 
 // What is wrong with the window as it is laid out now, one line per fault: sibling widgets of
 // one layout that overlap, a shown label narrower than its text, a button outside the window
-// (one inside the device page's scroll area counts when the area can scroll to it), the
-// window outside the screen's free area.
+// (one inside the device page's scroll area counts when the area can scroll to it), a named
+// widget its parent cuts off, the device page scrolling sideways, the window outside the
+// screen's free area.
 QStringList windowFaults(MainWindow *window);

@@ -198,6 +198,7 @@ void HalvorixAppDelegate::awakeFromNib()
     programmerStart_->check();
     tabMain.selectTabViewItemAtIndex(1);
     link_->sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
+    refreshLayouts(window_);
     if (!windowmemory::restore(*this, window_))
         fitToScreen(window_);
 }

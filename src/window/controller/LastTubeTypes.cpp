@@ -44,8 +44,8 @@ LastTubeTypes::LastTubeTypes(HalvorixAppDelegate &app, MainWindow *window)
     button_->setObjectName(QStringLiteral("btnLastTubeTypes"));
     button_->setToolTip(tr("The tube types of this module's last write from this program"));
     button_->hide();
-    // Beside the tube types, where the rows below have their Individual toggles.
-    window->ui.layoutTubes->addWidget(button_, 1, 9);
+    // In the row left free under the tube types, across the tubes' columns.
+    window->ui.layoutTubes->addWidget(button_, 2, 1, 1, 8, Qt::AlignLeft);
     QWidget::setTabOrder(window->ui.cbTubeType4, button_);
     connect(button_, &QPushButton::clicked, this, &LastTubeTypes::use);
     ModuleSession &session = app_.session();

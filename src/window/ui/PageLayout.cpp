@@ -14,6 +14,22 @@ QSize ContentScrollArea::sizeHint() const
     return content + QSize(frame + verticalScrollBar()->sizeHint().width(), frame);
 }
 
+QSize ContentScrollArea::minimumSizeHint() const
+{
+    // Never narrower than the content can be: the page scrolls up and down, never sideways.
+    const int frame = 2 * frameWidth();
+    const int content = widget() ? widget()->minimumSizeHint().width() : 0;
+    return {content + frame + verticalScrollBar()->sizeHint().width(), QScrollArea::minimumSizeHint().height()};
+}
+
+bool ContentScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content's new minimum becomes the area's own, so the window's layout follows it.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
 void scrollDevicePage(Ui::MainWindow &ui)
 {
     // The boxes go into the scroll area; the buttons' row stays below it, and the room a tall
@@ -31,7 +47,7 @@ void scrollDevicePage(Ui::MainWindow &ui)
     scroll->setObjectName(QStringLiteral("deviceScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     scroll->setWidget(content);
     ui.layoutDevice->insertWidget(0, scroll);
@@ -40,18 +56,31 @@ void scrollDevicePage(Ui::MainWindow &ui)
     ui.layoutDevice->addItem(ui.spacerDevice);
 }
 
+void refreshLayouts(QWidget *window)
+{
+    // Before a window is first shown its widgets count as hidden, and a hidden widget's change
+    // of size does not reach its parent's layout: every layout is asked again, and the
+    // pending requests are run, so the window's minimum is that of its pages as they are now.
+    window->ensurePolished();
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        child->updateGeometry();
+        if (QLayout *layout = child->layout())
+            layout->invalidate();
+    }
+    if (QLayout *layout = window->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
 void fitToScreen(QWidget *window)
 {
     const QScreen *screen = window->screen();
     if (!screen)
         return;
-    // The layout's minimum as the pages are now: the nested layouts' pending requests first,
-    // or the window's minimum is that of their last layout.
-    window->ensurePolished();
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (QLayout *layout = window->layout())
-        layout->activate();
+    refreshLayouts(window);
     const QRect free = screen->availableGeometry();
     // The frame the window manager adds is not known before the window is shown: leave room for it.
     const QSize room = free.size() - QSize(16, 48);

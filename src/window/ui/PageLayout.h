@@ -10,16 +10,24 @@ class MainWindow;
 }
 
 // A scroll area that asks for the whole of its content's size, so the page shows all of it
-// when there is room and scrolls only when there is not.
+// when there is room and scrolls down when there is not; it is never narrower than its
+// content's minimum, so it never scrolls sideways.
 class ContentScrollArea : public QScrollArea
 {
     Q_OBJECT
 public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 void scrollDevicePage(Ui::MainWindow &ui);
+
+// Lays the window out again from its widgets as they are now, as its first show would not.
+void refreshLayouts(QWidget *window);
 
 // Shrinks the window to the screen's free area when it is larger (never below its layout's
 // minimum), and centres it there.
