@@ -14,6 +14,7 @@
 #include "controller/Safeguards.h"
 #include "controller/UnsentEdits.h"
 #include "controller/WindowMemory.h"
+#include "controller/WriteGuard.h"
 #include "controller/WriteSteps.h"
 #include "memory/EepromView.h"
 #include "base/SystemLog.h"
@@ -52,6 +53,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     connect(history_.get(), &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
     bindMenus();
     safeguards_ = new Safeguards(*this);
+    writeGuard_ = new WriteGuard(*this);
     new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
     new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
     installEepromView();
@@ -213,6 +215,9 @@ bool HalvorixAppDelegate::windowShouldClose()
 
 bool HalvorixAppDelegate::requestQuit()
 {
+    // A write in progress is finished and read back first; the quit then comes by itself.
+    if (!writeGuard_->mayQuitNow())
+        return false;
     if (!edits_->mayDiscardEdits())
         return false;
     if (applicationShouldTerminate() == TerminateReply::Cancel)

@@ -272,8 +272,8 @@ BackupsWindow *Safeguards::showBackups()
 {
     if (!backupsWindow_) {
         backupsWindow_ = new BackupsWindow(c_.session(), c_.window());
-        connect(backupsWindow_, &BackupsWindow::writeRequested, this, [this](const QString &path) {
-            if (restoreBackup(path))
+        connect(backupsWindow_, &BackupsWindow::writeRequested, this, [this](const QString &path, CounterRule counters) {
+            if (restoreBackup(path, counters))
                 backupsWindow_->close();
         });
     }
