@@ -303,5 +303,6 @@ private:
     std::optional<WriteCheck> lastCheck_;
     verificationlog::Index logIndex_;
     bool backupProblemSaid_ = false;
+    LastBackup lastBackup_;
     QList<std::function<void()>> afterWrite_;
 };
