@@ -173,7 +173,6 @@ void HalvorixAppDelegate::awakeFromNib()
         device_->txtFT.setEditable(false);
         device_->txtFT.setBezeled(false);
         device_->btnEditFC.setHidden(true);
-        history_->btnRestore.setHidden(true);
     }
     device_->guide().refresh();
     session_.setFiles(SessionFiles::inHome());

@@ -113,6 +113,7 @@ private:
     void bindMenus();
     bool installDesktopActions(); // Edit menu undo/redo and standard shortcuts, run as the controller is built
     void installKeyboard();       // tab order, page keys, minimum size
+    void joinKeyboard();          // the tab order and undo keys over the controls built so far
     void installEepromView();     // Module > EEPROM...
 
     MainWindow *window_;

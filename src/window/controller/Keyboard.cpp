@@ -4,6 +4,7 @@
 
 #include "controller/HistoryPage.h"
 
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 
 #include <QAction>
@@ -15,6 +16,18 @@
 
 namespace {
 constexpr int kHistoryPage = 2;
+
+// Top to bottom, left to right, as the device page reads; Tab goes on into the history page's
+// controls only when that page is shown, and wraps from the last control to the first.
+constexpr const char *kTabOrder[] = {
+    "sleuthButton", "txtAmpName", "btnEditAmpName", "btnSaveAmpName", "txtNotes", "cbTubeType1",
+    "cbTubeType2",  "cbTubeType3", "cbTubeType4",  "btnLastTubeTypes", "txtBCAP1", "txtBCAP2",
+    "txtBCAP3",     "txtBCAP4",   "btnIndBCAP",     "txtBCI1",        "txtBCI2",  "txtBCI3",
+    "txtBCI4",      "btnIndBCI",  "txtFC1",         "txtFC2",         "btnEditFC", "txtFT",
+    "txtAT",        "btnResetTSH", "btnResetDWA",   "btnResetF1",     "btnResetF2", "btnResetF3",
+    "btnResetF4",   "btnRefresh", "btnHistory",     "btnDisconnect",  "btnSave",  "cbDeviceID",
+    "btnFilter",    "tableView",  "btnBack",        "btnRefresh2",    "btnRestore",
+};
 
 // Keeps a field from taking Undo and Redo for itself, so their shortcuts reach the actions.
 class UndoKeysPass : public QObject
@@ -36,23 +49,34 @@ public:
 };
 } // namespace
 
+void HalvorixAppDelegate::joinKeyboard()
+{
+    // The order over the controls built so far; a page built later joins it then.
+    QList<QWidget *> order;
+    for (const char *name : kTabOrder)
+        if (auto *widget = window_->findChild<QWidget *>(QLatin1StringView(name)))
+            order.append(widget);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    // Undo and Redo in a text field step through the program's edits, not the field's own
+    // typing history (which would go back through earlier reads): the field lets the keys pass
+    // to the Edit menu's actions.
+    QObject *undoKeys = window_->findChild<QObject *>(QStringLiteral("undoKeysPass"), Qt::FindDirectChildrenOnly);
+    if (!undoKeys) {
+        undoKeys = new UndoKeysPass(window_);
+        undoKeys->setObjectName(QStringLiteral("undoKeysPass"));
+    }
+    for (QLineEdit *field : window_->findChildren<QLineEdit *>())
+        field->installEventFilter(undoKeys);
+}
+
 void HalvorixAppDelegate::installKeyboard()
 {
     Ui::MainWindow &ui = window_->ui;
-    // Top to bottom, left to right, as the device page reads; Tab goes on into the history page's
-    // controls only when that page is shown, and wraps from the last control to the first.
-    const QList<QWidget *> order{
-        ui.sleuthButton, ui.txtAmpName,  ui.btnEditAmpName, ui.btnSaveAmpName, ui.txtNotes,
-        ui.cbTubeType1,  ui.cbTubeType2, ui.cbTubeType3,    ui.cbTubeType4,    ui.txtBCAP1,
-        ui.txtBCAP2,     ui.txtBCAP3,    ui.txtBCAP4,       ui.btnIndBCAP,     ui.txtBCI1,
-        ui.txtBCI2,      ui.txtBCI3,     ui.txtBCI4,        ui.btnIndBCI,      ui.txtFC1,
-        ui.txtFC2,       ui.btnEditFC,   ui.txtFT,          ui.txtAT,          ui.btnResetTSH,
-        ui.btnResetDWA,  ui.btnResetF1,  ui.btnResetF2,     ui.btnResetF3,     ui.btnResetF4,
-        ui.btnRefresh,   ui.btnHistory,  ui.btnDisconnect,  ui.btnSave,        ui.cbDeviceID,
-        ui.btnFilter,    ui.tableView,   ui.btnBack,        ui.btnRefresh2,    ui.btnRestore,
-    };
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    joinKeyboard();
+    // A page built later joins the tab order and the undo keys then.
+    connect(&history_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
 
     // The pages are changed by the window's buttons; the hidden tab bar takes no focus, so Tab
     // wraps from the last control to the first.
@@ -78,13 +102,6 @@ void HalvorixAppDelegate::installKeyboard()
     auto *altLeft = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), ui.tabHistory, nullptr, nullptr,
                                   Qt::WidgetWithChildrenShortcut);
     connect(altLeft, &QShortcut::activated, this, back);
-
-    // Undo and Redo in a text field step through the program's edits, not the field's own
-    // typing history (which would go back through earlier reads): the field lets the keys pass
-    // to the Edit menu's actions.
-    auto *undoKeys = new UndoKeysPass(window_);
-    for (QLineEdit *field : window_->findChildren<QLineEdit *>())
-        field->installEventFilter(undoKeys);
 
     // The window's minimum size is its layout's (no fixed minimum overrides it), so it grows
     // with what the page shows and nothing overlaps or is cut below it.
