@@ -10,7 +10,12 @@
 
 namespace {
 
-QPushButton *lastTypes(const AppHarness &h) { return h.window->findChild<QPushButton *>(QStringLiteral("btnLastTubeTypes")); }
+// The button on the device page, built for the look if it was not shown yet.
+QPushButton *lastTypes(const AppHarness &h)
+{
+    h.buildPages();
+    return h.window->findChild<QPushButton *>(QStringLiteral("btnLastTubeTypes"));
+}
 
 QList<int> shownTypes(const AppHarness &h)
 {

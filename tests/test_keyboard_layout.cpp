@@ -4,6 +4,7 @@
 // and the programmer's raw commands under Advanced with a question before programming.
 #include "history/HistoryPanel.h"
 #include "support/AppHarness.h"
+#include "ui/FormPage.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -60,7 +61,7 @@ private slots:
         QCOMPARE(first, c.device().txtNotes.widget());
 
         QList<QWidget *> expected;
-        for (QWidget *w : h.window->ui.pageDevice->findChildren<QWidget *>())
+        for (QWidget *w : h.device().page().content()->findChildren<QWidget *>())
             if (takesTab(w))
                 expected.append(w);
         QVERIFY(expected.contains(c.device().btnEditAmpName.widget()));
@@ -94,7 +95,7 @@ private slots:
         h.start();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         QVERIFY(h.connectModule());
-        h.window->ui.btnHistory->click();
+        h.device().btnHistory.button()->click();
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         h.history().tableView.listView()->setFocus();
         QTest::keySequence(h.history().tableView.listView(), key);
@@ -180,7 +181,7 @@ private slots:
         h.window->resize(100, 100);
         settleLayouts();
         QVERIFY(h.window->width() > 100 && h.window->height() > 100);
-        for (QGridLayout *grid : h.window->ui.pageDevice->findChildren<QGridLayout *>()) {
+        for (QGridLayout *grid : h.device().page().content()->findChildren<QGridLayout *>()) {
             QList<QWidget *> shown;
             for (int i = 0; i < grid->count(); ++i)
                 if (QWidget *w = grid->itemAt(i)->widget(); w && w->isVisible())
@@ -200,7 +201,7 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(h.connectModule());
-        h.window->ui.btnHistory->click();
+        h.device().btnHistory.button()->click();
         h.window->resize(100, 100);
         settleLayouts();
         const QSize smallest = h.window->size();
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(h.history().btnBack.button()->size(), back);
         h.history().btnBack.button()->click();
         settleLayouts();
-        QCOMPARE(h.window->ui.btnSave->width(), h.window->ui.btnSave->sizeHint().width());
+        QCOMPARE(h.device().btnSave.button()->width(), h.device().btnSave.button()->sizeHint().width());
     }
 
     // Ctrl+Z and Ctrl+Shift+Z in a field step through the program's edits, down to what was
@@ -227,7 +228,7 @@ private slots:
         h.start();
         h.controller->setRestrictions(Restrictions::none());
         QVERIFY(h.connectModule());
-        QLineEdit *bias = h.window->ui.txtAT;
+        QLineEdit *bias = h.device().txtAT.lineEdit();
         bias->setFocus();
         bias->selectAll();
         QTest::keyClicks(bias, QStringLiteral("70"));

@@ -2,6 +2,7 @@
 // and the Connect button's Enter.
 #include "controller/HalvorixAppDelegate.h"
 
+#include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
 
 #include "ui/FormPage.h"
@@ -76,6 +77,7 @@ void HalvorixAppDelegate::installKeyboard()
     Ui::MainWindow &ui = window_->ui;
     joinKeyboard();
     // A page built later joins the tab order and the undo keys then.
+    connect(&device_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
     connect(&history_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
 
     // The pages are changed by the window's buttons; the hidden tab bar takes no focus, so Tab

@@ -1,6 +1,6 @@
 #include "ui/PageLayout.h"
 
-#include "ui_MainWindow.h"
+#include "ui_DevicePage.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -30,7 +30,7 @@ bool ContentScrollArea::eventFilter(QObject *watched, QEvent *event)
     return QScrollArea::eventFilter(watched, event);
 }
 
-void scrollDevicePage(Ui::MainWindow &ui)
+void scrollDevicePage(Ui::DeviceForm &ui)
 {
     // The boxes go into the scroll area; the buttons' row stays below it, and the room a tall
     // window has is left below the buttons, so they stand right under the settings.
@@ -43,7 +43,7 @@ void scrollDevicePage(Ui::MainWindow &ui)
         ui.layoutDevice->removeWidget(box);
         boxes->addWidget(box);
     }
-    auto *scroll = new ContentScrollArea(ui.pageDevice);
+    auto *scroll = new ContentScrollArea(ui.layoutDevice->parentWidget());
     scroll->setObjectName(QStringLiteral("deviceScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -6,7 +6,7 @@
 
 class QWidget;
 namespace Ui {
-class MainWindow;
+class DeviceForm;
 }
 
 // A scroll area that asks for the whole of its content's size, so the page shows all of it
@@ -24,7 +24,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-void scrollDevicePage(Ui::MainWindow &ui);
+void scrollDevicePage(Ui::DeviceForm &ui);
 
 // Lays the window out again from its widgets as they are now, as its first show would not.
 void refreshLayouts(QWidget *window);
