@@ -69,6 +69,8 @@ void BusyIndicator::showNote(const QString &note)
     note_->setText(note);
     note_->setToolTip(note);
     note_->setHidden(note.isEmpty());
+    if (!note.isEmpty())
+        show(); // a note is seen even while the step is too young to be shown
 }
 
 void BusyIndicator::reserveFor(const QStringList &steps)
