@@ -5,6 +5,7 @@
 #include "controller/HistoryPage.h"
 
 #include "ui/MainWindow.h"
+#include "ui/PageLayout.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -39,18 +40,12 @@ public:
 void HalvorixAppDelegate::installKeyboard()
 {
     Ui::MainWindow &ui = window_->ui;
-    // Top to bottom, left to right, as the device page reads; Tab goes on into the history page's
-    // controls only when that page is shown, and wraps from the last control to the first.
-    const QList<QWidget *> order{
-        ui.sleuthButton, ui.txtAmpName,  ui.btnEditAmpName, ui.btnSaveAmpName, ui.txtNotes,
-        ui.cbTubeType1,  ui.cbTubeType2, ui.cbTubeType3,    ui.cbTubeType4,    ui.txtBCAP1,
-        ui.txtBCAP2,     ui.txtBCAP3,    ui.txtBCAP4,       ui.btnIndBCAP,     ui.txtBCI1,
-        ui.txtBCI2,      ui.txtBCI3,     ui.txtBCI4,        ui.btnIndBCI,      ui.txtFC1,
-        ui.txtFC2,       ui.btnEditFC,   ui.txtFT,          ui.txtAT,          ui.btnResetTSH,
-        ui.btnResetDWA,  ui.btnResetF1,  ui.btnResetF2,     ui.btnResetF3,     ui.btnResetF4,
-        ui.btnRefresh,   ui.btnHistory,  ui.btnDisconnect,  ui.btnSave,        ui.cbDeviceID,
-        ui.btnFilter,    ui.tableView,   ui.btnBack,        ui.btnRefresh2,    ui.btnRestore,
-    };
+    // Connect, then the device page row by row as it is laid out, left to right; Tab goes on
+    // into the history page's controls only when that page is shown, and wraps from the last
+    // control to the first.
+    QList<QWidget *> order{ui.sleuthButton};
+    order += readingOrder(ui.layoutDevice);
+    order += {ui.cbDeviceID, ui.btnFilter, ui.tableView, ui.btnBack, ui.btnRefresh2, ui.btnRestore};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 

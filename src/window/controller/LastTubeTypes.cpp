@@ -46,7 +46,6 @@ LastTubeTypes::LastTubeTypes(HalvorixAppDelegate &app, MainWindow *window)
     button_->hide();
     // In the row left free under the tube types, across the tubes' columns.
     window->ui.layoutTubes->addWidget(button_, 2, 1, 1, 8, Qt::AlignLeft);
-    QWidget::setTabOrder(window->ui.cbTubeType4, button_);
     connect(button_, &QPushButton::clicked, this, &LastTubeTypes::use);
     ModuleSession &session = app_.session();
     connect(&session, &ModuleSession::imageRead, this, &LastTubeTypes::offer);

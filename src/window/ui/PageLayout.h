@@ -4,6 +4,7 @@
 // fitted to the screen it opens on.
 #include <QScrollArea>
 
+class QLayout;
 class QWidget;
 namespace Ui {
 class MainWindow;
@@ -25,6 +26,10 @@ protected:
 };
 
 void scrollDevicePage(Ui::MainWindow &ui);
+
+// The controls Tab stops at, in the order a page laid out by this layout reads: a grid row by
+// row, left to right, nested layouts and a scroll area's content where they stand.
+QList<QWidget *> readingOrder(const QLayout *layout);
 
 // Lays the window out again from its widgets as they are now, as its first show would not.
 void refreshLayouts(QWidget *window);
