@@ -77,6 +77,12 @@ private slots:
     {
         AppHarness h;
         h.start();
+        // A record of the module, so the walk of the file lists its device.
+        h.controller->setRestrictions(Restrictions::none());
+        QVERIFY(h.connectModule());
+        h.device().btnSave.button()->click();
+        QVERIFY(h.waitForRun());
+        QCOMPARE(h.alerts.messages(), QStringList());
         h.window->resize(900, 640);
         QDockWidget *pane = h.window->findChild<QDockWidget *>(QStringLiteral("dockProgrammerLog"));
         pane->show();
@@ -87,6 +93,14 @@ private slots:
         QCOMPARE(h.window->size(), QSize(900, 640));
         QVERIFY(h.window->findChild<QDockWidget *>(QStringLiteral("dockProgrammerLog"))->isVisible());
         QCOMPARE(h.history().filterID, QStringLiteral("12345"));
+        // The device list shows the kept filter chosen before the file has been walked, and
+        // still after the walk.
+        QCOMPARE(h.window->ui.cbDeviceID->currentText(), QStringLiteral("12345"));
+        QVERIFY(h.connectModule());
+        h.window->ui.btnHistory->click();
+        QVERIFY(AppHarness::waitUntil([&] { return !h.history().historyScanRunning(); }));
+        QVERIFY(h.window->ui.cbDeviceID->currentText().startsWith(QStringLiteral("12345")));
+        QCOMPARE(h.history().deviceSerials.value(h.history().cbDeviceID.indexOfSelectedItem()), QStringLiteral("12345"));
     }
 };
 

@@ -125,10 +125,11 @@ void HistoryPage::showHistoryBrowse(const HistoryBrowse &browse)
 
 void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
 {
-    // The choice waiting for Filter stays chosen when its device is still listed.
+    // The choice waiting for Filter stays chosen when its device is still listed; with none, the
+    // device the list is narrowed to is shown chosen.
     QComboBox *combo = cbDeviceID.comboBox();
     const int chosen = cbDeviceID.indexOfSelectedItem();
-    const QString chosenSerial = chosen >= 0 ? deviceSerials.value(chosen) : QString();
+    const QString chosenSerial = chosen >= 0 ? deviceSerials.value(chosen) : filterID;
     mycArray = {tr("All devices")};
     deviceSerials = {QString()};
     for (const DeviceEntry &device : devices) {
@@ -137,7 +138,15 @@ void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
     }
     combo->clear();
     combo->addItems(mycArray);
-    cbDeviceID.selectItemAtIndex(chosen >= 0 ? int(deviceSerials.indexOf(chosenSerial)) : -1);
+    cbDeviceID.selectItemAtIndex(chosen >= 0 || !filterID.isEmpty() ? int(deviceSerials.indexOf(chosenSerial)) : -1);
+}
+
+void HistoryPage::restoreFilter(const QString &serial)
+{
+    // Until the walk of the file lists every device (and its amplifier name), the list offers
+    // the kept one, chosen.
+    filterID = serial;
+    showDevices(serial.isEmpty() ? QList<DeviceEntry>{} : QList<DeviceEntry>{{serial, QString()}});
 }
 
 void HistoryPage::showSelectedRecord()

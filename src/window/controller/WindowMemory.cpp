@@ -21,7 +21,7 @@ bool restore(HalvorixAppDelegate &app, MainWindow *window)
 {
     const QSettings settings(programSettingsFile(), QSettings::IniFormat);
     window->restoreState(settings.value(QLatin1StringView(kState)).toByteArray());
-    app.history().filterID = settings.value(QLatin1StringView(kHistoryFilter)).toString();
+    app.history().restoreFilter(settings.value(QLatin1StringView(kHistoryFilter)).toString());
     if (!window->restoreGeometry(settings.value(QLatin1StringView(kGeometry)).toByteArray()))
         return false;
     // A place kept on a screen that is gone is no place to open at.
