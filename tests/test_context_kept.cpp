@@ -1,12 +1,14 @@
 // What the program keeps between starts, in the window against the simulator: the tube types of
 // a module's last write, offered again after a restart by one button that fills them; the
 // window's size, the output pane and the history filter.
+#include "report/ShopSettings.h"
 #include "support/AppHarness.h"
 
 #include <QComboBox>
 #include <QDockWidget>
 #include <QPushButton>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,6 +103,35 @@ private slots:
         QVERIFY(AppHarness::waitUntil([&] { return !h.history().historyScanRunning(); }));
         QVERIFY(h.window->ui.cbDeviceID->currentText().startsWith(QStringLiteral("12345")));
         QCOMPARE(h.history().deviceSerials.value(h.history().cbDeviceID.indexOfSelectedItem()), QStringLiteral("12345"));
+    }
+
+    // A quit with the window as it was opened rewrites (and syncs) no file; a changed size is
+    // written.
+    void aQuitWithNothingChangedWritesNoFile()
+    {
+        const auto fileId = [] {
+            struct stat info{};
+            return ::stat(QFile::encodeName(programSettingsFile()).constData(), &info) == 0
+                       ? std::pair(qint64(info.st_ino), qint64(info.st_mtim.tv_nsec) + qint64(info.st_mtim.tv_sec) * 1000000000)
+                       : std::pair(qint64(-1), qint64(-1));
+        };
+        AppHarness h;
+        h.start();
+        h.window->resize(900, 640);
+        QVERIFY(h.controller->requestQuit());
+        const auto written = fileId();
+        QVERIFY(written.first >= 0);
+
+        h.restart();
+        QVERIFY(h.controller->requestQuit());
+        QCOMPARE(fileId(), written);
+
+        h.restart();
+        h.window->resize(920, 660);
+        QVERIFY(h.controller->requestQuit());
+        QVERIFY(fileId() != written);
+        h.restart();
+        QCOMPARE(h.window->size(), QSize(920, 660));
     }
 };
 
