@@ -38,6 +38,7 @@ private slots:
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
         for (Control *box : {&c.device().boxInfo, &c.device().boxTimer, &c.device().boxFault})
             QVERIFY(!box->isHidden());
+        h.buildPages(); // a page built after the read takes the state the read left
         for (const QString &name : kActionControls)
             QVERIFY2(h.window->findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
         // Equal bias values: common mode for both quantities.

@@ -83,6 +83,7 @@ private slots:
     {
         AppHarness h;
         h.start();
+        h.buildPages();
         for (const QString &name : kActionControls)
             QVERIFY2(!h.window->findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
         QVERIFY(h.window->ui.sleuthButton->isEnabled());
@@ -92,6 +93,7 @@ private slots:
     {
         AppHarness h;
         h.start();
+        h.buildPages();
         for (const bool flag : {true, false}) {
             const QStringList before = look(h, true);
             EnabledChanges changes(h.window.get());

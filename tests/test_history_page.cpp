@@ -80,14 +80,14 @@ QByteArray benchHistory()
 QStringList comboItems(const AppHarness &h)
 {
     QStringList items;
-    for (int i = 0; i < h.window->ui.cbDeviceID->count(); ++i)
-        items.append(h.window->ui.cbDeviceID->itemText(i));
+    for (int i = 0; i < h.history().cbDeviceID.comboBox()->count(); ++i)
+        items.append(h.history().cbDeviceID.comboBox()->itemText(i));
     return items;
 }
 
 QStringList shownRows(const AppHarness &h)
 {
-    const QAbstractItemModel *model = h.window->ui.tableView->model();
+    const QAbstractItemModel *model = h.history().tableView.listView()->model();
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row)
         rows.append(model->index(row, 0).data().toString());
@@ -222,7 +222,7 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"), record(1, "Newest") + records(4));
         h.controller->history().loadFromRecord(0);
         h.window->ui.tabMain->setCurrentIndex(2);
-        QListView *list = h.window->ui.tableView;
+        QListView *list = h.history().tableView.listView();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
         QCoreApplication::processEvents();
 
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(scanned.wait());
         QCOMPARE(comboItems(h), (QStringList{"All devices", "555 - Studio amp", "777 - Bass rig", "888 - Practice amp", "100 - Default"}));
         QCOMPARE(h.controller->history().cbDeviceID.indexOfSelectedItem(), -1);
-        QCOMPARE(h.window->ui.cbDeviceID->placeholderText(), QStringLiteral("Choose a device"));
+        QCOMPARE(h.history().cbDeviceID.comboBox()->placeholderText(), QStringLiteral("Choose a device"));
         QCOMPARE(h.controller->history().historyScanLabel()->text(), QString());
 
         // A pending choice survives the next walk.

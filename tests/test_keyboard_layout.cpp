@@ -9,10 +9,11 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
-#include <QUndoStack>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -150,8 +151,8 @@ private slots:
         QVERIFY(h.connectModule());
         h.window->ui.btnHistory->click();
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
-        h.window->ui.tableView->setFocus();
-        QTest::keySequence(h.window->ui.tableView, key);
+        h.history().tableView.listView()->setFocus();
+        QTest::keySequence(h.history().tableView.listView(), key);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
         // On the device page the keys do nothing.
         QTest::keySequence(h.controller->device().txtNotes.widget(), key);
@@ -258,17 +259,17 @@ private slots:
         h.window->resize(100, 100);
         settleLayouts();
         const QSize smallest = h.window->size();
-        const QSize list = h.window->ui.tableView->size();
-        const QSize back = h.window->ui.btnBack->size();
+        const QSize list = h.history().tableView.listView()->size();
+        const QSize back = h.history().btnBack.button()->size();
         const QSize panel = h.controller->history().historyPanel()->size();
         h.window->resize(smallest + QSize(600, 400));
         settleLayouts();
         // The list and the panel beside it keep their shares: three fifths and two.
-        QVERIFY(h.window->ui.tableView->width() >= list.width() + 300);
+        QVERIFY(h.history().tableView.listView()->width() >= list.width() + 300);
         QVERIFY(h.controller->history().historyPanel()->width() >= panel.width() + 200);
-        QVERIFY(h.window->ui.tableView->height() >= list.height() + 300);
-        QCOMPARE(h.window->ui.btnBack->size(), back);
-        h.window->ui.btnBack->click();
+        QVERIFY(h.history().tableView.listView()->height() >= list.height() + 300);
+        QCOMPARE(h.history().btnBack.button()->size(), back);
+        h.history().btnBack.button()->click();
         settleLayouts();
         QCOMPARE(h.window->ui.btnSave->width(), h.window->ui.btnSave->sizeHint().width());
     }

@@ -90,6 +90,37 @@ private slots:
         QVERIFY(h.controller->history().btnRestore.isHidden());
     }
 
+    // Only the start page is built before the first frame; the other pages' controls are made
+    // when the page is first shown, each with its object name and accessible name.
+    void pagesAreBuiltWhenFirstShown_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("outlets");
+        QTest::newRow("history") << 2
+                                 << QStringList{"cbDeviceID", "btnFilter", "tableView",
+                                                "btnBack",    "btnRefresh2", "btnRestore"};
+    }
+
+    void pagesAreBuiltWhenFirstShown()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, outlets);
+        AppHarness h;
+        h.controller->setRestrictions(Restrictions::none()); // every control shown
+        h.start();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QCoreApplication::processEvents();
+        for (const QString &name : outlets)
+            QVERIFY2(!h.window->findChild<QWidget *>(name), qPrintable(name + " exists before its page is shown"));
+        h.controller->tabMain.selectTabViewItemAtIndex(page);
+        for (const QString &name : outlets) {
+            const QWidget *outlet = h.window->findChild<QWidget *>(name);
+            QVERIFY2(outlet, qPrintable(name + " missing once its page is shown"));
+            QVERIFY2(outlet->isVisible(), qPrintable(name + " not shown with its page"));
+            QVERIFY2(!outlet->accessibleName().isEmpty(), qPrintable(name + " has no accessible name"));
+        }
+    }
+
     void closingTheWindowQuits()
     {
         AppHarness h;

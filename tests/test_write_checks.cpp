@@ -10,6 +10,7 @@
 #include "eeprom/HexWriter.h"
 #include "session/Backups.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QTreeWidget>
@@ -189,6 +190,44 @@ private slots:
         QCOMPARE(module.size(), 128);
         for (int cell = 0; cell < 128; ++cell)
             QCOMPARE(quint8(module[cell]), quint8((*fromFile.image)[cell]));
+    }
+
+    // Module > Backups: written back, the module keeps its running counters unless "Running
+    // counters go back too" is ticked; the comparison and the question before the write follow
+    // the choice, and the module then holds what was shown.
+    void aBackupKeepsOrRollsBackTheCounters_data()
+    {
+        QTest::addColumn<bool>("rollBack");
+        QTest::newRow("kept (default)") << false;
+        QTest::newRow("rolled back") << true;
+    }
+    void aBackupKeepsOrRollsBackTheCounters()
+    {
+        QFETCH(bool, rollBack);
+        Connected t;
+        const quint8 faultsThen = quint8(t.h.moduleBytes()[0x6A]);
+        QByteArray module = t.h.moduleBytes();
+        module[0x6A] = char(faultsThen + 1); // a fault counted since the backup
+        t.h.setModuleBytes(module);
+        QVERIFY(t.h.connectModule());
+
+        BackupsWindow *window = t.c.safeguards().showBackups();
+        QCOMPARE(window->list()->topLevelItemCount(), 2);
+        window->list()->setCurrentItem(window->list()->topLevelItem(1)); // the older read
+        QVERIFY(!window->counterChoice()->isChecked());
+        window->compareSelected();
+        QCOMPARE(window->comparison()->toPlainText(), QStringLiteral("The backup holds what the module holds."));
+        window->counterChoice()->setChecked(rollBack);
+        const QString counterChange = QStringLiteral("Fault counter, tube 1: %1 \u2192 %2").arg(faultsThen + 1).arg(faultsThen);
+        QCOMPARE(window->comparison()->toPlainText().contains(counterChange), rollBack);
+
+        window->writeSelected();
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        const QString question = t.h.alerts.asked[0].informativeText;
+        QVERIFY2(question.contains(counterChange) == rollBack, qPrintable(question));
+        QVERIFY(t.checked());
+        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(quint8(t.h.moduleBytes()[0x6A]), quint8(rollBack ? faultsThen : faultsThen + 1));
     }
 
     // A backup is checked as Save checks the window's settings: in the restricted editor a

@@ -1,5 +1,7 @@
 #include "support/AppHarness.h"
 
+#include "ui/FormPage.h"
+
 #include "support/SimulatedModule.h"
 
 #include "controller/ProgrammerStart.h"
@@ -122,6 +124,12 @@ void AppHarness::start()
 {
     controller->awakeFromNib();
     window->show();
+}
+
+void AppHarness::buildPages() const
+{
+    for (FormPage *page : window->findChildren<FormPage *>())
+        page->build();
 }
 
 bool AppHarness::waitUntil(const std::function<bool()> &done, int timeoutMs)

@@ -44,6 +44,9 @@ public:
     // Quits the program (its window and controller go) and starts it again in the same home
     // folder, with the same simulated module.
     void restart();
+    // Builds every page of the window that is built on first show, as if each had been shown,
+    // so its controls can be found by name.
+    void buildPages() const;
     // Clicks Connect and waits for the read to be judged.
     bool connectModule(int timeoutMs = 15000);
     // Waits until the next programmer run has been judged (processFinished ran).

@@ -259,7 +259,8 @@ void ModuleSession::judgeFinishedRun()
     const bool nowProgrammed = checkPending() && lastCheck_->programmed && end.purpose == RunPurpose::Write;
     checkAfterRun(end, next);
     if (nowProgrammed && checkPending())
-        emit writeChecked(*lastCheck_); // "written, not verified yet" only once programming has ended    if (!afterWrite_.isEmpty() && !writeInProgress())
+        emit writeChecked(*lastCheck_); // "written, not verified yet" only once programming has ended
+    if (!afterWrite_.isEmpty() && !writeInProgress())
         QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
 }
 

@@ -14,6 +14,7 @@
 #include "controller/Safeguards.h"
 #include "controller/UnsentEdits.h"
 #include "controller/WindowMemory.h"
+#include "controller/WriteGuard.h"
 #include "controller/WriteSteps.h"
 #include "memory/EepromView.h"
 #include "base/SystemLog.h"
@@ -52,6 +53,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     connect(history_.get(), &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
     bindMenus();
     safeguards_ = new Safeguards(*this);
+    writeGuard_ = new WriteGuard(*this);
     new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
     new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
     installEepromView();
@@ -171,7 +173,6 @@ void HalvorixAppDelegate::awakeFromNib()
         device_->txtFT.setEditable(false);
         device_->txtFT.setBezeled(false);
         device_->btnEditFC.setHidden(true);
-        history_->btnRestore.setHidden(true);
     }
     device_->guide().refresh();
     session_.setFiles(SessionFiles::inHome());
@@ -213,6 +214,9 @@ bool HalvorixAppDelegate::windowShouldClose()
 
 bool HalvorixAppDelegate::requestQuit()
 {
+    // A write in progress is finished and read back first; the quit then comes by itself.
+    if (!writeGuard_->mayQuitNow())
+        return false;
     if (!edits_->mayDiscardEdits())
         return false;
     if (applicationShouldTerminate() == TerminateReply::Cancel)

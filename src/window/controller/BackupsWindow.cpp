@@ -3,6 +3,7 @@
 #include "session/ModuleSession.h"
 #include "eeprom/FieldMap.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -20,7 +21,8 @@ constexpr int kPathRole = Qt::UserRole;
 BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     : QDialog(parent), session_(session), serials_(new QComboBox), list_(new QTreeWidget),
       comparison_(new QPlainTextEdit), compare_(new QPushButton(tr("&Compare with Module"))),
-      write_(new QPushButton(tr("&Write to Module\u2026")))
+      write_(new QPushButton(tr("&Write to Module\u2026"))),
+      rollBack_(new QCheckBox(tr("&Running counters go back too")))
 {
     setObjectName(QStringLiteral("backupsWindow"));
     setWindowTitle(tr("Backups"));
@@ -40,6 +42,9 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     comparison_->setReadOnly(true);
     compare_->setObjectName(QStringLiteral("btnCompareBackup"));
     write_->setObjectName(QStringLiteral("btnWriteBackup"));
+    rollBack_->setObjectName(QStringLiteral("chkBackupCounters"));
+    rollBack_->setToolTip(tr("Write the backup's service hours and fault counters too. Unticked, the module "
+                             "keeps its own running counters."));
 
     auto *top = new QHBoxLayout;
     top->addWidget(serialLabel);
@@ -51,12 +56,18 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     layout->addLayout(top);
     layout->addWidget(list_, 3);
     layout->addWidget(comparison_, 1);
+    layout->addWidget(rollBack_);
     layout->addWidget(buttons);
 
     connect(serials_, &QComboBox::currentIndexChanged, this, &BackupsWindow::reload);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(compare_, &QPushButton::clicked, this, &BackupsWindow::compareSelected);
     connect(write_, &QPushButton::clicked, this, &BackupsWindow::writeSelected);
+    connect(rollBack_, &QCheckBox::toggled, this, [this](bool rollBack) {
+        counters_ = rollBack ? CounterRule::FromImage : CounterRule::KeepModule;
+        if (!comparison_->toPlainText().isEmpty())
+            compareSelected(); // what would change follows the choice
+    });
     // Compare and Write act on the chosen backup: without one they are off.
     const auto followSelection = [this] {
         const bool chosen = list_->currentItem() != nullptr;
@@ -135,8 +146,10 @@ void BackupsWindow::compareSelected()
         comparison_->setPlainText(read.fault);
         return;
     }
-    // The module as last read: what the window's marks and the EEPROM view compare with too.
-    const Differences changes = imageDifferences(session_.lastRead().value_or(session_.image()), *read.image);
+    // The module as last read: what the window's marks and the EEPROM view compare with too. The
+    // backup as it would be written: with the module's counters unless they are to go back.
+    const EepromImage &module = session_.moduleImage();
+    const Differences changes = imageDifferences(module, withCounters(*read.image, module, counters_));
     comparison_->setPlainText(changes.isEmpty() ? tr("The backup holds what the module holds.")
                                                 : tr("Module \u2192 backup:\n%1").arg(describeChanges(changes)));
 }
@@ -145,5 +158,5 @@ void BackupsWindow::writeSelected()
 {
     const QString path = selectedPath();
     if (!path.isEmpty())
-        emit writeRequested(path);
+        emit writeRequested(path, counters_);
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Module ▸ Backups…: the backups of one serial number, newest first, each with what changed
-// from the one before; a backup compared with the module, or written back to it.
+// from the one before; a backup compared with the module, or written back to it. Written back,
+// the module keeps its running counters unless the technician ticks that they go back too.
+#include "session/WriteChecks.h"
+
 #include <QDialog>
 
 class ModuleSession;
+class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,11 +30,14 @@ public:
     QComboBox *serials() const { return serials_; }
     QTreeWidget *list() const { return list_; }
     QPlainTextEdit *comparison() const { return comparison_; }
+    QCheckBox *counterChoice() const { return rollBack_; }
+    // Whether a backup written back takes the module's running counters back to the backup's.
+    CounterRule counterRule() const { return counters_; }
 
 signals:
-    // The backup at path is to be written to the module; whoever writes it closes the window
-    // when the write went ahead.
-    void writeRequested(const QString &path);
+    // The backup at path is to be written to the module, its running counters by the rule;
+    // whoever writes it closes the window when the write went ahead.
+    void writeRequested(const QString &path, CounterRule counters);
 
 private:
     ModuleSession &session_;
@@ -39,4 +46,6 @@ private:
     QPlainTextEdit *comparison_;
     QPushButton *compare_;
     QPushButton *write_;
+    QCheckBox *rollBack_;
+    CounterRule counters_ = CounterRule::KeepModule;
 };

@@ -34,6 +34,8 @@ public:
     void doTubeType(int tube);
     // Enables or disables every action control of the device and history pages together.
     void enableActions(bool flag);
+    // Gives the controls built since the state the last enableActions set.
+    void showActionsEnabled();
     void setUnEditBCAP(int ignored);
     void setEditBCAP();
     void setUnEditBCI(int ignored);
@@ -94,6 +96,8 @@ private:
     void resetCounter(int counter);
 
     HalvorixAppDelegate &app_;
+    // Whether the action controls are enabled, as last set; unset before the first run.
+    std::optional<bool> actionsEnabled_;
     // The modes the controls were last styled for.
     std::optional<bool> shownBcapIndividual_;
     std::optional<bool> shownBciIndividual_;

@@ -40,7 +40,17 @@ void forOtherTubes(const std::array<T *, 4> &tubes, const auto &action)
 
 void DevicePage::enableActions(bool flag)
 {
-    // In the order the window has always switched them; the history page's buttons among them.
+    actionsEnabled_ = flag;
+    showActionsEnabled();
+}
+
+void DevicePage::showActionsEnabled()
+{
+    if (!actionsEnabled_)
+        return; // the forms' own states until the first run
+    const bool flag = *actionsEnabled_;
+    // In the order the window has always switched them; the history page's buttons among them. A
+    // page not built yet takes the state when it is.
     HistoryPage &history = app_.history();
     const std::array<Control *, 35> actionControls{
         &btnSave,     &btnHistory,  &btnRefresh,  &btnDisconnect, &history.btnBack, &history.btnRefresh2, &history.btnFilter,
@@ -50,7 +60,8 @@ void DevicePage::enableActions(bool flag)
         &btnIndBCI,   &txtAT,       &txtFT,       &txtFC1,        &txtFC2,         &btnEditFC,   &txtAmpName,
     };
     for (Control *control : actionControls)
-        control->setEnabled(flag);
+        if (control->isBuilt())
+            control->setEnabled(flag);
 }
 
 void DevicePage::setUnEditBCAP(int)

@@ -28,6 +28,7 @@ class QWidget;
 class RunFeedback;
 class Safeguards;
 class UnsentEdits;
+class WriteGuard;
 class WriteSteps;
 
 class HalvorixAppDelegate : public QObject
@@ -49,6 +50,7 @@ public:
     RunFeedback &feedback() { return *feedback_; }
     ProgrammerStart &programmerStart() { return *programmerStart_; }
     Safeguards &safeguards() { return *safeguards_; } // verification, backups, checked restores
+    WriteGuard &writeGuard() { return *writeGuard_; } // stop, close and quit while the module is written
 
     ModuleSession &session() { return session_; }
     // What the technician is editing; the controls show it and write their edits into it.
@@ -73,7 +75,8 @@ public:
     bool ensureLocateDBExists() const { return true; }
     MainWindow *window() const { return window_; }
     void setWindow(MainWindow *window) { window_ = window; }
-    // Asks the application to quit through the quit path; answers whether it will quit.
+    // Asks the application to quit through the quit path; answers whether it will quit now. While
+    // the module is written it asks, and a chosen quit comes by itself after the write.
     bool requestQuit();
     // How an accepted quit ends the program; tests replace it to observe the request.
     std::function<void()> quitApplication;
@@ -110,6 +113,7 @@ private:
     void bindMenus();
     bool installDesktopActions(); // Edit menu undo/redo and standard shortcuts, run as the controller is built
     void installKeyboard();       // tab order, page keys, minimum size
+    void joinKeyboard();          // the tab order and undo keys over the controls built so far
     void installEepromView();     // Module > EEPROM...
 
     MainWindow *window_;
@@ -130,5 +134,6 @@ private:
     // Last, so it ends first: its end waits for the history jobs still running.
     std::unique_ptr<HistoryPage> history_;
     Safeguards *safeguards_ = nullptr; // a child of the controller
+    WriteGuard *writeGuard_ = nullptr; // a child of the controller
     ProgrammerStart *programmerStart_ = nullptr; // a child of the controller
 };

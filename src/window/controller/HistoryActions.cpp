@@ -11,8 +11,10 @@
 #include "history/HistoryPanel.h"
 #include "history/HistoryListing.h"
 #include "ui/Alerts.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 #include "ui/RowsModel.h"
+#include "ui_HistoryPage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -29,21 +31,19 @@ constexpr int kHistoryPage = 2;
 } // namespace
 
 HistoryPage::HistoryPage(HalvorixAppDelegate &app, MainWindow *window)
-    : cbDeviceID(window->ui.cbDeviceID),
-      tableView(window->ui.tableView,
+    : cbDeviceID(*window->ui.tabHistory, "cbDeviceID"),
+      tableView(*window->ui.tabHistory, "tableView",
                 new RowsModel([this] { return numberOfRowsInTableView(); },
                               [this](int row) { return tableViewObjectValue(row); }, window)),
-      btnFilter(window->ui.btnFilter), btnRefresh2(window->ui.btnRefresh2), btnBack(window->ui.btnBack),
-      btnRestore(window->ui.btnRestore), app_(app), window_(window)
+      btnFilter(*window->ui.tabHistory, "btnFilter"), btnRefresh2(*window->ui.tabHistory, "btnRefresh2"),
+      btnBack(*window->ui.tabHistory, "btnBack"), btnRestore(*window->ui.tabHistory, "btnRestore"), app_(app),
+      window_(window), page_(*window->ui.tabHistory)
 {
-    Ui::MainWindow &ui = window->ui;
-    const std::pair<QAbstractButton *, void (HistoryPage::*)(QObject *)> actions[] = {
-        {ui.btnFilter, &HistoryPage::doFilter}, {ui.btnRefresh2, &HistoryPage::doRefresh2},
-        {ui.btnBack, &HistoryPage::doBack},     {ui.btnRestore, &HistoryPage::doRestore},
-    };
-    for (const auto &[button, action] : actions)
-        connect(button, &QAbstractButton::clicked, this, [this, button = button, action = action] { (this->*action)(button); });
-    connect(ui.cbDeviceID, &QComboBox::activated, this, [this] { doDeviceID(cbDeviceID.widget()); });
+    page_.setForm([this](QWidget *content) {
+        form_ = std::make_unique<Ui::HistoryForm>();
+        form_->setupUi(content);
+    });
+    connect(&page_, &FormPage::built, this, &HistoryPage::bindForm);
     installHistoryViews(window);
 }
 

@@ -3,6 +3,7 @@
 // device's story; File > Export History writes the records as CSV.
 #include "controller/HistoryPage.h"
 
+#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/RunFeedback.h"
 
@@ -12,7 +13,9 @@
 #include "history/HistoryPanel.h"
 #include "history/HistoryRecord.h"
 #include "ui/Alerts.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
+#include "ui_HistoryPage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,29 +33,9 @@ void HistoryPage::installHistoryViews(MainWindow *window)
 {
     Ui::MainWindow &ui = window->ui;
     historyJobs_ = std::make_unique<HistoryJobs>();
-
-    // The list and, beside it, the record's fields and the device's story.
-    auto *split = new QSplitter(Qt::Horizontal, ui.pageHistory);
-    split->setObjectName(QStringLiteral("historySplit"));
-    split->setSizePolicy(ui.tableView->sizePolicy()); // it takes the list's place in the page's growth
-    historyPanel_ = new HistoryPanel;
-    delete ui.layoutHistory->replaceWidget(ui.tableView, split);
-    split->addWidget(ui.tableView);
-    split->addWidget(historyPanel_);
-    // The panel keeps its share of the page as the window grows or shrinks: three fifths for the
-    // list, two for the record and the chart, until the technician drags the handle.
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setSizes({3000, 2000});
-    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { showSelectedRecord(); });
-
-    ui.cbDeviceID->setPlaceholderText(tr("Choose a device"));
-    ui.cbDeviceID->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ui.cbDeviceID->setMinimumContentsLength(24);
-    scanLabel_ = new QLabel(ui.pageHistory);
-    scanLabel_->setObjectName(QStringLiteral("lblHistoryScan"));
-    ui.layoutFilter->insertWidget(ui.layoutFilter->indexOf(ui.btnFilter) + 1, scanLabel_);
+    // The record's fields and the device's story wait in the panel until the page is built.
+    panelBeforeBuilt_ = std::make_unique<HistoryPanel>();
+    historyPanel_ = panelBeforeBuilt_.get();
 
     // The export reports in the status bar, never in the module's message field.
     exportLabel_ = new QLabel(window);
@@ -65,6 +48,58 @@ void HistoryPage::installHistoryViews(MainWindow *window)
     ui.menuFile->insertAction(ui.menuFile->actions().value(0), exportAction);
     ui.menuFile->insertSeparator(ui.menuFile->actions().value(1));
     connect(exportAction, &QAction::triggered, this, [this] { exportHistory(nullptr); });
+}
+
+void HistoryPage::bindForm()
+{
+    Ui::HistoryForm &ui = *form_;
+    const std::pair<QAbstractButton *, void (HistoryPage::*)(QObject *)> actions[] = {
+        {ui.btnFilter, &HistoryPage::doFilter}, {ui.btnRefresh2, &HistoryPage::doRefresh2},
+        {ui.btnBack, &HistoryPage::doBack},     {ui.btnRestore, &HistoryPage::doRestore},
+    };
+    for (const auto &[button, action] : actions)
+        connect(button, &QAbstractButton::clicked, this, [this, button = button, action = action] { (this->*action)(button); });
+    connect(ui.cbDeviceID, &QComboBox::activated, this, [this] { doDeviceID(cbDeviceID.widget()); });
+
+    // The list and, beside it, the record's fields and the device's story.
+    auto *split = new QSplitter(Qt::Horizontal, page_.content());
+    split->setObjectName(QStringLiteral("historySplit"));
+    split->setSizePolicy(ui.tableView->sizePolicy()); // it takes the list's place in the page's growth
+    delete ui.layoutHistory->replaceWidget(ui.tableView, split);
+    split->addWidget(ui.tableView);
+    split->addWidget(panelBeforeBuilt_.release());
+    // The panel keeps its share of the page as the window grows or shrinks: three fifths for the
+    // list, two for the record and the chart, until the technician drags the handle.
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setSizes({3000, 2000});
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { showSelectedRecord(); });
+
+    ui.cbDeviceID->setPlaceholderText(tr("Choose a device"));
+    ui.cbDeviceID->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui.cbDeviceID->setMinimumContentsLength(24);
+    scanLabel_ = new QLabel(page_.content());
+    scanLabel_->setObjectName(QStringLiteral("lblHistoryScan"));
+    scanLabel_->setText(scanNote_);
+    ui.layoutFilter->insertWidget(ui.layoutFilter->indexOf(ui.btnFilter) + 1, scanLabel_);
+    if (app_.restrictions().restrictedEditor)
+        btnRestore.setHidden(true);
+    fillDeviceList(filterID.isEmpty() ? -1 : int(deviceSerials.indexOf(filterID))); // the filter shown chosen
+    app_.device().showActionsEnabled();
+}
+
+QLabel *HistoryPage::historyScanLabel()
+{
+    page_.build();
+    return scanLabel_;
+}
+
+void HistoryPage::showScanNote(const QString &text)
+{
+    scanNote_ = text;
+    if (scanLabel_)
+        scanLabel_->setText(text);
 }
 
 QString HistoryPage::connectedSerial() const
@@ -90,7 +125,7 @@ void HistoryPage::startHistoryScan()
 {
     const int generation = ++scanGeneration_;
     scanRunning_ = true;
-    scanLabel_->setText(tr("Reading the history…"));
+    showScanNote(tr("Reading the history…"));
     const QString path = app_.session().files().historyFile;
     const QString serial = filterID;
     const QString first = connectedSerial();
@@ -111,7 +146,7 @@ void HistoryPage::showHistoryBrowse(const HistoryBrowse &browse)
         notes.append(scanProblemText(browse.summary));
     if (browse.devicesFull)
         notes.append(tr("Only the first %1 devices are listed.").arg(kMaxListedDevices));
-    scanLabel_->setText(notes.join(u' '));
+    showScanNote(notes.join(u' '));
     showDevices(browse.devices);
     if (browse.serial.isEmpty()) {
         historyPanel_->clearStory(tr("Filter by one device to see its story."));
@@ -125,10 +160,9 @@ void HistoryPage::showHistoryBrowse(const HistoryBrowse &browse)
 
 void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
 {
-    // The choice waiting for Filter stays chosen when its device is still listed; with none, the
-    // device the list is narrowed to is shown chosen.
-    QComboBox *combo = cbDeviceID.comboBox();
-    const int chosen = cbDeviceID.indexOfSelectedItem();
+    // The choice waiting for Filter stays chosen when its device is still listed (a list not
+    // built yet has no choice); with none, the device the list is narrowed to is shown chosen.
+    const int chosen = cbDeviceID.isBuilt() ? cbDeviceID.indexOfSelectedItem() : -1;
     const QString chosenSerial = chosen >= 0 ? deviceSerials.value(chosen) : filterID;
     mycArray = {tr("All devices")};
     deviceSerials = {QString()};
@@ -136,9 +170,16 @@ void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
         mycArray.append(device.ampName.isEmpty() ? device.serial : device.serial + QStringLiteral(" - ") + device.ampName);
         deviceSerials.append(device.serial);
     }
+    if (cbDeviceID.isBuilt())
+        fillDeviceList(chosen >= 0 || !filterID.isEmpty() ? int(deviceSerials.indexOf(chosenSerial)) : -1);
+}
+
+void HistoryPage::fillDeviceList(int chosen)
+{
+    QComboBox *combo = cbDeviceID.comboBox();
     combo->clear();
     combo->addItems(mycArray);
-    cbDeviceID.selectItemAtIndex(chosen >= 0 || !filterID.isEmpty() ? int(deviceSerials.indexOf(chosenSerial)) : -1);
+    cbDeviceID.selectItemAtIndex(chosen);
 }
 
 void HistoryPage::restoreFilter(const QString &serial)

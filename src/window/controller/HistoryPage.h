@@ -12,11 +12,15 @@
 #include <memory>
 #include <optional>
 
+class FormPage;
 class HalvorixAppDelegate;
 class HistoryJobs;
 class HistoryPanel;
 class MainWindow;
 class QLabel;
+namespace Ui {
+class HistoryForm;
+}
 
 class HistoryPage : public QObject
 {
@@ -52,7 +56,9 @@ public:
     QFuture<CsvExport> exportHistoryTo(const QString &path);
     void exportHistory(QObject *sender); // asks for the file first
     HistoryPanel *historyPanel() const { return historyPanel_; }
-    QLabel *historyScanLabel() const { return scanLabel_; }
+    // The page's own form, built when the page is first shown (or a control of it first used).
+    FormPage &page() const { return page_; }
+    QLabel *historyScanLabel(); // builds the page
     QLabel *exportLabel() const { return exportLabel_; } // what the last export did
 
     // --- outlets
@@ -73,7 +79,10 @@ signals:
     void historyExported();
 
 private:
-    void installHistoryViews(MainWindow *window); // the record panel, the story chart, the scan label, File > Export History
+    void installHistoryViews(MainWindow *window); // the record panel, the export's label, File > Export History
+    void bindForm(); // the page's form is built: its actions, the list beside the panel, what it shows
+    void showScanNote(const QString &text);
+    void fillDeviceList(int chosen);
     void showRows(QStringList entries, QList<int> lines, const QString &serial);
     void showHistoryBrowse(const HistoryBrowse &browse);
     void showDevices(const QList<DeviceEntry> &devices);
@@ -82,8 +91,12 @@ private:
 
     HalvorixAppDelegate &app_;
     MainWindow *window_;
+    FormPage &page_;
+    std::unique_ptr<Ui::HistoryForm> form_;
     HistoryPanel *historyPanel_ = nullptr;
+    std::unique_ptr<HistoryPanel> panelBeforeBuilt_; // owned here until the page takes it
     QLabel *scanLabel_ = nullptr;
+    QString scanNote_; // what the scan label says, or will say once built
     QLabel *exportLabel_ = nullptr;
     bool scanRunning_ = false;
     int scanGeneration_ = 0;

@@ -4,6 +4,7 @@
 
 #include "controller/HistoryPage.h"
 
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 #include "ui/PageLayout.h"
 
@@ -16,6 +17,10 @@
 
 namespace {
 constexpr int kHistoryPage = 2;
+
+// After Connect and the device page, the history page's controls; Tab goes on into them only
+// when that page is shown, and wraps from the last control to the first.
+constexpr const char *kHistoryTabOrder[] = {"cbDeviceID", "btnFilter", "tableView", "btnBack", "btnRefresh2", "btnRestore"};
 
 // Keeps a field from taking Undo and Redo for itself, so their shortcuts reach the actions.
 class UndoKeysPass : public QObject
@@ -37,17 +42,39 @@ public:
 };
 } // namespace
 
+void HalvorixAppDelegate::joinKeyboard()
+{
+    // The order over the controls built so far; a page built later joins it then.
+    // Connect, then the device page row by row as it is laid out, left to right.
+    QList<QWidget *> order;
+    if (auto *connect = window_->findChild<QWidget *>(QStringLiteral("sleuthButton")))
+        order.append(connect);
+    if (auto *device = window_->findChild<QWidget *>(QStringLiteral("pageDevice")); device && device->layout())
+        order += readingOrder(device->layout());
+    for (const char *name : kHistoryTabOrder)
+        if (auto *widget = window_->findChild<QWidget *>(QLatin1StringView(name)))
+            order.append(widget);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    // Undo and Redo in a text field step through the program's edits, not the field's own
+    // typing history (which would go back through earlier reads): the field lets the keys pass
+    // to the Edit menu's actions.
+    QObject *undoKeys = window_->findChild<QObject *>(QStringLiteral("undoKeysPass"), Qt::FindDirectChildrenOnly);
+    if (!undoKeys) {
+        undoKeys = new UndoKeysPass(window_);
+        undoKeys->setObjectName(QStringLiteral("undoKeysPass"));
+    }
+    for (QLineEdit *field : window_->findChildren<QLineEdit *>())
+        field->installEventFilter(undoKeys);
+}
+
 void HalvorixAppDelegate::installKeyboard()
 {
     Ui::MainWindow &ui = window_->ui;
-    // Connect, then the device page row by row as it is laid out, left to right; Tab goes on
-    // into the history page's controls only when that page is shown, and wraps from the last
-    // control to the first.
-    QList<QWidget *> order{ui.sleuthButton};
-    order += readingOrder(ui.layoutDevice);
-    order += {ui.cbDeviceID, ui.btnFilter, ui.tableView, ui.btnBack, ui.btnRefresh2, ui.btnRestore};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    joinKeyboard();
+    // A page built later joins the tab order and the undo keys then.
+    connect(&history_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
 
     // The pages are changed by the window's buttons; the hidden tab bar takes no focus, so Tab
     // wraps from the last control to the first.
@@ -73,13 +100,6 @@ void HalvorixAppDelegate::installKeyboard()
     auto *altLeft = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), ui.tabHistory, nullptr, nullptr,
                                   Qt::WidgetWithChildrenShortcut);
     connect(altLeft, &QShortcut::activated, this, back);
-
-    // Undo and Redo in a text field step through the program's edits, not the field's own
-    // typing history (which would go back through earlier reads): the field lets the keys pass
-    // to the Edit menu's actions.
-    auto *undoKeys = new UndoKeysPass(window_);
-    for (QLineEdit *field : window_->findChildren<QLineEdit *>())
-        field->installEventFilter(undoKeys);
 
     // The window's minimum size is its layout's (no fixed minimum overrides it), so it grows
     // with what the page shows and nothing overlaps or is cut below it.

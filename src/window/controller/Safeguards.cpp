@@ -10,7 +10,9 @@
 #include "history/HistoryRecord.h"
 #include "session/RestorePreview.h"
 #include "ui/Alerts.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
+#include "ui/RowsModel.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -80,9 +82,10 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
     window->statusBar()->addPermanentWidget(verifyLabel_);
 
     marks_ = new HistoryMarkDelegate(*this, this);
-    QListView *list = c_.history().tableView.listView();
-    list->setItemDelegate(marks_);
-    connect(list->model(), &QAbstractItemModel::modelReset, this, &Safeguards::reloadMarks);
+    // The list is made with the history page; its rows are marked from then on.
+    HistoryPage &history = c_.history();
+    connect(&history.page(), &FormPage::built, this, [this, &history] { history.tableView.listView()->setItemDelegate(marks_); });
+    connect(history.tableView.model(), &QAbstractItemModel::modelReset, this, &Safeguards::reloadMarks);
 
     QAction *backups = new QAction(tr("&Backups\u2026"), this);
     backups->setObjectName(QStringLiteral("actionBackups"));
@@ -140,7 +143,8 @@ void Safeguards::showCheck(const WriteCheck &check)
         break;
     }
     reloadMarks();
-    c_.history().tableView.listView()->viewport()->update();
+    if (c_.history().tableView.isBuilt())
+        c_.history().tableView.listView()->viewport()->update();
     if (check.result == WriteCheck::Failed) {
         QStringList lines;
         for (const FieldDifference &d : check.differences)
@@ -272,8 +276,8 @@ BackupsWindow *Safeguards::showBackups()
 {
     if (!backupsWindow_) {
         backupsWindow_ = new BackupsWindow(c_.session(), c_.window());
-        connect(backupsWindow_, &BackupsWindow::writeRequested, this, [this](const QString &path) {
-            if (restoreBackup(path))
+        connect(backupsWindow_, &BackupsWindow::writeRequested, this, [this](const QString &path, CounterRule counters) {
+            if (restoreBackup(path, counters))
                 backupsWindow_->close();
         });
     }

@@ -9,7 +9,7 @@
 
 BusyIndicator::BusyIndicator(QWidget *parent)
     : QWidget(parent), step_(new QLabel(this)), elapsed_(new QLabel(this)), bar_(new QProgressBar(this)),
-      stop_(new QPushButton(tr("Stop"), this))
+      stop_(new QPushButton(tr("Stop"), this)), note_(new QLabel(this))
 {
     setObjectName(QStringLiteral("busyIndicator"));
     step_->setObjectName(QStringLiteral("lblBusyStep"));
@@ -24,13 +24,17 @@ BusyIndicator::BusyIndicator(QWidget *parent)
     stop_->setObjectName(QStringLiteral("btnStop"));
     stop_->setAccessibleName(tr("Stop the programmer"));
     stop_->setToolTip(tr("Stop the run in progress, or the wait for the read-back"));
+    note_->setObjectName(QStringLiteral("lblBusyNote"));
+    note_->setAccessibleName(tr("Programmer note"));
+    note_->hide();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(step_);
     layout->addWidget(elapsed_);
     layout->addWidget(bar_);
     layout->addWidget(stop_);
-    layout->addStretch(1); // the room beside it stays empty, the button keeps its own size
+    layout->addWidget(note_, 1);
+    layout->addStretch(1); // the room beside it stays empty but for a note, the button keeps its own size
     connect(stop_, &QPushButton::clicked, this, &BusyIndicator::stopRequested);
     hide();
 }
@@ -48,10 +52,18 @@ void BusyIndicator::showStep(const QString &step, int elapsedSeconds)
 void BusyIndicator::showIdle()
 {
     hide();
+    note_->clear();
+    note_->hide();
     if (!step_->text().isEmpty()) {
         step_->clear();
         emit stepChanged(QString());
     }
+}
+
+void BusyIndicator::showNote(const QString &note)
+{
+    note_->setText(note);
+    note_->setHidden(note.isEmpty());
 }
 
 void BusyIndicator::reserveFor(const QStringList &steps)

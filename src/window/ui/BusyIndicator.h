@@ -1,6 +1,7 @@
 #pragma once
 // The status bar's busy indicator: the step of the programmer run or wait in progress, the
-// seconds it has taken so far, an indeterminate progress bar and a Stop button.
+// seconds it has taken so far, an indeterminate progress bar, a Stop button and a note beside
+// it (why Stop did not stop a write, for one).
 #include <QWidget>
 
 class QLabel;
@@ -15,8 +16,10 @@ public:
 
     // Shows the indicator with this step; elapsedSeconds is how long the step has taken.
     void showStep(const QString &step, int elapsedSeconds);
-    // Hides it: nothing is in progress.
+    // Hides it: nothing is in progress. The note goes with it.
     void showIdle();
+    // Shows the note beside Stop until the indicator is hidden.
+    void showNote(const QString &note);
     QString step() const;
     // Keeps the step and the seconds at the width of the widest of these steps, so the bar and
     // Stop stay in place as the step changes.
@@ -25,6 +28,7 @@ public:
     QLabel *stepLabel() const { return step_; }
     QLabel *elapsedLabel() const { return elapsed_; }
     QPushButton *stopButton() const { return stop_; }
+    QLabel *noteLabel() const { return note_; }
 
 signals:
     void stopRequested();
@@ -36,4 +40,5 @@ private:
     QLabel *elapsed_;
     QProgressBar *bar_;
     QPushButton *stop_;
+    QLabel *note_;
 };

@@ -1,6 +1,7 @@
 #include "ui/Controls.h"
 
 #include "settings/IntValue.h"
+#include "ui/FormPage.h"
 #include "ui/RowsModel.h"
 
 #include <QAbstractButton>
@@ -13,43 +14,78 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+Control::Control(FormPage &page, const char *name) : page_(&page), name_(name)
+{
+    page.addOutlet(this);
+}
+
+Control::~Control()
+{
+    if (page_)
+        page_->removeOutlet(this);
+}
+
+QWidget *Control::widget() const
+{
+    if (!widget_ && page_)
+        page_->build();
+    Q_ASSERT_X(widget_, "Control::widget", "a control without its widget");
+    return widget_;
+}
+
 void Control::setEnabled(bool enabled)
 {
-    if (widget_->isEnabledTo(widget_->parentWidget()) != enabled)
-        widget_->setEnabled(enabled);
+    QWidget *w = widget();
+    if (w->isEnabledTo(w->parentWidget()) != enabled)
+        w->setEnabled(enabled);
 }
-bool Control::isEnabled() const { return widget_->isEnabled(); }
+bool Control::isEnabled() const { return widget()->isEnabled(); }
 void Control::setHidden(bool hidden)
 {
-    if (widget_->isHidden() != hidden)
-        widget_->setHidden(hidden);
+    if (widget()->isHidden() != hidden)
+        widget()->setHidden(hidden);
 }
-bool Control::isHidden() const { return widget_->isHidden(); }
+bool Control::isHidden() const { return widget()->isHidden(); }
 
-TextField::TextField(QLineEdit *edit)
-    : Control(edit), edit_(edit), editable_(!edit->isReadOnly()), bezeled_(edit->hasFrame())
+TextField::TextField(QLineEdit *edit) : Control(edit)
 {
+    attach(edit);
+}
+
+void TextField::attach(QWidget *widget)
+{
+    Control::attach(widget);
+    edit_ = qobject_cast<QLineEdit *>(widget);
+    Q_ASSERT_X(edit_, "TextField::attach", "a text field's outlet that is no line edit");
+    editable_ = !edit_->isReadOnly();
+    bezeled_ = edit_->hasFrame();
     applyStyle();
 }
 
-QString TextField::stringValue() const { return edit_->text(); }
+QLineEdit *TextField::lineEdit() const
+{
+    widget();
+    return edit_;
+}
+
+QString TextField::stringValue() const { return lineEdit()->text(); }
 // Each setter leaves the widget alone when nothing changes: every read sets every field and
 // style again, and an unchanged text, frame or palette set anew still relayouts and repaints.
 void TextField::setStringValue(const QString &text)
 {
-    if (edit_->text() != text)
-        edit_->setText(text);
+    if (lineEdit()->text() != text)
+        lineEdit()->setText(text);
 }
 
-int TextField::intValue() const { return leadingInt(edit_->text()); }
+int TextField::intValue() const { return leadingInt(lineEdit()->text()); }
 void TextField::setIntValue(int value) { setStringValue(QString::number(value)); }
 
 void TextField::setEditable(bool editable)
 {
-    if (editable_ == editable && edit_->isReadOnly() == !editable)
+    if (editable_ == editable && lineEdit()->isReadOnly() == !editable)
         return;
     editable_ = editable;
-    edit_->setReadOnly(!editable);
+    lineEdit()->setReadOnly(!editable);
     applyStyle();
 }
 
@@ -58,7 +94,7 @@ bool TextField::isEditable() const { return editable_; }
 void TextField::setSelectable(bool selectable)
 {
     if (!selectable)
-        edit_->deselect();
+        lineEdit()->deselect();
     if (selectable_ == selectable)
         return;
     selectable_ = selectable;
@@ -68,10 +104,10 @@ void TextField::setSelectable(bool selectable)
 void TextField::setBezeled(bool bezeled)
 {
     // QLineEdit::setFrame asks for a new layout and a repaint even when the frame stays as it is.
-    if (bezeled_ == bezeled && edit_->hasFrame() == bezeled)
+    if (bezeled_ == bezeled && lineEdit()->hasFrame() == bezeled)
         return;
     bezeled_ = bezeled;
-    edit_->setFrame(bezeled);
+    lineEdit()->setFrame(bezeled);
     applyStyle();
 }
 
@@ -83,7 +119,7 @@ void TextField::setTextColor(TextColor color)
     applyStyle();
 }
 
-void TextField::becomeFirstResponder() { edit_->setFocus(Qt::OtherFocusReason); }
+void TextField::becomeFirstResponder() { lineEdit()->setFocus(Qt::OtherFocusReason); }
 
 void TextField::applyStyle()
 {
@@ -111,16 +147,18 @@ void TextField::applyStyle()
         edit_->setAttribute(Qt::WA_TransparentForMouseEvents, !selectable_);
 }
 
-Button::Button(QAbstractButton *button) : Control(button), button_(button) {}
-int Button::state() const { return button_->isChecked() ? 1 : 0; }
-void Button::setState(int state) { button_->setChecked(state != 0); }
+Button::Button(QAbstractButton *button) : Control(button) {}
+QAbstractButton *Button::button() const { return static_cast<QAbstractButton *>(widget()); }
+int Button::state() const { return button()->isChecked() ? 1 : 0; }
+void Button::setState(int state) { button()->setChecked(state != 0); }
 
-ComboBox::ComboBox(QComboBox *combo) : Control(combo), combo_(combo) {}
-int ComboBox::indexOfSelectedItem() const { return combo_->currentIndex(); }
+ComboBox::ComboBox(QComboBox *combo) : Control(combo) {}
+QComboBox *ComboBox::comboBox() const { return static_cast<QComboBox *>(widget()); }
+int ComboBox::indexOfSelectedItem() const { return comboBox()->currentIndex(); }
 void ComboBox::selectItemAtIndex(int index)
 {
-    if (combo_->currentIndex() != index)
-        combo_->setCurrentIndex(index);
+    if (comboBox()->currentIndex() != index)
+        comboBox()->setCurrentIndex(index);
 }
 
 TabView::TabView(QTabWidget *tabs) : Control(tabs), tabs_(tabs) {}
@@ -131,21 +169,30 @@ void TabView::selectTabViewItemAtIndex(int index)
 }
 int TabView::indexOfSelectedTabViewItem() const { return tabs_->currentIndex(); }
 
-TableView::TableView(QListView *view, RowsModel *model)
-    : Control(view), view_(view), model_(model)
+TableView::TableView(QListView *view, RowsModel *model) : Control(view), model_(model)
 {
-    view_->setModel(model_);
+    attach(view);
 }
+
+void TableView::attach(QWidget *widget)
+{
+    Control::attach(widget);
+    listView()->setModel(model_);
+}
+
+QListView *TableView::listView() const { return static_cast<QListView *>(widget()); }
 
 int TableView::selectedRow() const
 {
-    const QModelIndexList rows = view_->selectionModel()->selectedIndexes();
+    if (!isBuilt())
+        return -1; // a list not built yet has nothing selected
+    const QModelIndexList rows = listView()->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void TableView::selectRow(int row)
 {
-    view_->selectionModel()->select(model_->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    listView()->selectionModel()->select(model_->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
 
 void TableView::reloadData()

@@ -1,8 +1,12 @@
 #pragma once
 // Thin control classes over the Qt widgets: the only way the controller acts on the window.
+// A control on a page built on first show (FormPage) is found by its object name when the page
+// is built; using it before then builds the page.
+#include <QPointer>
 #include <QString>
 #include <QWidget> // widget() is passed on as an action's sender
 
+class FormPage;
 class QAbstractButton;
 class RowsModel;
 class QComboBox;
@@ -15,14 +19,31 @@ class Control
 {
 public:
     explicit Control(QWidget *widget) : widget_(widget) {}
+    // The control named so on the page's form, found when the page is built.
+    Control(FormPage &page, const char *name);
+    virtual ~Control();
+    Control(const Control &) = delete;
+    Control &operator=(const Control &) = delete;
+
     void setEnabled(bool enabled);
     bool isEnabled() const;
     void setHidden(bool hidden);
     bool isHidden() const;
-    QWidget *widget() const { return widget_; }
+    // The widget; a page not built yet is built first.
+    QWidget *widget() const;
+    // Whether the widget exists: false only for a control of a page not built yet.
+    bool isBuilt() const { return widget_ != nullptr; }
+    QString outletName() const { return QString::fromLatin1(name_); }
+
+protected:
+    // The page's form is built: the control takes its widget.
+    virtual void attach(QWidget *widget) { widget_ = widget; }
 
 private:
-    QWidget *widget_;
+    friend class FormPage;
+    QWidget *widget_ = nullptr;
+    QPointer<FormPage> page_;
+    const char *name_ = nullptr;
 };
 
 // The two text colours of the window's vocabulary. "White" is the locked look: it is drawn in a
@@ -34,6 +55,7 @@ class TextField : public Control
 {
 public:
     explicit TextField(QLineEdit *edit);
+    TextField(FormPage &page, const char *name) : Control(page, name) {}
     QString stringValue() const;
     void setStringValue(const QString &text);
     int intValue() const;
@@ -47,11 +69,14 @@ public:
     void setTextColor(TextColor color);
     TextColor textColor() const { return color_; }
     void becomeFirstResponder();
-    QLineEdit *lineEdit() const { return edit_; }
+    QLineEdit *lineEdit() const;
+
+protected:
+    void attach(QWidget *widget) override;
 
 private:
     void applyStyle();
-    QLineEdit *edit_;
+    QLineEdit *edit_ = nullptr;
     bool editable_ = true;
     bool selectable_ = true;
     bool bezeled_ = true;
@@ -63,24 +88,20 @@ class Button : public Control
 {
 public:
     explicit Button(QAbstractButton *button);
+    Button(FormPage &page, const char *name) : Control(page, name) {}
     int state() const;
     void setState(int state);
-    QAbstractButton *button() const { return button_; }
-
-private:
-    QAbstractButton *button_;
+    QAbstractButton *button() const;
 };
 
 class ComboBox : public Control
 {
 public:
     explicit ComboBox(QComboBox *combo);
+    ComboBox(FormPage &page, const char *name) : Control(page, name) {}
     int indexOfSelectedItem() const;
     void selectItemAtIndex(int index);
-    QComboBox *comboBox() const { return combo_; }
-
-private:
-    QComboBox *combo_;
+    QComboBox *comboBox() const;
 };
 
 class TabView : public Control
@@ -99,13 +120,18 @@ class TableView : public Control
 {
 public:
     TableView(QListView *view, RowsModel *model);
+    TableView(FormPage &page, const char *name, RowsModel *model) : Control(page, name), model_(model) {}
     int selectedRow() const;
     void selectRow(int row);
+    // The rows are read again from the controller; a list not built yet reads them when it is.
     void reloadData();
-    QListView *listView() const { return view_; }
+    QListView *listView() const;
+    RowsModel *model() const { return model_; }
+
+protected:
+    void attach(QWidget *widget) override;
 
 private:
-    QListView *view_;
     RowsModel *model_;
 };
 

@@ -1,0 +1,40 @@
+#include "controller/WriteGuard.h"
+
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/RunFeedback.h"
+#include "ui/Alerts.h"
+#include "ui/BusyIndicator.h"
+
+WriteGuard::WriteGuard(HalvorixAppDelegate &app) : QObject(&app), app_(app)
+{
+    connect(&app_.session(), &ModuleSession::writeContinues, this, [this] {
+        app_.feedback().busyIndicator()->showNote(
+            quitWaiting_ ? tr("Halvorix closes once the write has been read back.")
+                         : tr("The write is not stopped part-way: it finishes and is read back first."));
+    });
+}
+
+bool WriteGuard::mayQuitNow()
+{
+    ModuleSession &session = app_.session();
+    if (!session.writeInProgress())
+        return true;
+    if (quitWaiting_)
+        return false; // asked already: the quit comes after the write
+    AlertRequest question;
+    question.title = tr("Halvorix - Writing the module");
+    question.message = tr("The module is being written. Close Halvorix once the write has been read back?");
+    question.informativeText = tr("A write is never stopped part-way, so the module is not left half written. "
+                                  "A programmer that does not answer is stopped at the write's time limit.");
+    question.defaultButton = tr("Close When Written");
+    question.alternateButton = tr("Keep Open");
+    if (app_.alerts().run(question) != 1)
+        return false;
+    quitWaiting_ = true;
+    app_.feedback().busyIndicator()->showNote(tr("Halvorix closes once the write has been read back."));
+    session.afterWrite([this] {
+        quitWaiting_ = false;
+        app_.requestQuit(); // the rest of the quit path: edits the module did not take are asked about
+    });
+    return false;
+}
