@@ -906,6 +906,41 @@ private slots:
         QVERIFY(bench.calls().isEmpty());
     }
 
+    // --timeout bounds the whole command, counted from its start: the read and the write share
+    // it, and a programming run under way when it passes is finished, never cut (the module
+    // holds the whole write when the tool ends), before the read-back is given up on.
+    void theTimeLimitNeverCutsAProgrammingRun()
+    {
+        Bench bench;
+        const Result result = bench.run(QStringList{"write", "bias_audio_1=33", "--timeout", "1"} + kAllTubeTypes, "slow-write");
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("The module was written but could not be read back within 1 s."), qPrintable(result.err));
+        QVERIFY2(result.elapsedMs >= 1500, qPrintable(QString::number(result.elapsedMs))); // the programming pause
+        for (int block : {0x00, 0x40, 0x50}) // both parts of the programming, the mirrors too
+            QCOMPARE(bench.cells(block, 2), 33 * 4);
+        QCOMPARE(bench.calls().filter("-ME").size(), 1);
+    }
+
+    // History is bounded only when asked: a CSV of every record is cut at the limit with the
+    // tool's time-out status, and given no limit it runs to the end.
+    void historyIsBoundedByTheTimeLimitWhenGiven()
+    {
+        Bench bench;
+        const QByteArray one = record("111", "Amp", "note").toUtf8();
+        bench.write("halvorix.txt", one.repeated(300'000)); // about 30 MB
+        const Result cut = bench.run({"history", "--csv", "--timeout", "0.01"});
+        QCOMPARE(cut.exitCode, 2);
+        QVERIFY2(cut.err.contains(QString("Reading the history file %1 did not finish within 0.01 s and was stopped.")
+                                      .arg(bench.file("halvorix.txt"))),
+                 qPrintable(cut.err));
+        const Result whole = bench.run({"history", "--csv"});
+        QCOMPARE(whole.exitCode, 0);
+        QCOMPARE(whole.out.count("\r\n"), 300'001);
+        const Result listed = bench.run({"history", "--timeout", "30"});
+        QCOMPARE(listed.exitCode, 0);
+        QCOMPARE(listed.out.count('\n'), 300);
+    }
+
     void wrongCommandLinesTouchNothing_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -61,7 +61,8 @@ CommandLine::CommandLine()
                                "HALVORIX_PK2CMD names a programmer.")),
       json_(QStringLiteral("json"), QStringLiteral("Print one JSON document instead of text.")),
       timeout_(QStringLiteral("timeout"),
-               QStringLiteral("Give up when the module has not answered within this many seconds (default 60)."),
+               QStringLiteral("Give up when the command has not finished within this many seconds (default 60; "
+                              "history: no limit). A programming run under way is finished first."),
                QStringLiteral("seconds")),
       tubeType_(QStringLiteral("tube-type"),
                 QStringLiteral("write: the tube type of a tube, by name or number, e.g. 1=KT88 or 1=3 (repeat for "
@@ -184,7 +185,7 @@ bool CommandLine::takeOptions()
     const bool talksToModule = c == CommandKind::Read || c == CommandKind::Write || c == CommandKind::Reset
                                || c == CommandKind::Restore;
     const bool writesImage = c == CommandKind::Write || c == CommandKind::Restore;
-    if (!onlyFor(timeout_, talksToModule, "read, write, reset and restore")
+    if (!onlyFor(timeout_, talksToModule || c == CommandKind::History, "read, write, reset, restore and history")
         || !onlyFor(tubeType_, writesImage, "write and restore")
         || !onlyFor(notes_, writesImage || c == CommandKind::Report, "write, restore and report")
         || !onlyFor(ampName_, writesImage || c == CommandKind::Reset, "write, reset and restore")
@@ -209,6 +210,8 @@ bool CommandLine::takeOptions()
     if (request_.csv && request_.json)
         return fail(QStringLiteral("--csv and --json cannot be given together."));
     request_.simulate = parser_.isSet(simulate_);
+    if (c == CommandKind::History)
+        request_.timeoutMs = -1; // reading the history file is bounded only when asked
     if (parser_.isSet(timeout_)) {
         bool ok = false;
         const double seconds = parser_.value(timeout_).toDouble(&ok);

@@ -18,7 +18,7 @@ struct Request {
     CommandKind command = CommandKind::Read;
     bool json = false;
     bool simulate = false; // --simulate: the simulated module unless HALVORIX_PK2CMD names a programmer
-    int timeoutMs = 60'000;
+    int timeoutMs = 60'000; // the whole command's; history: none (-1) unless given
     // write
     QList<std::pair<const named::NamedValue *, int>> values; // in the order given
     std::array<int, 4> tubeTypes{};                           // 0: no type

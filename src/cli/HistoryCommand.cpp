@@ -48,7 +48,13 @@ int fileProblem(const QString &path, const ScanSummary &summary)
     return ExitFile;
 }
 
-int csvCommand(ByteSource &history, const QString &path, const Request &request)
+int timedOut(const QString &path, const CommandDeadline &deadline)
+{
+    say(QStringLiteral("Reading the history file %1 did not finish within %2 and was stopped.").arg(path, deadline.limitText()));
+    return ExitProgrammer;
+}
+
+int csvCommand(ByteSource &history, const QString &path, const Request &request, const CommandDeadline &deadline)
 {
     QString outputError;
     const CsvExport exported = writeHistoryCsv(
@@ -57,13 +63,15 @@ int csvCommand(ByteSource &history, const QString &path, const Request &request)
             outputError = writeOut(bytes);
             return outputError.isEmpty();
         },
-        request.serial ? QString::number(*request.serial) : QString());
+        request.serial ? QString::number(*request.serial) : QString(), [&deadline] { return deadline.expired(); });
     if (outputError.isEmpty())
         outputError = writeOut({});
     if (!outputError.isEmpty()) {
         say(QStringLiteral("Cannot write the CSV to standard output: %1").arg(outputError));
         return ExitFile;
     }
+    if (exported.summary.cancelled)
+        return timedOut(path, deadline);
     if (exported.summary.status != ReadStatus::Ok) {
         say(QStringLiteral("Cannot read the history file %1: %2").arg(path, scanProblemText(exported.summary)));
         return ExitFile;
@@ -73,7 +81,7 @@ int csvCommand(ByteSource &history, const QString &path, const Request &request)
 
 } // namespace
 
-int historyCommand(const QString &path, const Request &request)
+int historyCommand(const QString &path, const Request &request, const CommandDeadline &deadline)
 {
     FileReader file(path);
     if (file.status() == ReadStatus::Unreadable)
@@ -81,7 +89,7 @@ int historyCommand(const QString &path, const Request &request)
     MemorySource none(QByteArray{});
     ByteSource &history = file.ok() ? static_cast<ByteSource &>(file) : none; // a missing history lists nothing
     if (request.csv)
-        return csvCommand(history, path, request);
+        return csvCommand(history, path, request, deadline);
 
     // The newest records only, as many as the window lists, each printed as it is read.
     const QString serial = request.serial ? QString::number(*request.serial) : QString();
@@ -105,7 +113,7 @@ int historyCommand(const QString &path, const Request &request)
             ++printed;
         }
         return line.number + 1 < kMaxListedRecords;
-    });
+    }, [&deadline] { return deadline.expired(); });
     if (request.json && outputError.isEmpty())
         put("\n]\n");
     if (outputError.isEmpty())
@@ -114,6 +122,8 @@ int historyCommand(const QString &path, const Request &request)
         say(QStringLiteral("Cannot write to standard output: %1").arg(outputError));
         return ExitFile;
     }
+    if (summary.cancelled)
+        return timedOut(path, deadline);
     if (summary.status != ReadStatus::Ok)
         return fileProblem(path, summary);
     // An empty list is an answer too; said beside it, so a script's output stays the list.

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 using programmer::RunVerdict;
@@ -26,15 +28,13 @@ QString couldNotStartHint(const ModuleSession &session)
     return programmer::hintFor(facts);
 }
 
-QString seconds(int ms)
-{
-    return QString::number(ms / 1000.0, 'g', 4);
-}
+// How often a wait past the command's time limit looks whether the programming run has ended.
+constexpr int kProgrammingPollMs = 200;
 
 } // namespace
 
-ModuleRun::ModuleRun(ModuleSession &session, int timeLimitMs)
-    : session_(session), timeLimitMs_(timeLimitMs), deadline_(timeLimitMs)
+ModuleRun::ModuleRun(ModuleSession &session, const CommandDeadline &deadline)
+    : session_(session), deadline_(deadline)
 {
     // Ends are kept from the first: a run that cannot start ends inside the call that starts it.
     connections_.append(QObject::connect(&session_, &ModuleSession::runEnded, &session_,
@@ -56,14 +56,17 @@ ModuleRun::~ModuleRun()
 
 std::optional<RunEnd> ModuleRun::nextEnd()
 {
-    if (ends_.isEmpty() && !deadline_.hasExpired() && !interrupted_) {
+    // A programming run is waited for past the command's time limit: cut part-way it would
+    // leave the module half written, and the session's own write limit ends one that hangs.
+    while (ends_.isEmpty() && !interrupted_ && (!deadline_.expired() || session_.isProgramming())) {
         QEventLoop loop;
         waiting_ = &loop;
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         const auto taken = QObject::connect(&session_, &ModuleSession::runEnded, &loop, &QEventLoop::quit);
-        limit.start(int(deadline_.remainingTime()));
+        const qint64 remaining = deadline_.remainingMs();
+        limit.start(remaining > 0 ? int(std::min<qint64>(remaining, INT_MAX)) : kProgrammingPollMs);
         loop.exec();
         waiting_ = nullptr;
         QObject::disconnect(taken);
@@ -102,15 +105,14 @@ std::optional<Failure> ModuleRun::timedOut()
     session_.stop(); // the stopped run's end is not taken: the time limit decides
     session_.stopWaiting();
     ends_.clear();
-    const QString limit = seconds(timeLimitMs_);
+    const QString limit = deadline_.limitText();
     if (!running)
         return Failure{ExitProgrammer,
-                       QStringLiteral("The module was written but could not be read back within %1 s.").arg(limit)};
-    const QString what = state == RunState::Writing       ? QStringLiteral("The programming run (the module may be partly written)")
-                         : state == RunState::ReadingBack ? QStringLiteral("The module was written, but the read-back")
-                                                          : QStringLiteral("The programmer");
+                       QStringLiteral("The module was written but could not be read back within %1.").arg(limit)};
+    const QString what = state == RunState::ReadingBack ? QStringLiteral("The module was written, but the read-back")
+                                                        : QStringLiteral("The programmer");
     return Failure{ExitProgrammer,
-                   QStringLiteral("%1 did not finish within %2 s and was stopped (%3).").arg(what, limit, said)};
+                   QStringLiteral("%1 did not finish within %2 and was stopped (%3).").arg(what, limit, said)};
 }
 
 std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
@@ -171,6 +173,11 @@ std::optional<Failure> ModuleRun::write(const WriteRequest &request)
 {
     if (auto failure = probeHexFile())
         return failure;
+    // The file work since the read (the history's check, the probe) counts against the limit too.
+    if (deadline_.expired())
+        return Failure{ExitProgrammer, QStringLiteral("The command did not finish within %1 and was stopped; nothing "
+                                                      "was sent to the module.")
+                                           .arg(deadline_.limitText())};
     session_.restartCount();
     if (auto failure = sent(session_.write(request)))
         return failure;

@@ -1,11 +1,11 @@
 #pragma once
 // Drives the module session from the command line: a read, a write or a counter reset, each
-// waited for in the event loop under one time limit, each ending in success or in a failure
-// with its exit status and the words to say.
+// waited for in the event loop under the command's time limit, each ending in success or in a
+// failure with its exit status and the words to say.
+#include "CommandDeadline.h"
 #include "ExitCode.h"
 #include "session/ModuleSession.h"
 
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QList>
 #include <QString>
@@ -20,7 +20,7 @@ class ModuleRun
 {
 public:
     // Takes the termination signals of the session's TerminationSignals child, when it has one.
-    ModuleRun(ModuleSession &session, int timeLimitMs);
+    ModuleRun(ModuleSession &session, const CommandDeadline &deadline);
     ~ModuleRun();
     ModuleRun(const ModuleRun &) = delete;
     ModuleRun &operator=(const ModuleRun &) = delete;
@@ -29,7 +29,8 @@ public:
     std::optional<Failure> read();
     // Sends the request through the session's one write path (the image is read already), then
     // waits for the read-back; success only when the session verified it. A history record that
-    // could not be added does not stop the write; it is reported in recordProblem().
+    // could not be added does not stop the write; it is reported in recordProblem(). Nothing is
+    // sent once the command's time is up; a programming run under way is waited for past it.
     std::optional<Failure> write(const WriteRequest &request);
 
     const std::optional<QString> &recordProblem() const { return recordProblem_; }
@@ -50,8 +51,7 @@ private:
     std::optional<Failure> failureOf(const RunEnd &end) const;
 
     ModuleSession &session_;
-    int timeLimitMs_;
-    QDeadlineTimer deadline_;
+    const CommandDeadline &deadline_;
     QList<RunEnd> ends_; // run ends not yet taken
     std::optional<QString> recordProblem_;
     int interrupted_ = 0;

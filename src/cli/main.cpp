@@ -1,4 +1,5 @@
 // halvorix-cli: the halvorix module from the command line, on the same core as the window.
+#include "CommandDeadline.h"
 #include "CommandLine.h"
 #include "ExitCode.h"
 #include "FileLosses.h"
@@ -75,16 +76,16 @@ int finishWrite(const ModuleSession &session, const ModuleRun &run, const Reques
     return ExitSuccess;
 }
 
-int readCommand(ModuleSession &session, const Request &request)
+int readCommand(ModuleSession &session, const Request &request, const CommandDeadline &deadline)
 {
-    ModuleRun run(session, request.timeoutMs);
+    ModuleRun run(session, deadline);
     if (auto failure = run.read())
         return failed(*failure);
     printValues(session, request);
     return ExitSuccess;
 }
 
-int writeCommand(ModuleSession &session, const Request &request, Restrictions restrictions)
+int writeCommand(ModuleSession &session, const Request &request, const CommandDeadline &deadline, Restrictions restrictions)
 {
     // The restricted editor keeps the fault settings as they are; refused before the module is read.
     if (restrictions.restrictedEditor) {
@@ -98,7 +99,7 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
     const ProfileTaken taken = takeProfile(request);
     if (taken.failure)
         return failed(*taken.failure);
-    ModuleRun run(session, request.timeoutMs);
+    ModuleRun run(session, deadline);
     if (auto failure = run.read())
         return failed(*failure);
     if (auto refused = refuseModule(session.image(), request, taken.profile, restrictions))
@@ -128,9 +129,9 @@ int writeCommand(ModuleSession &session, const Request &request, Restrictions re
     return finishWrite(session, run, request);
 }
 
-int resetCommand(ModuleSession &session, const Request &request)
+int resetCommand(ModuleSession &session, const Request &request, const CommandDeadline &deadline)
 {
-    ModuleRun run(session, request.timeoutMs);
+    ModuleRun run(session, deadline);
     if (auto failure = run.read())
         return failed(*failure);
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
@@ -147,14 +148,14 @@ int resetCommand(ModuleSession &session, const Request &request)
 
 // Writes a backup (or any Intel HEX file of the module) back, checked as a write from the window
 // is; the module's running counters stay unless asked to go back too.
-int restoreCommand(ModuleSession &session, const Request &request, Restrictions restrictions)
+int restoreCommand(ModuleSession &session, const Request &request, const CommandDeadline &deadline, Restrictions restrictions)
 {
     const BackupRead file = readBackupFile(request.restoreFile);
     if (!file.image) {
         say(file.fault);
         return ExitFile;
     }
-    ModuleRun run(session, request.timeoutMs);
+    ModuleRun run(session, deadline);
     if (auto failure = run.read())
         return failed(*failure);
     const auto serial = [](const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); };
@@ -211,6 +212,9 @@ int main(int argc, char *argv[])
         return ExitSuccess;
     }
 
+    // The command's time starts here: what follows, file work included, is bounded by --timeout.
+    const Request &request = commandLine.request();
+    const CommandDeadline deadline(request.timeoutMs);
     if (const std::optional<QString> problem = homeFolderProblem()) {
         say(*problem);
         return ExitFile;
@@ -228,16 +232,15 @@ int main(int argc, char *argv[])
     ModuleSession session;
     // SIGTERM, SIGINT and SIGHUP end a read at once, and a write only after its read-back.
     new TerminationSignals(&session);
-    const Request &request = commandLine.request();
     if (auto failure = chooseProgrammer(session, request.simulate))
         return failed(*failure);
     const FileLosses losses(session); // a backup or a log line not kept is said as it happens
     switch (request.command) {
-    case CommandKind::Read: return losses.exitStatus(readCommand(session, request));
-    case CommandKind::Write: return losses.exitStatus(writeCommand(session, request, Restrictions::ofBuild()));
-    case CommandKind::Reset: return losses.exitStatus(resetCommand(session, request));
-    case CommandKind::Restore: return losses.exitStatus(restoreCommand(session, request, Restrictions::ofBuild()));
-    case CommandKind::History: return historyCommand(session.files().historyFile, request);
+    case CommandKind::Read: return losses.exitStatus(readCommand(session, request, deadline));
+    case CommandKind::Write: return losses.exitStatus(writeCommand(session, request, deadline, Restrictions::ofBuild()));
+    case CommandKind::Reset: return losses.exitStatus(resetCommand(session, request, deadline));
+    case CommandKind::Restore: return losses.exitStatus(restoreCommand(session, request, deadline, Restrictions::ofBuild()));
+    case CommandKind::History: return historyCommand(session.files().historyFile, request, deadline);
     case CommandKind::Report: break; // run above
     }
     return ExitUsage;

@@ -439,3 +439,40 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 {
     return writeFileAtomically(path, {QByteArrayView(bytes)}, error);
 }
+
+bool appendToFile(const QString &path, QByteArrayView bytes, QString *error, qint64 *sizeBefore)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0)
+        return fail(errno == ENXIO ? notRegularFileText(path) : systemErrorText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = errno;
+        const QString why = notRegularFileText(path);
+        ::close(fd);
+        return fail(why.isEmpty() ? systemErrorText(e) : why);
+    }
+    if (sizeBefore)
+        *sizeBefore = st.st_size;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            return fail(systemErrorText(e));
+        }
+        done += n;
+    }
+    if (::close(fd) != 0)
+        return fail(systemErrorText(errno));
+    return true;
+}

@@ -175,3 +175,8 @@ ReadResult readUtf8File(const QString &path);
 bool writeFileAtomically(const QString &path, std::initializer_list<QByteArrayView> pieces,
                          QString *error = nullptr);
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Appends bytes to a log file, made when missing. Opened without waiting: a named pipe, a
+// folder or a device in the file's place is refused, with what it is in error, not written
+// into. sizeBefore, when given, is the file's size before the bytes went in.
+bool appendToFile(const QString &path, QByteArrayView bytes, QString *error = nullptr, qint64 *sizeBefore = nullptr);

@@ -1,8 +1,8 @@
 #include "programmer/ProgrammerSetting.h"
 
+#include "base/IniFile.h"
 #include "programmer/ProgrammerCommands.h"
 
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace programmer {
@@ -19,18 +19,17 @@ QString settingsFile()
 
 QString chosenProgrammer()
 {
-    return QSettings(settingsFile(), QSettings::IniFormat).value(kPathKey).toString();
+    return IniFile(settingsFile()).value(kPathKey).toString();
 }
 
 bool storeChosenProgrammer(const QString &path)
 {
-    QSettings settings(settingsFile(), QSettings::IniFormat);
+    IniFile settings(settingsFile());
     if (path.isEmpty())
         settings.remove(kPathKey);
     else
         settings.setValue(kPathKey, path);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return settings.sync();
 }
 
 ProgrammerChoice programmerChoice(const QString &chosen, const QString &simulator)

@@ -1,6 +1,7 @@
 #include "report/ShopSettings.h"
 
-#include <QSettings>
+#include "base/IniFile.h"
+
 #include <QStandardPaths>
 
 namespace {
@@ -18,17 +19,16 @@ QString programSettingsFile()
 
 ShopDetails readShopDetails(const QString &settingsFile)
 {
-    const QSettings settings(settingsFile, QSettings::IniFormat);
+    const IniFile settings(settingsFile);
     return {settings.value(QLatin1StringView(kName)).toString(), settings.value(QLatin1StringView(kAddress)).toString(),
             settings.value(QLatin1StringView(kTechnician)).toString()};
 }
 
 bool writeShopDetails(const ShopDetails &shop, const QString &settingsFile)
 {
-    QSettings settings(settingsFile, QSettings::IniFormat);
+    IniFile settings(settingsFile);
     settings.setValue(QLatin1StringView(kName), shop.name);
     settings.setValue(QLatin1StringView(kAddress), shop.address);
     settings.setValue(QLatin1StringView(kTechnician), shop.technician);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return settings.sync();
 }

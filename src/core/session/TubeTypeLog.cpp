@@ -1,9 +1,9 @@
 #include "session/TubeTypeLog.h"
 
+#include "history/TextFile.h"
 #include "settings/TubeRanges.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 namespace tubetypelog {
@@ -22,12 +22,7 @@ bool append(const QString &path, int serial, const TubeTypes &types, const QDate
                                 .join(u'\t')
                                 .toUtf8()
                             + '\n';
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(line) == line.size() && file.flush())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return appendToFile(path, line, error);
 }
 
 std::optional<QString> keep(const QString &dataFolder, int serial, const TubeTypes &types)
@@ -41,15 +36,14 @@ std::optional<QString> keep(const QString &dataFolder, int serial, const TubeTyp
 
 std::optional<TubeTypes> lastOf(const QString &path, int serial)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    // The newest lines are at the end: read from there, no further than kReadBytes, to the
+    // serial's last whole line.
     std::optional<TubeTypes> last;
     const QString serialText = QString::number(serial);
-    while (!file.atEnd()) {
-        const QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(u'\t');
+    forEachLineFromEnd(path, kReadBytes, [&](QByteArrayView line) {
+        const QStringList fields = QString::fromUtf8(line).trimmed().split(u'\t');
         if (fields.size() != 3 || fields[1] != serialText)
-            continue;
+            return true;
         const QStringList words = fields[2].split(u' ');
         TubeTypes types{};
         bool whole = words.size() == 4;
@@ -59,7 +53,8 @@ std::optional<TubeTypes> lastOf(const QString &path, int serial)
         }
         if (whole)
             last = types;
-    }
+        return !whole;
+    });
     return last;
 }
 

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace verificationlog {
@@ -107,38 +105,11 @@ QString line(const WriteCheck &check)
 
 bool append(const QString &path, const WriteCheck &check, QString *error)
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    // Opened without waiting: a named pipe in the log's place is refused, not written into.
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0)
-        return fail(errno == ENXIO ? notRegularFileText(path) : systemErrorText(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const QString why = notRegularFileText(path);
-        ::close(fd);
-        return fail(why.isEmpty() ? systemErrorText(errno) : why);
-    }
     const QByteArray bytes = line(check).toUtf8();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            return fail(systemErrorText(e));
-        }
-        done += n;
-    }
-    if (::close(fd) != 0)
-        return fail(systemErrorText(errno));
-    if (st.st_size + bytes.size() > kRotateBytes)
+    qint64 before = 0;
+    if (!appendToFile(path, bytes, error, &before))
+        return false;
+    if (before + bytes.size() > kRotateBytes)
         rotate(path);
     return true;
 }

@@ -1,13 +1,11 @@
 #include "settings/SettingsProfile.h"
 
+#include "history/TextFile.h"
 #include "settings/NamedValues.h"
 #include "settings/TubeRanges.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -143,18 +141,23 @@ ProfileRead readProfile(const QByteArray &json)
 
 ProfileRead readProfileFile(const QString &path)
 {
-    // A FIFO or a device would block the open or never end: only a plain file is a profile.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return refused({}, QStringLiteral("The profile %1 is not a plain file.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused({}, QStringLiteral("Cannot read the profile %1: %2.").arg(path, file.errorString()));
-    if (file.size() > kMaxProfileBytes)
+    // A FIFO or a device would block the open or never end: only a plain file is a profile,
+    // opened without blocking and read no further than a profile can be.
+    if (const QString what = notRegularFileText(path); !what.isEmpty())
+        return refused({}, QStringLiteral("The profile %1 is not a plain file: %2.").arg(path, what));
+    FileReader file(path);
+    if (!file.ok())
+        return refused({}, QStringLiteral("Cannot read the profile %1: %2.").arg(path, file.error()));
+    QByteArray bytes(kMaxProfileBytes + 1, Qt::Uninitialized);
+    const qsizetype got = file.read(bytes.data(), bytes.size());
+    if (got < 0)
+        return refused({}, QStringLiteral("Cannot read the profile %1: %2.").arg(path, file.error()));
+    if (got > kMaxProfileBytes)
         return refused({}, QStringLiteral("The profile %1 is larger than %2 KB: not a profile.")
                                .arg(path)
                                .arg(kMaxProfileBytes / 1024));
-    ProfileRead read = readProfile(file.read(kMaxProfileBytes + 1));
+    bytes.truncate(got);
+    ProfileRead read = readProfile(bytes);
     if (!read.profile)
         read.error = QStringLiteral("%1: %2").arg(path, read.error);
     return read;
@@ -162,12 +165,11 @@ ProfileRead readProfileFile(const QString &path)
 
 bool writeProfileFile(const QString &path, const SettingsProfile &profile, QString *error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = profileJson(profile);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    AtomicFileWriter file(path);
+    if (file.open() && file.write(profileJson(profile)) && file.commit())
         return true;
     if (error)
-        *error = file.errorString();
+        *error = file.error();
     return false;
 }
 

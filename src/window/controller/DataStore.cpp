@@ -1,14 +1,15 @@
 #include "controller/DataStore.h"
 
+#include "history/TextFile.h"
+
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace {
 
 constexpr char kRootElement[] = "halvorix-store";
+// The most bytes a store file is read with: it holds one empty element.
+constexpr qsizetype kMaxStoreBytes = 64 * 1024;
 
 enum StoreErrorCode { OpenFailed = 1, NotAStore = 2, SaveFailed = 3 };
 
@@ -46,9 +47,9 @@ bool isStoreFile(const QByteArray &bytes, QString *problem)
 
 bool writeStore(const QString &path, QString *problem)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(emptyStore()) < 0 || !file.commit()) {
-        *problem = file.errorString();
+    AtomicFileWriter file(path);
+    if (!file.open() || !file.write(emptyStore()) || !file.commit()) {
+        *problem = file.error();
         return false;
     }
     return true;
@@ -59,20 +60,32 @@ bool writeStore(const QString &path, QString *problem)
 std::unique_ptr<DataStore> DataStore::open(const QString &path, AppError *error)
 {
     QString problem;
-    if (!QFileInfo::exists(path)) {
+    // Opened without blocking and read no further than a store can be: a named pipe or a device
+    // in the store's place cannot hold up the start.
+    FileReader file(path);
+    if (file.status() == ReadStatus::Missing) {
         if (!writeStore(path, &problem)) {
             *error = storeError(OpenFailed, tr("The application-data store %1 could not be created.").arg(path),
                                 problem);
             return nullptr;
         }
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.ok()) {
             *error = storeError(OpenFailed, tr("The application-data store %1 could not be opened.").arg(path),
-                                file.errorString());
+                                file.error());
             return nullptr;
         }
-        if (!isStoreFile(file.readAll(), &problem)) {
+        QByteArray bytes(kMaxStoreBytes + 1, Qt::Uninitialized);
+        const qsizetype read = file.read(bytes.data(), bytes.size());
+        if (read < 0) {
+            *error = storeError(OpenFailed, tr("The application-data store %1 could not be opened.").arg(path),
+                                file.error());
+            return nullptr;
+        }
+        bytes.truncate(read);
+        if (read > kMaxStoreBytes)
+            problem = tr("The file is larger than an application-data store can be.");
+        if (!problem.isEmpty() || !isStoreFile(bytes, &problem)) {
             *error = storeError(NotAStore, tr("The application-data store %1 could not be read.").arg(path),
                                 problem);
             return nullptr;

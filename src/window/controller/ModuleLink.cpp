@@ -10,6 +10,7 @@
 #include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
 
+#include "base/IniFile.h"
 #include "report/ShopSettings.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QWidget>
 
 using programmer::Command;
@@ -75,14 +75,13 @@ void ModuleLink::programFromChosenHexFile()
         {tr("Program from Hex File"), lastHexFolder(), tr("Intel HEX files (*.hex);;All files (*)")});
     if (path.isEmpty())
         return;
-    QSettings(programSettingsFile(), QSettings::IniFormat)
-        .setValue(QLatin1StringView(kLastHexFolder), QFileInfo(path).absolutePath());
+    IniFile(programSettingsFile()).setValue(QLatin1StringView(kLastHexFolder), QFileInfo(path).absolutePath());
     programFromHexFile(path);
 }
 
 QString ModuleLink::lastHexFolder() const
 {
-    const QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    const IniFile settings(programSettingsFile());
     const QString folder = settings.value(QLatin1StringView(kLastHexFolder)).toString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }

@@ -1,5 +1,6 @@
 #include "controller/ProfileActions.h"
 
+#include "base/IniFile.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/RunFeedback.h"
 
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSettings>
 #include <algorithm>
 
 namespace {
@@ -70,14 +70,14 @@ ProfileActions::ProfileActions(HalvorixAppDelegate &app, MainWindow *window)
 
 QString ProfileActions::lastFolder() const
 {
-    const QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    const IniFile settings(programSettingsFile());
     const QString folder = settings.value(QLatin1StringView(kLastFolder)).toString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void ProfileActions::rememberFolder(const QString &file)
 {
-    QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    IniFile settings(programSettingsFile());
     settings.setValue(QLatin1StringView(kLastFolder), QFileInfo(file).absolutePath());
 }
 

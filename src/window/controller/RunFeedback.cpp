@@ -4,13 +4,13 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/ProgrammerStart.h"
 
+#include "base/IniFile.h"
 #include "programmer/Hints.h"
 #include "programmer/ProgrammerSetting.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgrammerLog.h"
 
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -18,7 +18,7 @@
 namespace {
 
 
-int limitMs(const QSettings &settings, const QString &key, int defaultMs)
+int limitMs(const IniFile &settings, const QString &key, int defaultMs)
 {
     bool ok = false;
     const double seconds = settings.value(key).toDouble(&ok);
@@ -168,7 +168,7 @@ void RunFeedback::showHint(const RunEnd &end)
 
 void RunFeedback::readRunTimeLimits()
 {
-    const QSettings settings(programmer::settingsFile(), QSettings::IniFormat);
+    const IniFile settings(programmer::settingsFile());
     app_.session().setRunTimeLimits(
         limitMs(settings, QStringLiteral("programmer/readTimeLimitSeconds"), ModuleSession::kReadLimitMs),
         limitMs(settings, QStringLiteral("programmer/writeTimeLimitSeconds"), ModuleSession::kWriteLimitMs));

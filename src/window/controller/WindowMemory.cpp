@@ -1,5 +1,6 @@
 #include "controller/WindowMemory.h"
 
+#include "base/IniFile.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
 #include "report/ShopSettings.h"
@@ -7,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 
 namespace {
 constexpr char kGeometry[] = "window/geometry";
@@ -19,7 +19,7 @@ namespace windowmemory {
 
 bool restore(HalvorixAppDelegate &app, MainWindow *window)
 {
-    const QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    const IniFile settings(programSettingsFile());
     window->restoreState(settings.value(QLatin1StringView(kState)).toByteArray());
     app.history().restoreFilter(settings.value(QLatin1StringView(kHistoryFilter)).toString());
     if (!window->restoreGeometry(settings.value(QLatin1StringView(kGeometry)).toByteArray()))
@@ -34,7 +34,7 @@ bool restore(HalvorixAppDelegate &app, MainWindow *window)
 
 void keep(HalvorixAppDelegate &app, const MainWindow *window)
 {
-    QSettings settings(programSettingsFile(), QSettings::IniFormat);
+    IniFile settings(programSettingsFile());
     const std::pair<const char *, QVariant> kept[] = {
         {kGeometry, window->saveGeometry()},
         {kState, window->saveState()},
