@@ -227,7 +227,7 @@ private slots:
         AppHarness h;
         QVERIFY(connect(h));
         if (field == QStringLiteral("txtAmpName"))
-            h.window->ui.btnEditAmpName->click();
+            h.device().btnEditAmpName.button()->click();
         h.controller->device().txtBCAP1.setStringValue(QStringLiteral("40"));
         auto *edit = h.window->findChild<QLineEdit *>(field);
         QVERIFY(edit);

@@ -13,7 +13,12 @@
 
 namespace {
 
-QPushButton *lastTypes(const AppHarness &h) { return h.window->findChild<QPushButton *>(QStringLiteral("btnLastTubeTypes")); }
+// The button on the device page, built for the look if it was not shown yet.
+QPushButton *lastTypes(const AppHarness &h)
+{
+    h.buildPages();
+    return h.window->findChild<QPushButton *>(QStringLiteral("btnLastTubeTypes"));
+}
 
 QList<int> shownTypes(const AppHarness &h)
 {
@@ -102,7 +107,7 @@ private slots:
         QVERIFY(!h.history().historyScanRunning());
         QCOMPARE(h.history().cbDeviceID.comboBox()->currentText(), QStringLiteral("12345"));
         QVERIFY(h.connectModule());
-        h.window->ui.btnHistory->click();
+        h.device().btnHistory.button()->click();
         QVERIFY(AppHarness::waitUntil([&] { return !h.history().historyScanRunning(); }));
         QVERIFY(h.history().cbDeviceID.comboBox()->currentText().startsWith(QStringLiteral("12345")));
         QCOMPARE(h.history().deviceSerials.value(h.history().cbDeviceID.indexOfSelectedItem()), QStringLiteral("12345"));

@@ -199,14 +199,14 @@ private slots:
         c.device().enableActions(true);
         const QStringList before = look(h, false);
         c.device().txtFC2.becomeFirstResponder();
-        h.window->ui.btnEditFC->setHidden(false); // clickable only without the restricted editor
-        h.window->ui.btnEditFC->click();
+        h.device().btnEditFC.button()->setHidden(false); // clickable only without the restricted editor
+        h.device().btnEditFC.button()->click();
         for (TextField *fc : {&c.device().txtFC1, &c.device().txtFC2})
             QVERIFY(fc->isEditable() && fc->isBezeled());
         QCOMPARE(QApplication::focusWidget(), c.device().txtFC2.widget());
-        h.window->ui.btnEditFC->click();
+        h.device().btnEditFC.button()->click();
         QCOMPARE(QApplication::focusWidget(), c.device().txtNotes.widget());
-        h.window->ui.btnEditFC->setHidden(true);
+        h.device().btnEditFC.button()->setHidden(true);
         QCOMPARE(look(h, false), before);
     }
 
@@ -219,14 +219,14 @@ private slots:
         QVERIFY(!c.device().txtAmpName.isEditable());
         QVERIFY(c.device().btnSaveAmpName.isHidden());
 
-        h.window->ui.btnEditAmpName->click();
+        h.device().btnEditAmpName.button()->click();
         QVERIFY(c.device().txtAmpName.isSelectable() && c.device().txtAmpName.isEditable() && c.device().txtAmpName.isBezeled());
         QVERIFY(c.device().btnEditAmpName.isHidden());
         QVERIFY(!c.device().btnSaveAmpName.isHidden());
 
         c.device().txtAmpName.setStringValue("Stage left");
         c.device().txtBCAP1.setStringValue("999"); // would fail validation; the name save does not validate or send it
-        h.window->ui.btnSaveAmpName->click();
+        h.device().btnSaveAmpName.button()->click();
         QVERIFY(!c.device().txtAmpName.isSelectable() && !c.device().txtAmpName.isEditable() && !c.device().txtAmpName.isBezeled());
         QVERIFY(!c.device().btnEditAmpName.isHidden());
         QVERIFY(c.device().btnSaveAmpName.isHidden());

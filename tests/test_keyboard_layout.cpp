@@ -4,6 +4,7 @@
 // and the programmer's raw commands under Advanced with a question before programming.
 #include "history/HistoryPanel.h"
 #include "support/AppHarness.h"
+#include "ui/FormPage.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -60,7 +61,7 @@ private slots:
         QCOMPARE(first, c.device().txtNotes.widget());
 
         QList<QWidget *> expected;
-        for (QWidget *w : h.window->ui.pageDevice->findChildren<QWidget *>())
+        for (QWidget *w : h.device().page().content()->findChildren<QWidget *>())
             if (takesTab(w))
                 expected.append(w);
         QVERIFY(expected.contains(c.device().btnEditAmpName.widget()));
@@ -86,21 +87,22 @@ private slots:
     void tabFollowsTheRows_data()
     {
         QTest::addColumn<bool>("individual");  // each tube's bias its own
-        QTest::addColumn<bool>("editName");    // Edit pressed beside the amplifier name
+        QTest::addColumn<bool>("editName");    // Edit pressed beside the amplifier name and the fault currents
         QTest::addColumn<QStringList>("stops"); // from the first row's stop
         const QStringList counters{"btnResetTSH", "btnResetF1", "btnResetDWA", "btnResetF2", "btnResetF3",
                                    "btnResetF4",  "btnRefresh", "btnHistory",  "btnDisconnect", "btnSave"};
         const QStringList types{"cbTubeType1", "cbTubeType2", "cbTubeType3", "cbTubeType4"};
-        // The fault settings but the audio threshold are locked until their Edit is pressed.
+        // The fault currents are locked until their Edit is pressed; fields locked when the page
+        // was laid out take their place in the rows once unlocked.
         QTest::newRow("as read") << false << false
                                  << QStringList{"btnEditAmpName", "txtNotes", "cbTubeType1", "txtBCAP1", "btnIndBCAP",
-                                                "txtBCI1",        "btnIndBCI", "txtAT"}
+                                                "txtBCI1",        "btnIndBCI", "btnEditFC", "txtFT", "txtAT"}
                                         + counters;
-        QTest::newRow("individual, editing the name")
+        QTest::newRow("individual, editing the name, fault currents unlocked")
             << true << true
             << QStringList{"txtAmpName", "btnSaveAmpName", "txtNotes"} + types
-                   + QStringList{"txtBCAP1", "txtBCAP2", "txtBCAP3", "txtBCAP4", "btnIndBCAP",
-                                 "txtBCI1",  "txtBCI2",  "txtBCI3",  "txtBCI4",  "btnIndBCI", "txtAT"}
+                   + QStringList{"txtBCAP1", "txtBCAP2", "txtBCAP3", "txtBCAP4", "btnIndBCAP", "txtBCI1", "txtBCI2",
+                                 "txtBCI3",  "txtBCI4",  "btnIndBCI", "txtFC1", "txtFC2", "btnEditFC", "txtFT", "txtAT"}
                    + counters;
     }
     void tabFollowsTheRows()
@@ -118,8 +120,10 @@ private slots:
             page.btnIndBCAP.button()->click();
             page.btnIndBCI.button()->click();
         }
-        if (editName)
+        if (editName) {
             page.btnEditAmpName.button()->click();
+            page.btnEditFC.button()->click();
+        }
         auto *first = h.window->findChild<QWidget *>(stops.first());
         first->setFocus(Qt::TabFocusReason);
         QStringList reached{QApplication::focusWidget()->objectName()};
@@ -149,7 +153,7 @@ private slots:
         h.start();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         QVERIFY(h.connectModule());
-        h.window->ui.btnHistory->click();
+        h.device().btnHistory.button()->click();
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         h.history().tableView.listView()->setFocus();
         QTest::keySequence(h.history().tableView.listView(), key);
@@ -235,7 +239,7 @@ private slots:
         h.window->resize(100, 100);
         settleLayouts();
         QVERIFY(h.window->width() > 100 && h.window->height() > 100);
-        for (QGridLayout *grid : h.window->ui.pageDevice->findChildren<QGridLayout *>()) {
+        for (QGridLayout *grid : h.device().page().content()->findChildren<QGridLayout *>()) {
             QList<QWidget *> shown;
             for (int i = 0; i < grid->count(); ++i)
                 if (QWidget *w = grid->itemAt(i)->widget(); w && w->isVisible())
@@ -255,7 +259,7 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(h.connectModule());
-        h.window->ui.btnHistory->click();
+        h.device().btnHistory.button()->click();
         h.window->resize(100, 100);
         settleLayouts();
         const QSize smallest = h.window->size();
@@ -271,7 +275,7 @@ private slots:
         QCOMPARE(h.history().btnBack.button()->size(), back);
         h.history().btnBack.button()->click();
         settleLayouts();
-        QCOMPARE(h.window->ui.btnSave->width(), h.window->ui.btnSave->sizeHint().width());
+        QCOMPARE(h.device().btnSave.button()->width(), h.device().btnSave.button()->sizeHint().width());
     }
 
     // Ctrl+Z and Ctrl+Shift+Z in a field step through the program's edits, down to what was
@@ -282,7 +286,7 @@ private slots:
         h.start();
         h.controller->setRestrictions(Restrictions::none());
         QVERIFY(h.connectModule());
-        QLineEdit *bias = h.window->ui.txtAT;
+        QLineEdit *bias = h.device().txtAT.lineEdit();
         bias->setFocus();
         bias->selectAll();
         QTest::keyClicks(bias, QStringLiteral("70"));

@@ -376,9 +376,9 @@ private slots:
         QVERIFY(h.waitForRun());
 
         PaintLog history;
-        h.window->ui.btnHistory->installEventFilter(&history);
+        h.device().btnHistory.button()->installEventFilter(&history);
         c.history().doHistory(c.device().btnHistory.widget());
-        h.window->ui.btnHistory->removeEventFilter(&history);
+        h.device().btnHistory.button()->removeEventFilter(&history);
         QVERIFY(history.enabled.contains(false)); // drawn disabled during the pause
     }
 };

@@ -96,6 +96,13 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("outlets");
+        QTest::newRow("device") << 0
+                                << QStringList{"txtSerial",  "txtVer",     "txtAmpName", "btnEditAmpName", "txtNotes",
+                                               "cbTubeType1", "txtBCAP1",  "txtBCAP4",   "btnIndBCAP",     "txtBCI1",
+                                               "btnIndBCI",  "txtFC1",     "txtFC2",     "btnEditFC",      "txtFT",
+                                               "txtAT",      "txtTotal",   "txtAudio",   "txtIdle",        "txtT1",
+                                               "txtT4",      "btnResetTSH", "btnResetDWA", "btnResetF1",  "btnRefresh",
+                                               "btnHistory", "btnDisconnect", "btnSave"};
         QTest::newRow("history") << 2
                                  << QStringList{"cbDeviceID", "btnFilter", "tableView",
                                                 "btnBack",    "btnRefresh2", "btnRestore"};

@@ -112,9 +112,9 @@ private slots:
         switch (action) {
         case Action::Quit: h.window->findChild<QAction *>(QStringLiteral("actionQuit"))->trigger(); break;
         case Action::CloseWindow: h.window->close(); break;
-        case Action::ReadAgain: h.window->ui.btnRefresh->click(); break;
-        case Action::Disconnect: h.window->ui.btnDisconnect->click(); break;
-        case Action::ResetCounter: h.window->ui.btnResetTSH->click(); break;
+        case Action::ReadAgain: h.device().btnRefresh.button()->click(); break;
+        case Action::Disconnect: h.device().btnDisconnect.button()->click(); break;
+        case Action::ResetCounter: h.device().btnResetTSH.button()->click(); break;
         case Action::Restore: c.history().doRestore(c.history().btnRestore.widget()); break;
         }
 

@@ -1,6 +1,8 @@
 #include "controller/ActionStates.h"
 
+#include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 
 #include <QEvent>
@@ -8,26 +10,36 @@
 
 namespace {
 
-using Form = Ui::MainWindow;
-
 // A menu entry that needs a module, and the button it goes through (none: the entry alone).
 struct ModuleAction {
     const char *action;
-    QPushButton *Form::*button;
+    Button DevicePage::*button;
 };
 
 constexpr ModuleAction kModuleActions[] = {
-    {"actionRefresh", &Form::btnRefresh}, {"actionSave", &Form::btnSave},   {"actionHistory", &Form::btnHistory},
-    {"actionDisconnect", &Form::btnDisconnect}, {"actionBackups", nullptr}, {"actionEeprom", nullptr},
+    {"actionRefresh", &DevicePage::btnRefresh}, {"actionSave", &DevicePage::btnSave},
+    {"actionHistory", &DevicePage::btnHistory}, {"actionDisconnect", &DevicePage::btnDisconnect},
+    {"actionBackups", nullptr},                 {"actionEeprom", nullptr},
 };
+
+// A button of a page not built yet cannot be pressed; its entry follows it once it is built.
+bool buttonEnabled(const Button &button)
+{
+    return button.isBuilt() && button.isEnabled();
+}
 
 } // namespace
 
 ActionStates::ActionStates(HalvorixAppDelegate &app, MainWindow *window) : QObject(&app), app_(app), window_(window)
 {
-    for (const ModuleAction &entry : kModuleActions)
-        if (entry.button)
-            (window_->ui.*entry.button)->installEventFilter(this);
+    // The buttons are the device page's: they are followed once the page is built.
+    DevicePage &page = app_.device();
+    connect(&page.page(), &FormPage::built, this, [this, &page] {
+        for (const ModuleAction &entry : kModuleActions)
+            if (entry.button)
+                (page.*entry.button).widget()->installEventFilter(this);
+        update();
+    });
     ModuleSession &session = app_.session();
     connect(&session, &ModuleSession::imageRead, this, &ActionStates::update);
     connect(&session, &ModuleSession::moduleChanged, this, &ActionStates::update);
@@ -43,7 +55,7 @@ void ActionStates::update()
             return a->objectName() == QLatin1String(entry.action);
         });
         if (action != entries.end())
-            (*action)->setEnabled(module && (!entry.button || (window_->ui.*entry.button)->isEnabled()));
+            (*action)->setEnabled(module && (!entry.button || buttonEnabled(app_.device().*entry.button)));
     }
 }
 

@@ -72,7 +72,6 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     connect(copyPath, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(programmerPath()); });
     window_->ui.lblProgrammer->addAction(copyPath);
     window_->ui.lblProgrammerCheck->addAction(copyPath);
-    device_->txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
 }
 
 HalvorixAppDelegate::~HalvorixAppDelegate()
@@ -88,17 +87,17 @@ void HalvorixAppDelegate::bindMenus()
     Ui::MainWindow &ui = window_->ui;
     // Menu entries for actions that a button also offers go through that button, so they follow
     // its enabled state.
-    const auto clicks = [](QAction *action, QAbstractButton *button) {
-        connect(action, &QAction::triggered, button, [button] {
-            if (button->isEnabled())
-                button->click();
+    const auto clicks = [this](QAction *action, const Button &button) {
+        connect(action, &QAction::triggered, this, [&button] {
+            if (button.isEnabled())
+                button.button()->click();
         });
     };
-    clicks(ui.actionConnect, ui.sleuthButton);
-    clicks(ui.actionSave, ui.btnSave);
-    clicks(ui.actionRefresh, ui.btnRefresh);
-    clicks(ui.actionHistory, ui.btnHistory);
-    clicks(ui.actionDisconnect, ui.btnDisconnect);
+    clicks(ui.actionConnect, link_->sleuthButton);
+    clicks(ui.actionSave, device_->btnSave);
+    clicks(ui.actionRefresh, device_->btnRefresh);
+    clicks(ui.actionHistory, device_->btnHistory);
+    clicks(ui.actionDisconnect, device_->btnDisconnect);
     connect(ui.actionRead67, &QAction::triggered, this, [this] { link_->after67(nullptr); });
     connect(ui.actionReadToHex, &QAction::triggered, this, [this] { link_->sleuth2(nullptr); });
     connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { link_->programFromChosenHexFile(); });
@@ -168,13 +167,8 @@ void HalvorixAppDelegate::awakeFromNib()
     history_->tableView.reloadData();
     feedback_->showLogViews(diagnostics_);
     device_->loadTubeRange();
-    if (restrictions_.restrictedEditor) {
-        device_->txtFT.setSelectable(false);
-        device_->txtFT.setEditable(false);
-        device_->txtFT.setBezeled(false);
-        device_->btnEditFC.setHidden(true);
-    }
-    device_->guide().refresh();
+    // The restricted editor's locks, the guide and the edit modes are the device page's, given
+    // when it is built.
     session_.setFiles(SessionFiles::inHome());
     const QString &dataFile = session_.files().hexFile;
     const QString &recordFile = session_.files().historyFile;

@@ -9,36 +9,72 @@
 #include "session/TubeTypeLog.h"
 #include "settings/CellValues.h"
 #include "ui/Alerts.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
+#include "ui/PageLayout.h"
+#include "ui/ValueLabels.h"
+#include "ui_DevicePage.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
-DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window)
-    : txtNotes(window->ui.txtNotes), txtAmpName(window->ui.txtAmpName),
-      txtBCAP1(window->ui.txtBCAP1), txtBCAP2(window->ui.txtBCAP2), txtBCAP3(window->ui.txtBCAP3),
-      txtBCAP4(window->ui.txtBCAP4),
-      txtBCI1(window->ui.txtBCI1), txtBCI2(window->ui.txtBCI2), txtBCI3(window->ui.txtBCI3),
-      txtBCI4(window->ui.txtBCI4),
-      txtAT(window->ui.txtAT), txtFT(window->ui.txtFT), txtFC1(window->ui.txtFC1), txtFC2(window->ui.txtFC2),
-      txtVer(window->ui.txtVer), txtSerial(window->ui.txtSerial), txtTotal(window->ui.txtTotal),
-      txtAudio(window->ui.txtAudio), txtIdle(window->ui.txtIdle),
-      txtT1(window->ui.txtT1), txtT2(window->ui.txtT2), txtT3(window->ui.txtT3), txtT4(window->ui.txtT4),
-      btnSave(window->ui.btnSave), btnDisconnect(window->ui.btnDisconnect), btnRefresh(window->ui.btnRefresh),
-      btnHistory(window->ui.btnHistory),
-      btnResetTSH(window->ui.btnResetTSH), btnResetDWA(window->ui.btnResetDWA),
-      btnResetF1(window->ui.btnResetF1), btnResetF2(window->ui.btnResetF2), btnResetF3(window->ui.btnResetF3),
-      btnResetF4(window->ui.btnResetF4),
-      btnEditAmpName(window->ui.btnEditAmpName), btnSaveAmpName(window->ui.btnSaveAmpName),
-      btnIndBCAP(window->ui.btnIndBCAP), btnIndBCI(window->ui.btnIndBCI), btnEditFC(window->ui.btnEditFC),
-      cbTubeType1(window->ui.cbTubeType1), cbTubeType2(window->ui.cbTubeType2),
-      cbTubeType3(window->ui.cbTubeType3), cbTubeType4(window->ui.cbTubeType4),
-      boxInfo(window->ui.boxInfo), boxTimer(window->ui.boxTimer), boxFault(window->ui.boxFault), app_(app),
-      guide_(*this, app, window)
+DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window) : DevicePage(app, window, *window->ui.tabDevice) {}
+
+DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &page)
+    : txtNotes(page, "txtNotes"), txtAmpName(page, "txtAmpName"),
+      txtBCAP1(page, "txtBCAP1"), txtBCAP2(page, "txtBCAP2"), txtBCAP3(page, "txtBCAP3"),
+      txtBCAP4(page, "txtBCAP4"),
+      txtBCI1(page, "txtBCI1"), txtBCI2(page, "txtBCI2"), txtBCI3(page, "txtBCI3"),
+      txtBCI4(page, "txtBCI4"),
+      txtAT(page, "txtAT"), txtFT(page, "txtFT"), txtFC1(page, "txtFC1"), txtFC2(page, "txtFC2"),
+      txtVer(page, "txtVer"), txtSerial(page, "txtSerial"), txtTotal(page, "txtTotal"),
+      txtAudio(page, "txtAudio"), txtIdle(page, "txtIdle"),
+      txtT1(page, "txtT1"), txtT2(page, "txtT2"), txtT3(page, "txtT3"), txtT4(page, "txtT4"),
+      btnSave(page, "btnSave"), btnDisconnect(page, "btnDisconnect"), btnRefresh(page, "btnRefresh"),
+      btnHistory(page, "btnHistory"),
+      btnResetTSH(page, "btnResetTSH"), btnResetDWA(page, "btnResetDWA"),
+      btnResetF1(page, "btnResetF1"), btnResetF2(page, "btnResetF2"), btnResetF3(page, "btnResetF3"),
+      btnResetF4(page, "btnResetF4"),
+      btnEditAmpName(page, "btnEditAmpName"), btnSaveAmpName(page, "btnSaveAmpName"),
+      btnIndBCAP(page, "btnIndBCAP"), btnIndBCI(page, "btnIndBCI"), btnEditFC(page, "btnEditFC"),
+      cbTubeType1(page, "cbTubeType1"), cbTubeType2(page, "cbTubeType2"),
+      cbTubeType3(page, "cbTubeType3"), cbTubeType4(page, "cbTubeType4"),
+      boxInfo(page, "boxInfo"), boxTimer(page, "boxTimer"), boxFault(page, "boxFault"), app_(app),
+      page_(page), guide_(*this, app)
+{
+    page_.setForm([this](QWidget *content) {
+        form_ = std::make_unique<Ui::DeviceForm>();
+        form_->setupUi(content);
+        applyValueLabels(*form_);
+        scrollDevicePage(*form_);
+    });
+    connect(&page_, &FormPage::built, this, [this, window] { bindForm(window); });
+}
+
+DevicePage::~DevicePage() = default;
+
+Ui::DeviceForm &DevicePage::form()
+{
+    page_.build();
+    return *form_;
+}
+
+void DevicePage::bindForm(MainWindow *window)
 {
     bindActions(window);
+    guide_.bindForm(*form_);
     bindDraft();
     guide_.followModes();
+    // What start-up and the runs set before the page was built.
+    txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
+    if (app_.restrictions().restrictedEditor) {
+        txtFT.setSelectable(false);
+        txtFT.setEditable(false);
+        txtFT.setBezeled(false);
+        btnEditFC.setHidden(true);
+    }
+    guide_.refresh();
+    showActionsEnabled();
 }
 
 void DevicePage::bindDraft()
@@ -66,9 +102,9 @@ void DevicePage::bindDraft()
     showDraft();
 }
 
-void DevicePage::bindActions(MainWindow *window)
+void DevicePage::bindActions(MainWindow *)
 {
-    Ui::MainWindow &ui = window->ui;
+    Ui::DeviceForm &ui = *form_;
     const auto on = [this](QAbstractButton *button, auto action) {
         connect(button, &QAbstractButton::clicked, this, [button, action] { action(button); });
     };

@@ -8,16 +8,27 @@
 
 #include <QObject>
 #include <array>
+#include <memory>
 #include <optional>
 
+class FormPage;
 class HalvorixAppDelegate;
 class MainWindow;
+namespace Ui {
+class DeviceForm;
+}
 
 class DevicePage : public QObject
 {
     Q_OBJECT
 public:
+    // The page's controls come from its own form, built when the page is first shown (or a
+    // control of it first used); until then what they are to show waits in the draft and the
+    // session.
     DevicePage(HalvorixAppDelegate &app, MainWindow *window);
+    ~DevicePage() override;
+    FormPage &page() const { return page_; }
+    Ui::DeviceForm &form(); // builds the page
 
     // Puts the session's working image into the draft and shows it; n is the offset of tube
     // 1's fault cell from 0x68.
@@ -85,6 +96,9 @@ public:
     const std::array<ComboBox *, 4> cbTubeType{&cbTubeType1, &cbTubeType2, &cbTubeType3, &cbTubeType4};
 
 private:
+    DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &page);
+    // The form is built: its actions, the draft's binding, the guide, and what was set before.
+    void bindForm(MainWindow *window);
     void bindActions(MainWindow *window);
     void bindDraft();
     // Fills the controls from the draft: values, tube types, name, notes and the edit modes. A
@@ -96,6 +110,8 @@ private:
     void resetCounter(int counter);
 
     HalvorixAppDelegate &app_;
+    FormPage &page_;
+    std::unique_ptr<Ui::DeviceForm> form_;
     // Whether the action controls are enabled, as last set; unset before the first run.
     std::optional<bool> actionsEnabled_;
     // The modes the controls were last styled for.

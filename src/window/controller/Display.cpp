@@ -7,6 +7,7 @@
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
 #include "settings/NamedValues.h"
+#include "ui/FormPage.h"
 
 #include <algorithm>
 
@@ -57,6 +58,8 @@ void DevicePage::showImage(int n)
 
 void DevicePage::showDraft(bool exactly)
 {
+    if (!page_.isBuilt())
+        return; // the page shows the draft when it is built
     const SettingsDraft &draft = app_.draft();
     const std::array<TextField *, 12> fields = settingsFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -5,7 +5,7 @@
 #include "settings/NamedValues.h"
 #include "settings/TubeRanges.h"
 #include "ui/Alerts.h"
-#include "ui/MainWindow.h"
+#include "ui_DevicePage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,7 +15,7 @@
 namespace {
 
 using eeprom::Field;
-using Form = Ui::MainWindow;
+using Form = Ui::DeviceForm;
 
 // Why a field takes no typing, by what locked it.
 enum class Lock { None, FollowsTube1, FaultCurrentsClosed, Restricted };
@@ -84,13 +84,15 @@ QColor errorTint(const QPalette &palette)
 
 } // namespace
 
-FieldGuide::FieldGuide(DevicePage &page, HalvorixAppDelegate &app, MainWindow *window)
-    : page_(page), app_(app), window_(window)
+FieldGuide::FieldGuide(DevicePage &page, HalvorixAppDelegate &app) : page_(page), app_(app) {}
+
+void FieldGuide::bindForm(Ui::DeviceForm &form)
 {
+    form_ = &form;
     // Only digits: no value is negative or has a fraction, and "30.5" would be sent as 30.
     const QRegularExpression digits(QStringLiteral("[0-9]*"));
     for (const GuidedField &guided : kGuidedFields) {
-        QLineEdit *edit = window_->ui.*guided.edit;
+        QLineEdit *edit = form.*guided.edit;
         edit->setValidator(new QRegularExpressionValidator(digits, edit));
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { unmark(edit); });
     }
@@ -104,12 +106,14 @@ FieldGuide::FieldGuide(DevicePage &page, HalvorixAppDelegate &app, MainWindow *w
 
 void FieldGuide::followModes()
 {
-    for (QAbstractButton *toggle : {window_->ui.btnIndBCAP, window_->ui.btnIndBCI, window_->ui.btnEditFC})
+    for (QAbstractButton *toggle : {form_->btnIndBCAP, form_->btnIndBCI, form_->btnEditFC})
         connect(toggle, &QAbstractButton::clicked, this, &FieldGuide::refresh);
 }
 
 void FieldGuide::refresh()
 {
+    if (!form_)
+        return; // the page is guided once it is built
     const SettingsInput input = page_.settingsInWindow();
     const bool restricted = input.restrictions.restrictedEditor;
     for (const GuidedField &guided : kGuidedFields) {
@@ -123,13 +127,13 @@ void FieldGuide::refresh()
                                                   ? QString::fromLatin1(kTubeTypeNames[std::size_t(type)])
                                                   : tr("no tube type"));
         }
-        QLineEdit *edit = window_->ui.*guided.edit;
+        QLineEdit *edit = form_->*guided.edit;
         const Lock lock = lockOf(guided, edit, restricted);
         if (lock != Lock::None)
             tip += u'\n' + tr(kLockReasons[int(lock)]);
         if (edit->toolTip() != tip)
             edit->setToolTip(tip);
-        QLabel *hint = window_->ui.*guided.hint;
+        QLabel *hint = form_->*guided.hint;
         if (hint->text() != span)
             hint->setText(span);
         hint->setToolTip(tip);
@@ -143,7 +147,7 @@ QWidget *FieldGuide::widgetOf(const CheckSubject &subject) const
         return page_.cbTubeType[std::size_t(subject.tubeWithoutType)]->comboBox();
     for (const GuidedField &guided : kGuidedFields)
         if (!subject.fields.isEmpty() && guided.field == subject.fields.first())
-            return window_->ui.*guided.edit;
+            return page_.form().*guided.edit;
     return nullptr;
 }
 

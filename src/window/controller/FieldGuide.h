@@ -10,19 +10,23 @@
 
 class DevicePage;
 class HalvorixAppDelegate;
-class MainWindow;
 class QWidget;
+namespace Ui {
+class DeviceForm;
+}
 
 class FieldGuide : public QObject
 {
     Q_OBJECT
 public:
-    FieldGuide(DevicePage &page, HalvorixAppDelegate &app, MainWindow *window);
+    FieldGuide(DevicePage &page, HalvorixAppDelegate &app);
 
+    // The page's form is built: its settings fields take digits only and lose their marks when typed in.
+    void bindForm(Ui::DeviceForm &form);
     // Refreshes after each click of a mode toggle; connected after the page's own handlers, so
     // it sees the mode the click switched to.
     void followModes();
-    // Tooltips and hints for the tube types, modes and restrictions in force now.
+    // Tooltips and hints for the tube types, modes and restrictions in force now (once the page is built).
     void refresh();
     // Marks what the failing checks are about, shows one alert with every failing check (the
     // last one's message first, as the checks decide, the others below in the order they ran)
@@ -38,6 +42,6 @@ private:
 
     DevicePage &page_;
     HalvorixAppDelegate &app_;
-    MainWindow *window_;
+    Ui::DeviceForm *form_ = nullptr;
     QSet<const QWidget *> marked_;
 };

@@ -2,6 +2,7 @@
 // and the Connect button's Enter.
 #include "controller/HalvorixAppDelegate.h"
 
+#include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
 
 #include "ui/FormPage.h"
@@ -54,8 +55,7 @@ void HalvorixAppDelegate::joinKeyboard()
     for (const char *name : kHistoryTabOrder)
         if (auto *widget = window_->findChild<QWidget *>(QLatin1StringView(name)))
             order.append(widget);
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    chainTabOrder(order);
 
     // Undo and Redo in a text field step through the program's edits, not the field's own
     // typing history (which would go back through earlier reads): the field lets the keys pass
@@ -74,6 +74,7 @@ void HalvorixAppDelegate::installKeyboard()
     Ui::MainWindow &ui = window_->ui;
     joinKeyboard();
     // A page built later joins the tab order and the undo keys then.
+    connect(&device_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
     connect(&history_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
 
     // The pages are changed by the window's buttons; the hidden tab bar takes no focus, so Tab

@@ -4,7 +4,9 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "session/TubeTypeLog.h"
 #include "settings/TubeRanges.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
+#include "ui_DevicePage.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -38,24 +40,41 @@ QString typesText(const TubeTypes &types)
 
 } // namespace
 
-LastTubeTypes::LastTubeTypes(HalvorixAppDelegate &app, MainWindow *window)
-    : QObject(&app), app_(app), button_(new QPushButton(window->ui.boxTubes))
+LastTubeTypes::LastTubeTypes(HalvorixAppDelegate &app, MainWindow *) : QObject(&app), app_(app)
 {
+    // The button joins the device page when its form is built.
+    connect(&app_.device().page(), &FormPage::built, this, &LastTubeTypes::install);
+    ModuleSession &session = app_.session();
+    connect(&session, &ModuleSession::imageRead, this, &LastTubeTypes::offer);
+    connect(&session, &ModuleSession::moduleChanged, this, &LastTubeTypes::offer);
+}
+
+void LastTubeTypes::install()
+{
+    Ui::DeviceForm &form = app_.device().form();
+    button_ = new QPushButton(form.boxTubes);
     button_->setObjectName(QStringLiteral("btnLastTubeTypes"));
     button_->setToolTip(tr("The tube types of this module's last write from this program"));
     button_->hide();
     // In the row left free under the tube types, across the tubes' columns.
-    window->ui.layoutTubes->addWidget(button_, 2, 1, 1, 8, Qt::AlignLeft);
+    form.layoutTubes->addWidget(button_, 2, 1, 1, 8, Qt::AlignLeft);
+    QWidget::setTabOrder(form.cbTubeType4, button_);
     connect(button_, &QPushButton::clicked, this, &LastTubeTypes::use);
-    ModuleSession &session = app_.session();
-    connect(&session, &ModuleSession::imageRead, this, &LastTubeTypes::offer);
-    connect(&session, &ModuleSession::moduleChanged, this, &LastTubeTypes::offer);
     for (ComboBox *combo : app_.device().cbTubeType)
         connect(combo->comboBox(), &QComboBox::currentIndexChanged, this, &LastTubeTypes::offer);
+    offer();
+}
+
+QPushButton *LastTubeTypes::button() const
+{
+    app_.device().page().build();
+    return button_;
 }
 
 void LastTubeTypes::offer()
 {
+    if (!button_)
+        return; // offered when the page is built
     const std::optional<TubeTypes> types = loggedTypes(app_);
     DevicePage &page = app_.device();
     const bool shown = std::all_of(page.cbTubeType.begin(), page.cbTubeType.end(),

@@ -19,9 +19,11 @@ public:
     void offer();
     // Puts the logged types into the four lists, as if each had been chosen.
     void use();
-    QPushButton *button() const { return button_; }
+    QPushButton *button() const; // builds the device page
 
 private:
+    void install();
+
     HalvorixAppDelegate &app_;
-    QPushButton *button_;
+    QPushButton *button_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "eeprom/FieldMap.h"
 #include "session/SettingsDraft.h"
 #include "ui/Alerts.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 
 #include <QLineEdit>
@@ -60,6 +61,16 @@ private:
 
 UnsentEdits::UnsentEdits(HalvorixAppDelegate &app) : app_(app), edits_(std::make_unique<QUndoStack>())
 {
+    // The fields' typing is followed once the device page is built.
+    connect(&app_.device().page(), &FormPage::built, this, &UnsentEdits::followFields);
+    // A new read starts a new history of edits; the marks follow the draft and the module.
+    connect(&app_.session(), &ModuleSession::imageRead, this, &UnsentEdits::forgetEdits);
+    connect(&app_.session(), &ModuleSession::stateChanged, this, &UnsentEdits::markUnsentEdits);
+    connect(&app_.draft(), &SettingsDraft::changed, this, &UnsentEdits::markUnsentEdits);
+}
+
+void UnsentEdits::followFields()
+{
     for (TextField *field : app_.device().settingsFields()) {
         QLineEdit *edit = field->lineEdit();
         fieldText_.insert(edit, edit->text());
@@ -73,10 +84,7 @@ UnsentEdits::UnsentEdits(HalvorixAppDelegate &app) : app_(app), edits_(std::make
             markUnsentEdits();
         });
     }
-    // A new read starts a new history of edits; the marks follow the draft and the module.
-    connect(&app_.session(), &ModuleSession::imageRead, this, &UnsentEdits::forgetEdits);
-    connect(&app_.session(), &ModuleSession::stateChanged, this, &UnsentEdits::markUnsentEdits);
-    connect(&app_.draft(), &SettingsDraft::changed, this, &UnsentEdits::markUnsentEdits);
+    markUnsentEdits();
 }
 
 UnsentEdits::~UnsentEdits() = default;
@@ -84,7 +92,8 @@ UnsentEdits::~UnsentEdits() = default;
 bool UnsentEdits::moduleShown() const
 {
     // Only a module shown on the device page has edits to lose.
-    return app_.session().lastRead().has_value() && !app_.device().boxInfo.isHidden();
+    const DevicePage &page = app_.device();
+    return app_.session().lastRead().has_value() && page.boxInfo.isBuilt() && !page.boxInfo.isHidden();
 }
 
 bool UnsentEdits::hasUnsentEdits() const
@@ -94,6 +103,8 @@ bool UnsentEdits::hasUnsentEdits() const
 
 void UnsentEdits::markUnsentEdits()
 {
+    if (!app_.device().page().isBuilt())
+        return; // nothing is shown to mark, and no module to lose edits of
     const bool shown = moduleShown();
     const SettingsDraft &draft = app_.draft();
     bool any = false;

@@ -28,6 +28,7 @@ public:
     void forgetEdits();
 
 private:
+    void followFields(); // the device page is built: its fields' typing is followed
     bool moduleShown() const;
 
     HalvorixAppDelegate &app_;

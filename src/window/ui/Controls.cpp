@@ -89,7 +89,15 @@ void TextField::setEditable(bool editable)
     applyStyle();
 }
 
-bool TextField::isEditable() const { return editable_; }
+// The look's state is read once the page is built, as the setters build it first.
+bool TextField::isEditable() const { return lineEdit() && editable_; }
+bool TextField::isSelectable() const { return lineEdit() && selectable_; }
+bool TextField::isBezeled() const { return lineEdit() && bezeled_; }
+TextColor TextField::textColor() const
+{
+    lineEdit();
+    return color_;
+}
 
 void TextField::setSelectable(bool selectable)
 {

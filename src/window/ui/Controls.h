@@ -63,11 +63,11 @@ public:
     void setEditable(bool editable);
     bool isEditable() const;
     void setSelectable(bool selectable);
-    bool isSelectable() const { return selectable_; }
+    bool isSelectable() const;
     void setBezeled(bool bezeled);
-    bool isBezeled() const { return bezeled_; }
+    bool isBezeled() const;
     void setTextColor(TextColor color);
-    TextColor textColor() const { return color_; }
+    TextColor textColor() const;
     void becomeFirstResponder();
     QLineEdit *lineEdit() const;
 

@@ -1,17 +1,12 @@
 #include "ui/MainWindow.h"
 
-#include "ui/PageLayout.h"
-#include "ui/ValueLabels.h"
-
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    ui.setupUi(this);
-    applyValueLabels(ui);
-    scrollDevicePage(ui);
+    ui.setupUi(this); // the device and history pages are built from their own forms when first shown
 }
 
 QMenu *MainWindow::settingsMenu()

@@ -1,9 +1,10 @@
 #include "ui/PageLayout.h"
 
-#include "ui_MainWindow.h"
+#include "ui_DevicePage.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
@@ -39,9 +40,11 @@ void collectWidget(QWidget *widget, QList<QWidget *> &order)
 {
     if (auto *scroll = qobject_cast<QScrollArea *>(widget); scroll && scroll->widget())
         widget = scroll->widget();
+    // Every control but labels, also those that take no focus now (a locked field takes it once
+    // unlocked).
     if (const QLayout *inner = widget->layout())
         collectLayout(inner, order);
-    else if (widget->focusPolicy() & Qt::TabFocus)
+    else if (!qobject_cast<QLabel *>(widget))
         order.append(widget);
 }
 
@@ -82,7 +85,23 @@ QList<QWidget *> readingOrder(const QLayout *layout)
     return order;
 }
 
-void scrollDevicePage(Ui::MainWindow &ui)
+void chainTabOrder(const QList<QWidget *> &order)
+{
+    // setTabOrder leaves out a widget that takes no focus now: each such one is lent the focus
+    // while the chain is made, so a locked field stands in its place once it is unlocked.
+    QList<QWidget *> lent;
+    for (QWidget *widget : order)
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            lent.append(widget);
+            widget->setFocusPolicy(Qt::TabFocus);
+        }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    for (QWidget *widget : lent)
+        widget->setFocusPolicy(Qt::NoFocus);
+}
+
+void scrollDevicePage(Ui::DeviceForm &ui)
 {
     // The boxes go into the scroll area; the buttons' row stays below it, and the room a tall
     // window has is left below the buttons, so they stand right under the settings.
@@ -95,7 +114,7 @@ void scrollDevicePage(Ui::MainWindow &ui)
         ui.layoutDevice->removeWidget(box);
         boxes->addWidget(box);
     }
-    auto *scroll = new ContentScrollArea(ui.pageDevice);
+    auto *scroll = new ContentScrollArea(ui.layoutDevice->parentWidget());
     scroll->setObjectName(QStringLiteral("deviceScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

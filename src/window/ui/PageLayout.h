@@ -7,7 +7,7 @@
 class QLayout;
 class QWidget;
 namespace Ui {
-class MainWindow;
+class DeviceForm;
 }
 
 // A scroll area that asks for the whole of its content's size, so the page shows all of it
@@ -25,11 +25,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-void scrollDevicePage(Ui::MainWindow &ui);
+void scrollDevicePage(Ui::DeviceForm &ui);
 
-// The controls Tab stops at, in the order a page laid out by this layout reads: a grid row by
-// row, left to right, nested layouts and a scroll area's content where they stand.
+// The controls of a page laid out by this layout in the order it reads: a grid row by row, left
+// to right, nested layouts and a scroll area's content where they stand. Tab stops at those
+// that take the focus at the time.
 QList<QWidget *> readingOrder(const QLayout *layout);
+
+// Tab goes through the widgets in this order, also through those that take the focus only later.
+void chainTabOrder(const QList<QWidget *> &order);
 
 // Lays the window out again from its widgets as they are now, as its first show would not.
 void refreshLayouts(QWidget *window);

@@ -2,7 +2,7 @@
 
 #include "history/HistoryRecord.h"
 #include "settings/NamedValues.h"
-#include "ui_MainWindow.h"
+#include "ui_DevicePage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,9 +11,9 @@
 
 namespace {
 
-using Ui::MainWindow;
-using Label = QLabel *MainWindow::*;
-using Edit = QLineEdit *MainWindow::*;
+using Form = Ui::DeviceForm;
+using Label = QLabel *Form::*;
+using Edit = QLineEdit *Form::*;
 
 // A value's field, its label (none for a tube of a row: the row's label names the quantity)
 // and the unit beside it (none when the layout has no place for one).
@@ -25,27 +25,27 @@ struct ValueLabel {
 };
 
 constexpr ValueLabel kValueLabels[] = {
-    {FieldSerial, &MainWindow::txtSerial, &MainWindow::lblSerial, nullptr},
-    {FieldVersion, &MainWindow::txtVer, &MainWindow::lblVer, nullptr},
-    {FieldBiasAudio1, &MainWindow::txtBCAP1, nullptr, &MainWindow::lblBCAPUnit1},
-    {FieldBiasAudio1 + 1, &MainWindow::txtBCAP2, nullptr, &MainWindow::lblBCAPUnit2},
-    {FieldBiasAudio1 + 2, &MainWindow::txtBCAP3, nullptr, &MainWindow::lblBCAPUnit3},
-    {FieldBiasAudio1 + 3, &MainWindow::txtBCAP4, nullptr, &MainWindow::lblBCAPUnit4},
-    {FieldBiasIdle1, &MainWindow::txtBCI1, nullptr, &MainWindow::lblBCIUnit1},
-    {FieldBiasIdle1 + 1, &MainWindow::txtBCI2, nullptr, &MainWindow::lblBCIUnit2},
-    {FieldBiasIdle1 + 2, &MainWindow::txtBCI3, nullptr, &MainWindow::lblBCIUnit3},
-    {FieldBiasIdle1 + 3, &MainWindow::txtBCI4, nullptr, &MainWindow::lblBCIUnit4},
-    {FieldFaultCurrentMin, &MainWindow::txtFC1, &MainWindow::lblFC1, &MainWindow::lblFC1Unit},
-    {FieldFaultCurrentMax, &MainWindow::txtFC2, &MainWindow::lblFC2, &MainWindow::lblFC2Unit},
-    {FieldFaultTime, &MainWindow::txtFT, &MainWindow::lblFT, &MainWindow::lblFTUnit},
-    {FieldAudioThreshold, &MainWindow::txtAT, &MainWindow::lblAT, &MainWindow::lblATUnit},
-    {FieldTotalHours, &MainWindow::txtTotal, &MainWindow::lblTotal, nullptr},
-    {FieldAudioHours, &MainWindow::txtAudio, &MainWindow::lblAudio, nullptr},
-    {FieldIdleHours, &MainWindow::txtIdle, &MainWindow::lblIdle, nullptr},
-    {FieldFaultCount1, &MainWindow::txtT1, &MainWindow::lblT1, nullptr},
-    {FieldFaultCount1 + 1, &MainWindow::txtT2, &MainWindow::lblT2, nullptr},
-    {FieldFaultCount1 + 2, &MainWindow::txtT3, &MainWindow::lblT3, nullptr},
-    {FieldFaultCount1 + 3, &MainWindow::txtT4, &MainWindow::lblT4, nullptr},
+    {FieldSerial, &Form::txtSerial, &Form::lblSerial, nullptr},
+    {FieldVersion, &Form::txtVer, &Form::lblVer, nullptr},
+    {FieldBiasAudio1, &Form::txtBCAP1, nullptr, &Form::lblBCAPUnit1},
+    {FieldBiasAudio1 + 1, &Form::txtBCAP2, nullptr, &Form::lblBCAPUnit2},
+    {FieldBiasAudio1 + 2, &Form::txtBCAP3, nullptr, &Form::lblBCAPUnit3},
+    {FieldBiasAudio1 + 3, &Form::txtBCAP4, nullptr, &Form::lblBCAPUnit4},
+    {FieldBiasIdle1, &Form::txtBCI1, nullptr, &Form::lblBCIUnit1},
+    {FieldBiasIdle1 + 1, &Form::txtBCI2, nullptr, &Form::lblBCIUnit2},
+    {FieldBiasIdle1 + 2, &Form::txtBCI3, nullptr, &Form::lblBCIUnit3},
+    {FieldBiasIdle1 + 3, &Form::txtBCI4, nullptr, &Form::lblBCIUnit4},
+    {FieldFaultCurrentMin, &Form::txtFC1, &Form::lblFC1, &Form::lblFC1Unit},
+    {FieldFaultCurrentMax, &Form::txtFC2, &Form::lblFC2, &Form::lblFC2Unit},
+    {FieldFaultTime, &Form::txtFT, &Form::lblFT, &Form::lblFTUnit},
+    {FieldAudioThreshold, &Form::txtAT, &Form::lblAT, &Form::lblATUnit},
+    {FieldTotalHours, &Form::txtTotal, &Form::lblTotal, nullptr},
+    {FieldAudioHours, &Form::txtAudio, &Form::lblAudio, nullptr},
+    {FieldIdleHours, &Form::txtIdle, &Form::lblIdle, nullptr},
+    {FieldFaultCount1, &Form::txtT1, &Form::lblT1, nullptr},
+    {FieldFaultCount1 + 1, &Form::txtT2, &Form::lblT2, nullptr},
+    {FieldFaultCount1 + 2, &Form::txtT3, &Form::lblT3, nullptr},
+    {FieldFaultCount1 + 3, &Form::txtT4, &Form::lblT4, nullptr},
 };
 
 // The rows of four tubes: their label names the quantity without the tube.
@@ -54,8 +54,8 @@ struct RowLabel {
     Label label;
 };
 constexpr RowLabel kRowLabels[] = {
-    {FieldBiasAudio1, &MainWindow::lblBCAP},
-    {FieldBiasIdle1, &MainWindow::lblBCI},
+    {FieldBiasAudio1, &Form::lblBCAP},
+    {FieldBiasIdle1, &Form::lblBCI},
 };
 
 // The widest text a value's field can be asked to show: its cells all set, and for the idle
@@ -84,7 +84,7 @@ void fitWidestValue(QLineEdit *edit, const named::NamedValue &row)
 
 } // namespace
 
-void applyValueLabels(Ui::MainWindow &ui)
+void applyValueLabels(Ui::DeviceForm &ui)
 {
     for (const ValueLabel &value : kValueLabels) {
         const named::NamedValue &row = *named::rowOfRecordField(value.recordField);

@@ -3,7 +3,7 @@
 // its unit beside it and its accessible name, so the page reads as the history, the export,
 // the EEPROM view and the change lists do.
 namespace Ui {
-class MainWindow;
+class DeviceForm;
 }
 
-void applyValueLabels(Ui::MainWindow &ui);
+void applyValueLabels(Ui::DeviceForm &ui);
