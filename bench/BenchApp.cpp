@@ -153,11 +153,21 @@ bool BenchApp::waitForRun(int timeoutMs)
 
 std::optional<double> BenchApp::connect()
 {
+    prepareConnect();
+    return timedConnect();
+}
+
+void BenchApp::prepareConnect()
+{
     // Clear the message so only this read can bring "Connected" back, and let the window repaint
     // for that (and for the previous read) before the clock starts: a person clicks Connect on a
     // window that has been drawn, so those repaints are the benchmark's doing, not the read's.
     controller->feedback().txtMessage.setStringValue(QString());
     settleWindow();
+}
+
+std::optional<double> BenchApp::timedConnect()
+{
     const BenchClock::time_point start = BenchClock::now();
     BenchApplication::lastFrameEnd = start;
     controller->link().doConnect(controller->link().sleuthButton.widget());

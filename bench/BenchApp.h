@@ -68,6 +68,10 @@ public:
     // Clicks Connect's action and returns the seconds until the window has painted the read's
     // result, or nothing when the window does not show "Connected".
     std::optional<double> connect();
+    // connect() in its two parts: the window made ready for the click (not timed), then the
+    // click until the read's result has been painted (timed; what callgrind counts).
+    void prepareConnect();
+    std::optional<double> timedConnect();
     // After a run has been judged: lets the window paint what it shows and returns when the
     // last of those frames was done (the run's judged time when nothing painted).
     BenchClock::time_point paintedAfter(BenchClock::time_point judged);

@@ -43,6 +43,17 @@ void writeSettings(const AppHarness &h, const QString &key, double seconds)
 
 QString hintText(const AppHarness &h) { return h.window->ui.lblHint->text(); }
 
+// Counts the times a widget was shown.
+struct ShowLog : QObject {
+    int shows = 0;
+    explicit ShowLog(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        shows += event->type() == QEvent::Show;
+        return false;
+    }
+};
+
 // Records what a widget showed each time it was painted.
 struct PaintLog : QObject {
     QStringList texts;
@@ -72,10 +83,13 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         BusyIndicator *busy = c.feedback().busyIndicator();
         StepLog read(busy);
+        ShowLog shown(busy);
         QVERIFY(busy->isHidden());
         QVERIFY(h.connectModule());
         QCOMPARE(read.steps, (QStringList{"Reading the module", ""}));
         QVERIFY(busy->isHidden());
+        // The simulator's read is over long before the indicator would be worth drawing.
+        QCOMPARE(shown.shows, 0);
 
         StepLog update(busy);
         QStringList waits;
@@ -86,8 +100,10 @@ private slots:
         c.device().txtBCAP1.setStringValue(QStringLiteral("40"));
         c.device().doSave(c.device().btnSave.widget());
         QVERIFY(h.waitForRun());                  // the write
-        QVERIFY(!busy->isHidden());
+        // The wait for the read-back lasts seconds: the indicator comes up within it.
+        QVERIFY(AppHarness::waitUntil([&] { return !busy->isHidden(); }, 2000));
         QVERIFY(busy->stopButton()->isVisible());
+        QCOMPARE(shown.shows, 1);
         QVERIFY(h.waitForRun());                  // the read-back
         QCOMPARE(update.steps, (QStringList{"Writing the module", "Waiting to read back", "Reading back", ""}));
         QVERIFY(!waits.isEmpty());
@@ -107,6 +123,7 @@ private slots:
         // Connect says that pressing it again stops the read.
         QCOMPARE(h.window->ui.sleuthButton->text(), QStringLiteral("Stop"));
         QVERIFY(!AppHarness::waitUntil([&] { return h.runsFinished > 0; }, 1000));
+        QVERIFY(c.feedback().busyIndicator()->stopButton()->isVisible()); // a run this long shows it
         c.feedback().busyIndicator()->stopButton()->click();
         QVERIFY(AppHarness::waitUntil([&] { return h.runsFinished == 1; }, 5000));
         QVERIFY(!c.findRunning());

@@ -4,6 +4,8 @@
 #include "base/ProcessSafety.h"
 #include "support/AppHarness.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +36,13 @@ private slots:
 
         // Another lock's name reaches nobody.
         QVERIFY(!raiseRunningInstance(dir.filePath(QStringLiteral("other.lock")), 200));
+
+        // Only this user may ask, and the socket goes with the server.
+        const QFileInfo socket(QDir::tempPath() + u'/' + instanceServerName(lockPath));
+        QCOMPARE(socket.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+        delete server;
+        QVERIFY(!QFileInfo::exists(socket.filePath()));
+        QVERIFY(!raiseRunningInstance(lockPath, 200));
     }
 
     void theProgramStartedAgainSaysItRaisedTheFirst()

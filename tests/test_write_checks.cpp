@@ -143,9 +143,23 @@ private slots:
                  eeprom::hexText(*t.session().lastRead()).toUtf8());
         QVERIFY(t.h.connectModule());
         QCOMPARE(t.backups().size(), 1);
+        // The kept copy removed, or changed to other cells, is not taken for the module's.
+        QVERIFY(QFile::remove(t.backupsDir() + u'/' + t.backups()[0]));
+        QVERIFY(t.h.connectModule());
+        QCOMPARE(t.backups().size(), 1);
+        {
+            EepromImage other = *t.session().lastRead();
+            other[0x6A] ^= 1;
+            QFile kept(t.backupsDir() + u'/' + t.backups()[0]);
+            QVERIFY(kept.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QVERIFY(kept.write(eeprom::hexText(other).toUtf8()) > 0);
+            QVERIFY(kept.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(t.h.connectModule());
+        QCOMPARE(t.backups().size(), 2);
         t.save(QStringLiteral("35"));
         QVERIFY(t.checked());
-        QCOMPARE(t.backups().size(), 2); // the send; its read-back is the same cells
+        QCOMPARE(t.backups().size(), 3); // the send; its read-back is the same cells
         QCOMPARE(t.session().backups().list(12345).first().kind, QStringLiteral("sent"));
         QVERIFY(t.h.systemLogLines.filter(QStringLiteral("Backup")).isEmpty());
     }

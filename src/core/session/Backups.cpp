@@ -90,6 +90,28 @@ BackupSaved BackupStore::store(const EepromImage &image, const QString &kind, co
     return saved;
 }
 
+void LastBackup::remember(const BackupSaved &saved, const EepromImage &image)
+{
+    const QFileInfo file(saved.path);
+    if (saved.result == BackupSaved::Failed || !file.isFile()) {
+        forget();
+        return;
+    }
+    path_ = saved.path;
+    image_ = image;
+    modified_ = file.lastModified();
+    size_ = file.size();
+}
+
+bool LastBackup::holds(const EepromImage &image, const BackupStore &store) const
+{
+    if (path_.isEmpty() || !sameCells(image, image_)
+        || !path_.startsWith(store.folder(eeprom::shownValue(image, eeprom::Field::Serial)) + u'/'))
+        return false;
+    const QFileInfo file(path_);
+    return file.isFile() && !file.isSymLink() && file.size() == size_ && file.lastModified() == modified_;
+}
+
 QList<Backup> BackupStore::list(int serial) const
 {
     static const QRegularExpression name(QStringLiteral("^(\\d{8}T\\d{6}Z)-([a-z]+)(?:-(\\d+))?\\.hex$"));

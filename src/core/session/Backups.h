@@ -42,10 +42,29 @@ public:
     QList<int> serials() const;
 
     static QString fileName(const QDateTime &time, const QString &kind);
+    QString folder(int serial) const;
 
 private:
-    QString folder(int serial) const;
     QString root_;
+};
+
+// The backup a session wrote or found last. While its file is there unchanged it is the newest
+// of its serial (nothing else writes backups while the session holds the lock), so a read of
+// the same cells again is kept by it without listing and reading the folder.
+class LastBackup
+{
+public:
+    void remember(const BackupSaved &saved, const EepromImage &image);
+    void forget() { path_.clear(); }
+    // The image's cells are the remembered backup's, which is still in the store's folder with
+    // the size and time it had.
+    bool holds(const EepromImage &image, const BackupStore &store) const;
+
+private:
+    QString path_;
+    EepromImage image_{};
+    QDateTime modified_;
+    qint64 size_ = -1;
 };
 
 // Reads a backup (or any hex file) strictly; the fault names the file. Files over 64 KB are

@@ -506,7 +506,13 @@ QString ModuleSession::dataFolder() const
 void ModuleSession::storeBackup(const EepromImage &image, const QString &kind)
 {
     // A backup that cannot be written never stops the read or the write it belongs to.
-    const BackupSaved saved = backups().store(image, kind, QDateTime::currentDateTimeUtc());
+    const BackupStore store = backups();
+    if (kind == QLatin1String("read") && lastBackup_.holds(image, store)) {
+        backupProblemSaid_ = false;
+        return;
+    }
+    const BackupSaved saved = store.store(image, kind, QDateTime::currentDateTimeUtc());
+    lastBackup_.remember(saved, image);
     if (saved.result != BackupSaved::Failed) {
         backupProblemSaid_ = false;
         return;

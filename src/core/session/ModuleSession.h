@@ -296,5 +296,6 @@ private:
     QString dataFolder_;
     std::optional<WriteCheck> lastCheck_;
     bool backupProblemSaid_ = false;
+    LastBackup lastBackup_;
     QList<std::function<void()>> afterWrite_;
 };

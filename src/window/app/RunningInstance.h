@@ -1,10 +1,11 @@
 #pragma once
 // One program at a time: the running one listens on a local socket named after its lock file,
 // and a second start asks it to bring its window forward instead of starting a window of its own.
+#include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
-class QLocalServer;
 class QWidget;
 
 // The socket's name for a lock file: the same path always gives the same name.
@@ -16,6 +17,7 @@ class InstanceServer : public QObject
 public:
     // Listens for a second start; the window is raised when one asks.
     InstanceServer(QWidget *window, const QString &lockPath);
+    ~InstanceServer() override;
     bool isListening() const;
 
 signals:
@@ -23,8 +25,11 @@ signals:
 
 private:
     void answer();
+    void raiseWindow();
     QWidget *window_;
-    QLocalServer *server_;
+    int listening_ = -1; // the listening socket
+    QByteArray path_;    // its file, removed when the server goes
+    QSet<int> peers_;    // second starts not yet answered
 };
 
 // A second start: asks the program holding the lock to raise its window. True when it did so

@@ -116,6 +116,24 @@ void FieldGuide::refresh()
         return; // the page is guided once it is built
     const SettingsInput input = page_.settingsInWindow();
     const bool restricted = input.restrictions.restrictedEditor;
+    // What the texts are made of: when none of it changed (a read of the same module again),
+    // the texts are not made and set again.
+    QList<int> facts;
+    for (const GuidedField &guided : kGuidedFields) {
+        const std::optional<ValueRange> range = allowedRange(guided.field, input);
+        facts << (range ? range->low : -1) << (range ? range->high : -1)
+              << (guided.tube >= 0 ? input.tubeType[std::size_t(guided.tube)] : -1)
+              << int(lockOf(guided, form_->*guided.edit, restricted));
+    }
+    if (facts == shownFacts_) {
+        // Another tip may have been put on a field since (an unsent edit's): the guide's is back.
+        for (std::size_t i = 0; i < std::size(kGuidedFields); ++i)
+            if (QLineEdit *edit = form_->*kGuidedFields[i].edit; edit->toolTip() != shownTips_.value(qsizetype(i)))
+                edit->setToolTip(shownTips_.value(qsizetype(i)));
+        return;
+    }
+    shownFacts_ = facts;
+    shownTips_.clear();
     for (const GuidedField &guided : kGuidedFields) {
         const named::NamedValue &row = *named::rowOf(guided.field);
         const std::optional<ValueRange> range = allowedRange(guided.field, input);
@@ -133,6 +151,7 @@ void FieldGuide::refresh()
             tip += u'\n' + tr(kLockReasons[int(lock)]);
         if (edit->toolTip() != tip)
             edit->setToolTip(tip);
+        shownTips_.append(tip);
         QLabel *hint = form_->*guided.hint;
         if (hint->text() != span)
             hint->setText(span);

@@ -5,8 +5,10 @@
 // fields at fault marked and the one the alert names focused.
 #include "settings/Validation.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
 class DevicePage;
 class HalvorixAppDelegate;
@@ -44,4 +46,6 @@ private:
     HalvorixAppDelegate &app_;
     Ui::DeviceForm *form_ = nullptr;
     QSet<const QWidget *> marked_;
+    QList<int> shownFacts_; // the ranges, tube types and locks the texts were made for
+    QStringList shownTips_; // the fields' tips made for them
 };

@@ -72,8 +72,8 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
     window_->statusBar()->addWidget(busy_, 1);
     connect(busy_, &BusyIndicator::stopRequested, this, [this] { stopFromIndicator(busy_); });
     busyTick_ = new QTimer(this);
-    busyTick_->setInterval(250);
-    connect(busyTick_, &QTimer::timeout, this, &RunFeedback::showBusy);
+    busyTick_->setInterval(kBusyShownAfterMs); // its first tick shows the indicator
+    connect(busyTick_, &QTimer::timeout, this, [this] { showBusy(true); });
     connect(&session, &ModuleSession::stateChanged, this, [this] {
         stepSince_.start();
         showBusy();
@@ -106,7 +106,7 @@ void RunFeedback::scrollToVisible(QObject *)
     resultsTextField.scrollToEnd();
 }
 
-void RunFeedback::showBusy()
+void RunFeedback::showBusy(bool tick)
 {
     const ModuleSession &session = app_.session();
     const RunState state = session.state();
@@ -118,7 +118,8 @@ void RunFeedback::showBusy()
         busyTick_->stop();
         return;
     }
-    busy_->showStep(stepText(session), int(stepSince_.elapsed() / 1000));
+    // The tick runs from the first busy step to the last: its first one shows the indicator.
+    busy_->showStep(stepText(session), int(stepSince_.elapsed() / 1000), tick || !busy_->isHidden());
     if (!busyTick_->isActive())
         busyTick_->start();
 }

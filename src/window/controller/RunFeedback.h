@@ -28,6 +28,10 @@ public:
     TextView resultsTextField;  // the programmer's output of the current run (level 3)
     Control resultsTextScroll;
 
+    // The busy indicator appears once the programmer has been busy this long: a read that is
+    // over sooner (the simulator's take milliseconds) is never drawn, so it does not flash.
+    static constexpr int kBusyShownAfterMs = 250;
+
     BusyIndicator *busyIndicator() const { return busy_; }
     ProgrammerLog *programmerLog() const { return log_; }
     // Shows the log views the diagnostic levels ask for.
@@ -45,7 +49,8 @@ public:
     void paintNow();
 
 private:
-    void showBusy();
+    // Shows the run state; the indicator itself once it is up or on the busy tick.
+    void showBusy(bool tick = false);
 
     HalvorixAppDelegate &app_;
     MainWindow *window_;

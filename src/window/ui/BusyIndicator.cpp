@@ -39,14 +39,17 @@ BusyIndicator::BusyIndicator(QWidget *parent)
     hide();
 }
 
-void BusyIndicator::showStep(const QString &step, int elapsedSeconds)
+void BusyIndicator::showStep(const QString &step, int elapsedSeconds, bool visible)
 {
-    elapsed_->setText(tr("%1 s").arg(elapsedSeconds));
+    const QString seconds = tr("%1 s").arg(elapsedSeconds);
+    if (elapsed_->text() != seconds)
+        elapsed_->setText(seconds);
     if (step_->text() != step) {
         step_->setText(step);
         emit stepChanged(step);
     }
-    show();
+    if (visible)
+        show();
 }
 
 void BusyIndicator::showIdle()

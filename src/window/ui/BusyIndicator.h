@@ -14,8 +14,9 @@ class BusyIndicator : public QWidget
 public:
     explicit BusyIndicator(QWidget *parent = nullptr);
 
-    // Shows the indicator with this step; elapsedSeconds is how long the step has taken.
-    void showStep(const QString &step, int elapsedSeconds);
+    // Sets the step; elapsedSeconds is how long the step has taken. The indicator is shown when
+    // visible is set; otherwise it keeps its state (a run too short to see is never drawn).
+    void showStep(const QString &step, int elapsedSeconds, bool visible = true);
     // Hides it: nothing is in progress. The note goes with it.
     void showIdle();
     // Shows the note beside Stop until the indicator is hidden.
