@@ -369,6 +369,25 @@ private slots:
         QVERIFY(!t.c.findRunning());
     }
 
+    // Before a module has been read there is nothing to compare the file with, nor counters to
+    // keep: the file is refused and nothing runs.
+    void aHexFileBeforeAnyReadSendsNothing()
+    {
+        AppHarness h;
+        h.controller->setRestrictions(Restrictions::none());
+        h.start();
+        EepromImage image{};
+        image[0x01] = 30 * 4;
+        h.writeHomeFile(QStringLiteral("chosen.hex"), eeprom::hexText(image).toUtf8());
+        h.alerts.filesChosen = {h.homeFile(QStringLiteral("chosen.hex"))};
+        h.window->findChild<QAction *>(QStringLiteral("actionProgramFromHex"))->trigger();
+        QCOMPARE(h.alerts.messages(),
+                 QStringList{QStringLiteral("Connect to the module first: the hex file chosen.hex is compared with what "
+                                            "the module holds before it is written.")});
+        QVERIFY(!h.controller->findRunning());
+        QVERIFY(h.programmerCalls().isEmpty());
+    }
+
     // A write whose program ended before its read-back (kill -9, power cut) left its pending line
     // only: after a restart its record is marked and the next read of the serial says so, once.
     void aWriteLeftWithoutOutcomeIsFoundAfterRestart()

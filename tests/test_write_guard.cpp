@@ -67,6 +67,8 @@ private slots:
         Writing t;
         const QString status = t.c.feedback().txtStatus.stringValue();
         const QString message = t.c.feedback().txtMessage.stringValue();
+        t.h.window->resize(800, 600);
+        QCoreApplication::processEvents();
         if (toggle)
             t.c.link().doConnect(nullptr);
         else
@@ -76,6 +78,8 @@ private slots:
         QVERIFY2(t.note()->text().contains(QStringLiteral("not stopped part-way")), qPrintable(t.note()->text()));
         QCOMPARE(t.c.feedback().txtStatus.stringValue(), status);
         QCOMPARE(t.c.feedback().txtMessage.stringValue(), message);
+        QTest::qWait(50);
+        QCOMPARE(t.h.window->width(), 800); // the note does not widen the window
         QVERIFY(t.h.alerts.asked.isEmpty());
         QVERIFY(t.checked());
         QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);

@@ -26,6 +26,7 @@ BusyIndicator::BusyIndicator(QWidget *parent)
     stop_->setToolTip(tr("Stop the run in progress, or the wait for the read-back"));
     note_->setObjectName(QStringLiteral("lblBusyNote"));
     note_->setAccessibleName(tr("Programmer note"));
+    note_->setWordWrap(true); // a narrow window wraps the note rather than widening to it
     note_->hide();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +67,10 @@ void BusyIndicator::showIdle()
 void BusyIndicator::showNote(const QString &note)
 {
     note_->setText(note);
+    note_->setToolTip(note);
     note_->setHidden(note.isEmpty());
+    if (!note.isEmpty())
+        show(); // a note is seen even while the step is too young to be shown
 }
 
 void BusyIndicator::reserveFor(const QStringList &steps)

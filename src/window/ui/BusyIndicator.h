@@ -19,7 +19,7 @@ public:
     void showStep(const QString &step, int elapsedSeconds, bool visible = true);
     // Hides it: nothing is in progress. The note goes with it.
     void showIdle();
-    // Shows the note beside Stop until the indicator is hidden.
+    // Shows the note beside Stop (and the indicator with it) until the indicator is hidden.
     void showNote(const QString &note);
     QString step() const;
     // Keeps the step and the seconds at the width of the widest of these steps, so the bar and
