@@ -65,6 +65,8 @@ private slots:
         AppHarness h;
         h.controller->setDiagnosticLevels({level, 0});
         h.start();
+        // The views' form is built only when a level shows one of them.
+        QCOMPARE(h.window->findChild<QWidget *>(QStringLiteral("txtLog")) != nullptr, logViewShown);
         QCOMPARE(!h.controller->feedback().txtLog.isHidden(), logViewShown);
         QCOMPARE(!h.controller->feedback().txtLogScroll.isHidden(), logViewShown);
         QCOMPARE(!h.controller->feedback().resultsTextField.isHidden(), outputViewShown);

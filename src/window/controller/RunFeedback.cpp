@@ -8,8 +8,10 @@
 #include "programmer/Hints.h"
 #include "programmer/ProgrammerSetting.h"
 #include "ui/BusyIndicator.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgrammerLog.h"
+#include "ui_LogViews.h"
 
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -56,10 +58,19 @@ QStringList everyStep()
 } // namespace
 
 RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
-    : txtStatus(window->ui.txtStatus), txtMessage(window->ui.txtMessage), txtLog(window->ui.txtLog),
-      txtLogScroll(window->ui.txtLogScroll), resultsTextField(window->ui.resultsTextField),
-      resultsTextScroll(window->ui.resultsTextScroll), app_(app), window_(window)
+    : txtStatus(window->ui.txtStatus), txtMessage(window->ui.txtMessage),
+      txtLog(*window->ui.pageDiagnostics, "txtLog"), txtLogScroll(*window->ui.pageDiagnostics, "txtLogScroll"),
+      resultsTextField(*window->ui.pageDiagnostics, "resultsTextField"),
+      resultsTextScroll(*window->ui.pageDiagnostics, "resultsTextScroll"), app_(app), window_(window)
 {
+    // The log views are shown only at the higher diagnostic levels: their form is built then.
+    FormPage *views = window->ui.pageDiagnostics;
+    views->hide();
+    views->setForm([this](QWidget *content) {
+        logViews_ = std::make_unique<Ui::LogViewsForm>();
+        logViews_->setupUi(content);
+    });
+    connect(views, &FormPage::built, this, [this] { showLogViews({shownLevel_.value_or(0), 0}); });
     ModuleSession &session = app_.session();
     connect(&session, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
     connect(&session, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
@@ -93,8 +104,14 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
     connect(&session, &ModuleSession::outputAppended, log_, &ProgrammerLog::append);
 }
 
+RunFeedback::~RunFeedback() = default;
+
 void RunFeedback::showLogViews(const DiagnosticLevels &levels)
 {
+    shownLevel_ = levels.level;
+    window_->ui.pageDiagnostics->setHidden(levels.level <= 1);
+    if (!window_->ui.pageDiagnostics->isBuilt())
+        return; // the views take the level when they are built
     txtLog.setHidden(levels.level <= 1);
     txtLogScroll.setHidden(levels.level <= 1);
     resultsTextField.setHidden(levels.level <= 2);

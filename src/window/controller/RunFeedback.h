@@ -9,18 +9,24 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <memory>
+#include <optional>
 
 class BusyIndicator;
 class HalvorixAppDelegate;
 class MainWindow;
 class ProgrammerLog;
 class QTimer;
+namespace Ui {
+class LogViewsForm;
+}
 
 class RunFeedback : public QObject
 {
     Q_OBJECT
 public:
     RunFeedback(HalvorixAppDelegate &app, MainWindow *window);
+    ~RunFeedback() override;
 
     TextField txtStatus, txtMessage;
     TextView txtLog;            // the diagnostic log (level 2 and above)
@@ -34,7 +40,7 @@ public:
 
     BusyIndicator *busyIndicator() const { return busy_; }
     ProgrammerLog *programmerLog() const { return log_; }
-    // Shows the log views the diagnostic levels ask for.
+    // Shows the log views the diagnostic levels ask for; their form is built when one is first shown.
     void showLogViews(const DiagnosticLevels &levels);
     // The indicator's Stop: stops the run in progress, or ends the wait for a read-back.
     void stopFromIndicator(QObject *sender);
@@ -54,6 +60,8 @@ private:
 
     HalvorixAppDelegate &app_;
     MainWindow *window_;
+    std::unique_ptr<Ui::LogViewsForm> logViews_;
+    std::optional<int> shownLevel_; // the diagnostic level the views were last shown for
     BusyIndicator *busy_ = nullptr;
     ProgrammerLog *log_ = nullptr;
     QTimer *busyTick_ = nullptr;

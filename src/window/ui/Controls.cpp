@@ -211,6 +211,13 @@ void TableView::reloadData()
 
 TextView::TextView(QPlainTextEdit *edit) : Control(edit), edit_(edit) {}
 
+void TextView::attach(QWidget *widget)
+{
+    Control::attach(widget);
+    edit_ = static_cast<QPlainTextEdit *>(widget);
+    viewStale_ = viewStale_ || !text_.isEmpty();
+}
+
 void TextView::setString(const QString &text)
 {
     if (text_ == text)
@@ -237,6 +244,8 @@ void TextView::appendString(const QString &text)
 
 void TextView::setHidden(bool hidden)
 {
+    if (hidden && !isBuilt())
+        return;
     Control::setHidden(hidden);
     if (!hidden && viewStale_) {
         edit_->setPlainText(text_);
@@ -246,5 +255,7 @@ void TextView::setHidden(bool hidden)
 
 void TextView::scrollToEnd()
 {
+    if (isHidden())
+        return;
     edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());
 }

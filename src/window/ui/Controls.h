@@ -141,15 +141,21 @@ class TextView : public Control
 {
 public:
     explicit TextView(QPlainTextEdit *edit);
+    TextView(FormPage &page, const char *name) : Control(page, name) {}
     const QString &string() const { return text_; }
     void setString(const QString &text);
     void appendString(const QString &text);
     void scrollToEnd();
-    // A hidden view's text waits here: the view is filled once when it is shown.
+    // A hidden view's text waits here: the view is filled once when it is shown. A view of a
+    // page not built yet counts as hidden, and hiding it does not build it.
     void setHidden(bool hidden);
+    bool isHidden() const { return !isBuilt() || Control::isHidden(); }
+
+protected:
+    void attach(QWidget *widget) override;
 
 private:
-    QPlainTextEdit *edit_;
+    QPlainTextEdit *edit_ = nullptr;
     QString text_;
     bool viewStale_ = false;
 };
