@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <map>
@@ -96,4 +97,27 @@ std::optional<double> peakGrowthMb(const std::function<bool()> &call)
     if (!call())
         return std::nullopt;
     return double(statusKb("VmHWM:") - before) / 1024;
+}
+
+QString homeWithLog(int mb)
+{
+    const QString home = bigFileFolder() + QStringLiteral("/home-log-%1mb").arg(mb);
+    const QString data = home + QStringLiteral("/.local/share/Halvorix");
+    QDir().mkpath(home + QStringLiteral("/.config"));
+    QDir().mkpath(data);
+    const QString history = home + QStringLiteral("/halvorix.txt");
+    if (!QFileInfo::exists(history))
+        QFile::copy(oneRecordHistory(), history);
+    const QString log = data + QStringLiteral("/verification.log");
+    const qint64 wanted = qint64(mb) << 20;
+    if (mb == 0) {
+        QFile::remove(log);
+    } else if (QFileInfo(log).size() < wanted) {
+        QFile file(log);
+        const QByteArray line("2026-12-23T14:03:27Z\t12345\t2026-12-23 14:03:27\tSettings\tverified\t\n");
+        const QByteArray piece = line.repeated(int((1 << 20) / line.size()));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            while (file.size() < wanted && file.write(piece) == piece.size()) {}
+    }
+    return home;
 }

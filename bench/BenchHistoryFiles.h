@@ -24,6 +24,11 @@ QString writeHistory(const QString &name, qint64 bytes, int records = 0);
 QString bigHistory(int mb);
 // A history of one record, made once.
 QString oneRecordHistory();
+// The verification log's size start-up and Connect are measured with, against none.
+constexpr int kLogSizeMb = 200;
+// A home with a one-record history and a verification log of `mb` megabytes (0: none) in its
+// data folder (.local/share/Halvorix), written once and kept for later runs.
+QString homeWithLog(int mb);
 
 // The kilobytes of a /proc/self/status field ("VmRSS", "VmHWM"), or -1.
 qint64 statusKb(const char *field);

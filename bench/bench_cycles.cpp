@@ -216,6 +216,52 @@ void BM_ConnectWithHistory(benchmark::State &state, int mb)
                worst, kHistoryMemoryAllowanceMb, QStringLiteral("MB"), 1.0, {}});
 }
 
+// Connect, and the history list loaded with its marks, with a long verification log in the data
+// folder against none: both read only the log's end, so its size costs nothing.
+void BM_ConnectWithLog(benchmark::State &state)
+{
+    BenchApp &app = sharedApp();
+    ModuleSession &session = app.controller->session();
+    const QString own = session.dataFolder();
+    const QString longLog = homeWithLog(kLogSizeMb) + QStringLiteral("/.local/share/Halvorix");
+    const QString noLog = homeWithLog(0) + QStringLiteral("/.local/share/Halvorix");
+    const auto inFolder = [&session, own](const QString &folder, const std::function<std::optional<double>()> &step) {
+        return [&session, own, folder, step]() -> std::optional<double> {
+            session.setDataFolder(folder);
+            const std::optional<double> t = step();
+            session.setDataFolder(own);
+            return t;
+        };
+    };
+    const auto connect = [&app] { return app.connect(); };
+    const auto listing = [&app]() -> std::optional<double> {
+        const BenchClock::time_point start = BenchClock::now();
+        app.controller->history().loadFromRecord(0);
+        return secondsSince(start);
+    };
+    if (!inFolder(longLog, connect)() || !inFolder(noLog, connect)()) {
+        state.SkipWithError("the window did not connect");
+        return;
+    }
+    const PairedMedians connects = runPaired(state, inFolder(longLog, connect), inFolder(noLog, connect));
+    if (!connects.ok)
+        return;
+    std::vector<double> withLog, without;
+    for (int rep = 0; rep < std::min(repetitions(), 11); ++rep) {
+        const bool longFirst = rep % 2 == 0;
+        const std::optional<double> a = inFolder(longFirst ? longLog : noLog, listing)();
+        const std::optional<double> b = inFolder(longFirst ? noLog : longLog, listing)();
+        (longFirst ? withLog : without).push_back(a.value_or(0));
+        (longFirst ? without : withLog).push_back(b.value_or(0));
+    }
+    const QString group = QStringLiteral("6d. Connect and the history list with a long verification log");
+    addFigure({group, QStringLiteral("%1 MB log: Connect to painted / no log").arg(kLogSizeMb), connects.measured * 1e3,
+               connects.baseline * 1e3, QStringLiteral("ms"), 1.1, {}});
+    addFigure({group, QStringLiteral("%1 MB log: history list loaded with its marks / no log").arg(kLogSizeMb),
+               median(withLog) * 1e3, median(without) * 1e3, QStringLiteral("ms"), 1.1, {}});
+}
+BENCHMARK(BM_ConnectWithLog)->Iterations(std::min(repetitions(), 11))->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A programmer that prints without end: the read is refused once its output passes the
 // limit; the peak memory the program grows by meanwhile.
 void BM_EndlessOutput(benchmark::State &state)

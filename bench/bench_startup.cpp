@@ -170,43 +170,17 @@ void BM_StartUpWithHistory(benchmark::State &state, int mb)
                QStringLiteral("MB"), 1.0, {}});
 }
 
-// A home with a one-record history and a verification log of `mb` megabytes (0: none), written
-// once and kept for later runs.
-QString homeWithLog(int mb)
-{
-    const QString home = bigFileFolder() + QStringLiteral("/home-log-%1mb").arg(mb);
-    const QString data = home + QStringLiteral("/.local/share/Halvorix");
-    QDir().mkpath(home + QStringLiteral("/.config"));
-    QDir().mkpath(data);
-    const QString history = home + QStringLiteral("/halvorix.txt");
-    if (!QFileInfo::exists(history))
-        QFile::copy(oneRecordHistory(), history);
-    const QString log = data + QStringLiteral("/verification.log");
-    const qint64 wanted = qint64(mb) << 20;
-    if (mb == 0) {
-        QFile::remove(log);
-    } else if (QFileInfo(log).size() < wanted) {
-        QFile file(log);
-        const QByteArray line("2026-12-23T14:03:27Z\t12345\t2026-12-23 14:03:27\tSettings\tverified\t\n");
-        const QByteArray piece = line.repeated(int((1 << 20) / line.size()));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            while (file.size() < wanted && file.write(piece) == piece.size()) {}
-    }
-    return home;
-}
-
 void BM_StartUpWithLog(benchmark::State &state)
 {
-    constexpr int kLogMb = 200;
-    const QProcessEnvironment big = environmentWithHome(homeWithLog(kLogMb));
+    const QProcessEnvironment big = environmentWithHome(homeWithLog(kLogSizeMb));
     const QProcessEnvironment none = environmentWithHome(homeWithLog(0));
     const std::optional<PairedRuns> runs = runPairedChildren(state, HALVORIX_APP_PATH, big, HALVORIX_APP_PATH, none);
     if (!runs)
         return;
-    const QString group = QStringLiteral("6b. Start-up with a long verification log (offscreen)");
-    addFigure({group, QStringLiteral("%1 MB log: start to first frame / no log").arg(kLogMb), median(runs->time) * 1e3,
+    const QString group = QStringLiteral("6c. Start-up with a long verification log (offscreen)");
+    addFigure({group, QStringLiteral("%1 MB log: start to first frame / no log").arg(kLogSizeMb), median(runs->time) * 1e3,
                median(runs->otherTime) * 1e3, QStringLiteral("ms"), 1.1, {}});
-    addFigure({group, QStringLiteral("%1 MB log: peak RSS / no log").arg(kLogMb), median(runs->rss),
+    addFigure({group, QStringLiteral("%1 MB log: peak RSS / no log").arg(kLogSizeMb), median(runs->rss),
                median(runs->otherRss), QStringLiteral("MB"), 1.1, {}});
 }
 BENCHMARK(BM_StartUpWithLog)->Iterations(std::min(repetitions(), 11))->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "eeprom/FieldMap.h"
 #include "eeprom/HexReader.h"
 #include "eeprom/HexWriter.h"
+#include "history/TextFile.h"
 #include "session/Backups.h"
 #include "session/RestorePreview.h"
 #include "session/Verification.h"
@@ -472,6 +473,66 @@ private slots:
         const QByteArray tail = older.readAll() + kept.readAll();
         QVERIFY(tail.size() < all.size() && all.endsWith(tail) && tail.startsWith("20"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // The session's index of the log answers as reading the log does, after each way the log
+    // changes: lines added (also by another program), a line cut short and then finished, the
+    // log rotated, replaced, shortened and removed.
+    void theLogIndexAnswersAsTheLogDoes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        verificationlog::Index index;
+        QStringList keys;
+        const auto check = [&](const char *step) {
+            const auto indexed = index.outcomesOf(path, keys);
+            const auto read = verificationlog::outcomesOf(path, keys);
+            QVERIFY2(indexed == read, step);
+            for (const int serial : {1, 2, 3}) {
+                const std::optional<WriteCheck> a = index.unfinished(path, serial), b = verificationlog::unfinished(path, serial);
+                QVERIFY2(a.has_value() == b.has_value(), step);
+                if (a)
+                    QVERIFY2(a->recordTime == b->recordTime && a->what == b->what, step);
+            }
+        };
+        const auto logged = [&](int serial, int n, WriteCheck::Result result) {
+            WriteCheck c;
+            c.serial = serial;
+            c.recordTime = QStringLiteral("2026-12-23 14:%1").arg(n, 5, 10, QLatin1Char('0'));
+            c.what = QString(200, u'w');
+            c.checkedAt = QDateTime::currentDateTimeUtc();
+            c.result = result;
+            keys.append(verificationlog::recordKey(serial, c.recordTime));
+            return c;
+        };
+        check("no log");
+        QVERIFY(verificationlog::append(path, logged(1, 0, WriteCheck::Pending)));
+        QVERIFY(verificationlog::append(path, logged(2, 1, WriteCheck::Verified)));
+        check("first lines");
+        WriteCheck done = logged(1, 0, WriteCheck::Failed);
+        QVERIFY(verificationlog::append(path, done));
+        QVERIFY(verificationlog::append(path, logged(3, 2, WriteCheck::Pending)));
+        check("lines added");
+        {
+            const QByteArray line = verificationlog::line(logged(2, 3, WriteCheck::Pending)).toUtf8();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(line.first(40));
+            file.flush();
+            check("a line cut short");
+            file.write(line.sliced(40));
+        }
+        check("the line finished");
+        for (int n = 4; QFileInfo::exists(path + QStringLiteral(".1")) == false; ++n)
+            QVERIFY(verificationlog::append(path, logged(1 + n % 3, n, n % 2 ? WriteCheck::Verified : WriteCheck::Pending)));
+        keys = keys.mid(keys.size() - 100); // the recent records, within what both read
+        check("rotated");
+        QVERIFY(writeFileAtomically(path, verificationlog::line(logged(3, 99999, WriteCheck::Verified)).toUtf8()));
+        check("replaced");
+        QVERIFY(QFile::resize(path, 10));
+        check("shortened");
+        QVERIFY(QFile::remove(path));
+        check("removed");
     }
 
     // A pipe or a folder in the log's place: the line is refused at once, saying why, and

@@ -612,7 +612,7 @@ void ModuleSession::reportUnfinishedWrite()
     // A write of this serial whose outcome never reached the log, left by a program that ended
     // before its read-back: said once, and logged as not verified.
     const int serial = eeprom::shownValue(image_, eeprom::Field::Serial);
-    std::optional<WriteCheck> left = verificationlog::unfinished(verificationLogPath(), serial);
+    std::optional<WriteCheck> left = logIndex_.unfinished(verificationLogPath(), serial);
     if (!left || (lastCheck_ && lastCheck_->recordTime == left->recordTime && lastCheck_->serial == serial))
         return;
     left->result = WriteCheck::NotVerified;

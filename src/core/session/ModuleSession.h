@@ -204,6 +204,12 @@ public:
     void setDataFolder(const QString &folder) { dataFolder_ = folder; }
     BackupStore backups() const { return BackupStore(dataFolder() + QStringLiteral("/backups")); }
     QString verificationLogPath() const { return dataFolder() + QStringLiteral("/verification.log"); }
+    // The last logged outcome of each of these records (keys by verificationlog::recordKey), from
+    // the session's index of the log: an unchanged log is not read again.
+    QHash<QString, WriteCheck::Result> loggedOutcomes(const QStringList &keys)
+    {
+        return logIndex_.outcomesOf(verificationLogPath(), keys);
+    }
     // The last write's outcome: Pending from its programming run until its read-back.
     const std::optional<WriteCheck> &lastCheck() const { return lastCheck_; }
 
@@ -295,6 +301,7 @@ private:
 
     QString dataFolder_;
     std::optional<WriteCheck> lastCheck_;
+    verificationlog::Index logIndex_;
     bool backupProblemSaid_ = false;
     LastBackup lastBackup_;
     QList<std::function<void()>> afterWrite_;

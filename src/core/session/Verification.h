@@ -73,4 +73,26 @@ std::optional<WriteCheck> lastOf(const QString &path, int serial);
 std::optional<WriteCheck> unfinished(const QString &path, int serial);
 QString recordKey(int serial, const QString &recordTime);
 
+// What the log says, kept up to date from the file without reading it again: a look at an
+// unchanged log costs one stat, one that grew is read from where the last look ended, and a
+// rotated, replaced or shortened one is read again (its last kKeepBytes). It answers as
+// outcomesOf and unfinished do, for a few logs at once.
+class Index
+{
+public:
+    QHash<QString, WriteCheck::Result> outcomesOf(const QString &path, const QStringList &keys);
+    std::optional<WriteCheck> unfinished(const QString &path, int serial);
+
+private:
+    struct State {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1;   // -1: no log was found
+        qint64 mtimeNs = 0;
+        QHash<QString, WriteCheck::Result> outcomes; // each record's last outcome
+        QHash<int, WriteCheck> newest;               // each serial's last line, pending included
+    };
+    const State &refreshed(const QString &path);
+    QHash<QString, State> states_;
+};
+
 } // namespace verificationlog

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace verificationlog {
@@ -176,6 +177,102 @@ std::optional<WriteCheck> unfinished(const QString &path, int serial)
         return false;
     });
     return left;
+}
+
+namespace {
+
+// Takes one line into the index state's tables; lines come oldest first.
+template <typename State>
+void takeLine(State &state, QByteArrayView line)
+{
+    const QList<QByteArrayView> fields = fieldsOf(line);
+    const std::optional<WriteCheck::Result> result = fields.size() < 5 ? std::nullopt : resultOf(fields[4]);
+    if (!result)
+        return;
+    WriteCheck check;
+    check.result = *result;
+    check.serial = fields[1].toInt();
+    check.writtenAt = QDateTime::fromString(QString::fromUtf8(fields[0]), Qt::ISODate);
+    check.recordTime = QString::fromUtf8(fields[2]);
+    check.what = QString::fromUtf8(fields[3]);
+    state.outcomes.insert(recordKey(check.serial, check.recordTime), *result);
+    state.newest.insert(check.serial, check);
+}
+
+} // namespace
+
+const Index::State &Index::refreshed(const QString &path)
+{
+    constexpr int kMostLogs = 4;
+    if (!states_.contains(path) && states_.size() >= kMostLogs)
+        states_.clear();
+    State &state = states_[path];
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        state = State();
+        return state;
+    }
+    const qint64 mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    const bool same = state.size >= 0 && state.device == quint64(st.st_dev) && state.inode == quint64(st.st_ino);
+    if (same && state.size == st.st_size && state.mtimeNs == mtimeNs)
+        return state;
+    if (same && st.st_size > state.size && st.st_size - state.size <= kKeepBytes) {
+        // Lines were added: only they are read.
+        FileReader file(path);
+        QByteArray added(qsizetype(st.st_size - state.size), Qt::Uninitialized);
+        const qsizetype n = file.ok() && file.seek(state.size) ? file.read(added.data(), added.size()) : -1;
+        const qsizetype whole = n > 0 ? QByteArrayView(added.constData(), n).lastIndexOf('\n') + 1 : 0;
+        if (n >= 0) {
+            for (QByteArrayView rest(added.constData(), whole); !rest.isEmpty();) {
+                const qsizetype end = rest.indexOf('\n');
+                takeLine(state, rest.first(end));
+                rest = rest.sliced(end + 1);
+            }
+            state.size += whole;
+            state.mtimeNs = whole == n ? mtimeNs : 0; // a line cut short is read again next time
+            return state;
+        }
+    }
+    state = State();
+    QList<QByteArray> lines; // newest first
+    if (forEachLineFromEnd(path, kKeepBytes, [&lines](QByteArrayView line) {
+            lines.append(line.toByteArray());
+            return true;
+        }) != ReadStatus::Ok)
+        return state;
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        takeLine(state, *line);
+    state.device = quint64(st.st_dev);
+    state.inode = quint64(st.st_ino);
+    state.size = st.st_size;
+    state.mtimeNs = mtimeNs;
+    return state;
+}
+
+QHash<QString, WriteCheck::Result> Index::outcomesOf(const QString &path, const QStringList &keys)
+{
+    QHash<QString, WriteCheck::Result> found;
+    if (keys.isEmpty())
+        return found;
+    const State &state = refreshed(path);
+    for (const QString &key : keys)
+        if (const auto at = state.outcomes.constFind(key); at != state.outcomes.constEnd())
+            found.insert(key, *at);
+    return found;
+}
+
+std::optional<WriteCheck> Index::unfinished(const QString &path, int serial)
+{
+    const State &state = refreshed(path);
+    const auto at = state.newest.constFind(serial);
+    if (at == state.newest.constEnd() || at->result != WriteCheck::Pending)
+        return std::nullopt;
+    WriteCheck check;
+    check.serial = serial;
+    check.writtenAt = at->writtenAt;
+    check.recordTime = at->recordTime;
+    check.what = at->what;
+    return check;
 }
 
 } // namespace verificationlog

@@ -159,12 +159,12 @@ void Safeguards::showCheck(const WriteCheck &check)
 
 void Safeguards::reloadMarks()
 {
-    // Only the listed records' outcomes are looked up, from the log's end.
+    // Only the listed records' outcomes are looked up, in the session's index of the log's end.
     QStringList keys;
     for (const QString &entry : c_.history().aBuffer)
         if (const std::optional<QString> key = entryKey(entry))
             keys.append(*key);
-    outcomes_ = verificationlog::outcomesOf(c_.session().verificationLogPath(), keys);
+    outcomes_ = c_.session().loggedOutcomes(keys);
 }
 
 QString Safeguards::markFor(int row) const
