@@ -84,6 +84,8 @@ if command -v strace >/dev/null; then
   before="$(sed '/first frame painted/q' "$work/strace.txt")"
   g="10. Start-up, system calls before the first frame (strace)"
   row "$g" "fdatasync/fsync calls" "$(grep -cE 'fdatasync|fsync' <<<"$before" || true)" "" calls ""
-  row "$g" "Qt Charts libraries opened" "$(grep -E 'openat.*libQt6Charts' <<<"$before" | grep -cv ENOENT || true)" "" calls ""
+  for library in Charts PrintSupport Network; do
+    row "$g" "Qt $library libraries opened" "$(grep -E "openat.*libQt6$library" <<<"$before" | grep -cv ENOENT || true)" "" calls ""
+  done
   row "$g" "shared libraries opened" "$(grep -E 'openat.*\.so' <<<"$before" | grep -cv ENOENT || true)" "" calls ""
 fi

@@ -23,6 +23,7 @@ version="${package_version%-*}"
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends does not name Qt Widgets: $depends"
 grep -q 'libqt6charts6' <<<"$depends" || fail "Depends does not name Qt Charts (the chart plugin's): $depends"
+grep -q 'libqt6printsupport6' <<<"$depends" || fail "Depends does not name Qt Print Support (the printing plugin's): $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -30,10 +31,11 @@ metainfo=usr/share/metainfo/org.halvorix.configurator.metainfo.xml
 for f in usr/bin/halvorix usr/bin/halvorix-pk2cmd-sim; do
   [ -f "$root/$f" ] && [ -x "$root/$f" ] || fail "not an executable in the package: $f"
 done
-plugins=("$root"/usr/lib/*/halvorix/halvorix_chart.so "$root"/usr/lib/halvorix/halvorix_chart.so)
-found=0
-for p in "${plugins[@]}"; do [ -f "$p" ] && found=1; done
-[ "$found" -eq 1 ] || fail "the chart plugin is not in the package's library folder"
+for plugin in halvorix_chart halvorix_printing; do
+  found=0
+  for p in "$root"/usr/lib/*/halvorix/"$plugin".so "$root"/usr/lib/halvorix/"$plugin".so; do [ -f "$p" ] && found=1; done
+  [ "$found" -eq 1 ] || fail "the plugin $plugin is not in the package's library folder"
+done
 doc=usr/share/doc/halvorix
 udev=usr/lib/udev/rules.d/70-halvorix-pickit2.rules
 for f in usr/share/applications/halvorix.desktop usr/share/icons/hicolor/scalable/apps/halvorix.svg \

@@ -282,6 +282,19 @@ private slots:
         }
     }
 
+    // The start-up's programmer check waits for the window's first frame: starting a programmer
+    // is not what the first frame waits for.
+    void startUpCheckRunsOnceTheWindowIsPainted()
+    {
+        AppHarness h;
+        h.controller->awakeFromNib();
+        QLabel *check = h.window->ui.lblProgrammerCheck;
+        QVERIFY(check->text().startsWith(u"Checking"));
+        QVERIFY(!h.waitUntil([&] { return !check->text().startsWith(u"Checking"); }, 500));
+        h.window->show();
+        QVERIFY(h.waitUntil([&] { return check->text().startsWith(u"Programmer found"); }));
+    }
+
     // Without a programmer the start page's button runs the window on the simulated module.
     void startsOnTheSimulatedModule()
     {

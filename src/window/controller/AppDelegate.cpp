@@ -190,7 +190,7 @@ void HalvorixAppDelegate::awakeFromNib()
         return;
     }
     feedback_->readRunTimeLimits();
-    programmerStart_->check();
+    programmerStart_->checkAfterFirstFrame();
     tabMain.selectTabViewItemAtIndex(1);
     link_->sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
     refreshLayouts(window_);

@@ -8,8 +8,11 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
+#include <utility>
 
 ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Alerts &alerts,
                                  std::function<void()> startReading, QObject *parent)
@@ -39,9 +42,34 @@ ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Ale
 
 void ProgrammerStart::check()
 {
+    if (std::exchange(waitingForFrame_, false))
+        window_.removeEventFilter(this);
+    ++checks_;
     checkedPath_ = session_.programmer();
     show(programmer::checkingProgrammer(checkedPath_));
     query_.start(checkedPath_, howToChoose());
+}
+
+void ProgrammerStart::checkAfterFirstFrame()
+{
+    checkedPath_ = session_.programmer();
+    show(programmer::checkingProgrammer(checkedPath_));
+    ++checks_;
+    waitingForFrame_ = true;
+    window_.installEventFilter(this);
+}
+
+bool ProgrammerStart::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window paints before its children in the same pass: the query starts after the pass.
+    if (watched == &window_ && event->type() == QEvent::Paint && std::exchange(waitingForFrame_, false)) {
+        window_.removeEventFilter(this);
+        QTimer::singleShot(0, this, [this, check = checks_] {
+            if (check == checks_) // no other check has begun since
+                query_.start(checkedPath_, howToChoose());
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString ProgrammerStart::howToChoose() const

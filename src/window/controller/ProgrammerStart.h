@@ -23,6 +23,9 @@ public:
 
     // Runs the version query of the programmer in use; the start page shows the answer.
     void check();
+    // The same at start-up: "Checking" at once, the query once the window's first frame has
+    // been painted, so starting the programmer is not part of what the first frame waits for.
+    void checkAfterFirstFrame();
     // How the window lets another programmer be chosen, to end a hint's sentence.
     QString howToChoose() const;
     const programmer::ProgrammerCheck &lastCheck() const { return lastCheck_; }
@@ -37,6 +40,9 @@ public:
     // Points the session at the simulator beside the program and reads the module.
     void startOnSimulator();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void show(const programmer::ProgrammerCheck &check);
     void showProgrammer();
@@ -49,5 +55,7 @@ private:
     programmer::ProgrammerCheck lastCheck_;
     QString simulator_;   // beside the program; empty when there is none
     QString checkedPath_; // the programmer the last check ran
+    bool waitingForFrame_ = false; // the start-up's query waits for the first frame
+    int checks_ = 0;               // checks begun, so a later one replaces the waiting one
     QPushButton *simulated_ = nullptr;
 };

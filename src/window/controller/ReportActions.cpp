@@ -5,23 +5,20 @@
 #include "controller/HistoryPage.h"
 #include "controller/RunFeedback.h"
 
-#include "ReportDocument.h"
 #include "history/HistoryRecord.h"
+#include "printing/ReportPrintingInterface.h"
 #include "report/ReportSources.h"
 #include "report/ShopSettings.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgramPlugin.h"
 #include "ui/ShopDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QTextDocument>
-#include <QToolBar>
-#include <memory>
+#include <QPluginLoader>
 
 namespace {
 
@@ -46,6 +43,8 @@ ReportActions::ReportActions(HalvorixAppDelegate &app, MainWindow *window)
     window->settingsMenu()->addAction(shop);
     connect(shop, &QAction::triggered, this, &ReportActions::editShopDetails);
 }
+
+ReportActions::~ReportActions() = default;
 
 std::optional<int> ReportActions::reportSerial() const
 {
@@ -92,25 +91,26 @@ void ReportActions::showReport()
                            tr("Read a module, or choose a device or a record on the history page, first."));
         return;
     }
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setDocName(tr("Service report %1").arg(report->serial));
-    std::shared_ptr<QTextDocument> document = reportDocument(*report);
-    auto *preview = new QPrintPreviewDialog(printer.get(), window_);
-    preview->setObjectName(QStringLiteral("serviceReportPreview"));
-    preview->setWindowTitle(tr("Service Report - %1").arg(report->serial));
-    preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setWindowModality(Qt::WindowModal);
-    // The connection keeps the printer and the document as long as the dialog lives.
-    connect(preview, &QPrintPreviewDialog::paintRequested, preview,
-            [printer, document](QPrinter *device) { printReport(*document, *device); });
-    if (auto *bar = preview->findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *save = bar->addAction(tr("Save PDF…"));
-        save->setObjectName(QStringLiteral("actionSaveReportPdf"));
-        connect(save, &QAction::triggered, preview, [this, preview, copy = *report] { askAndSavePdf(copy, preview); });
+    QString why;
+    ReportPrinting *printing = loadPrinting(&why);
+    if (!printing) {
+        app_.alerts().show(tr("Halvorix - Service Report"), tr("The service report cannot be shown. %1").arg(why));
+        return;
     }
-    preview->show();
+    printing->openPreview(*report, window_, [this, copy = *report](QWidget *preview) { askAndSavePdf(copy, preview); });
+}
+
+ReportPrinting *ReportActions::loadPrinting(QString *error)
+{
+    if (!printingLoader_)
+        printingLoader_ = std::make_unique<QPluginLoader>();
+    QString reason;
+    QObject *instance = loadProgramPlugin(*printingLoader_, QStringLiteral("halvorix_printing.so"), &reason);
+    if (auto *printing = qobject_cast<ReportPrinting *>(instance))
+        return printing;
+    if (error)
+        *error = instance ? tr("halvorix_printing.so is not the printing plugin.") : reason;
+    return nullptr;
 }
 
 void ReportActions::askAndSavePdf(const ServiceReport &report, QWidget *parent)
@@ -127,7 +127,8 @@ void ReportActions::askAndSavePdf(const ServiceReport &report, QWidget *parent)
 bool ReportActions::saveReportPdf(const ServiceReport &report, const QString &path)
 {
     QString error;
-    if (writeReportPdf(report, path, &error)) {
+    ReportPrinting *printing = loadPrinting(&error);
+    if (printing && printing->writePdf(report, path, &error)) {
         app_.feedback().txtMessage.setStringValue(tr("Saved the service report of %1 to %2.").arg(report.serial).arg(path));
         return true;
     }

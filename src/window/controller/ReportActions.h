@@ -6,10 +6,13 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class HalvorixAppDelegate;
 class MainWindow;
+class QPluginLoader;
+class ReportPrinting;
 
 class ReportActions : public QObject
 {
@@ -31,9 +34,14 @@ public:
     // Settings > Report…: the shop's name and address and the technician's name.
     void editShopDetails();
 
+    ~ReportActions() override;
+
 private:
     void askAndSavePdf(const ServiceReport &report, QWidget *parent);
+    // The printing plugin (Qt Print Support), loaded on first use; null with the reason.
+    ReportPrinting *loadPrinting(QString *error);
 
     HalvorixAppDelegate &app_;
     MainWindow *window_;
+    std::unique_ptr<QPluginLoader> printingLoader_;
 };
