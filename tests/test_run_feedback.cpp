@@ -117,6 +117,7 @@ private slots:
         AppHarness h;
         h.start();
         HalvorixAppDelegate &c = *h.controller;
+        QVERIFY(h.window->ui.lblHint->isHidden()); // no hint takes no room
         AppHarness::setFault(QStringLiteral("hang"));
         h.window->ui.sleuthButton->click();
         QVERIFY(AppHarness::waitUntil([&] { return c.feedback().busyIndicator()->step() == QStringLiteral("Reading the module"); }));
@@ -131,6 +132,7 @@ private slots:
         QVERIFY(c.feedback().busyIndicator()->isHidden());
         QCOMPARE(h.window->ui.sleuthButton->text(), QStringLiteral("Connect"));
         QVERIFY(!hintText(h).isEmpty());
+        QVERIFY(!h.window->ui.lblHint->isHidden());
     }
 
     void stopEndsTheWaitForTheReadBack()

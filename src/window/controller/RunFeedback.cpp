@@ -78,6 +78,7 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
         if (!resultsTextField.isHidden())
             QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
     });
+    showHint(QString());
     busy_ = new BusyIndicator(window_->statusBar());
     busy_->reserveFor(everyStep());
     window_->statusBar()->addWidget(busy_, 1);
@@ -98,7 +99,7 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
     window_->ui.menuView->addAction(showLog);
     connect(&session, &ModuleSession::runStarted, this, [this](const QStringList &words) {
         runSince_.start();
-        window_->ui.lblHint->clear();
+        showHint(QString());
         log_->startRun(words.join(u' '));
     });
     connect(&session, &ModuleSession::outputAppended, log_, &ProgrammerLog::append);
@@ -152,7 +153,7 @@ void RunFeedback::stopFromIndicator(QObject *)
         session.stopWaiting();
         app_.device().enableActions(true);
         txtMessage.setStringValue(tr("The read-back was stopped"));
-        window_->ui.lblHint->setText(tr("The read-back was stopped: press Read again to see what the module holds."));
+        showHint(tr("The read-back was stopped: press Read again to see what the module holds."));
     }
 }
 
@@ -181,7 +182,14 @@ void RunFeedback::showHint(const RunEnd &end)
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
     facts.programmerPath = app_.session().currentCommand().value(0, app_.programmerPath());
     facts.howToChoose = app_.programmerStart().howToChoose();
-    window_->ui.lblHint->setText(programmer::hintFor(facts));
+    showHint(programmer::hintFor(facts));
+}
+
+void RunFeedback::showHint(const QString &text)
+{
+    // An empty hint takes no room under the status line.
+    window_->ui.lblHint->setText(text);
+    window_->ui.lblHint->setHidden(text.isEmpty());
 }
 
 void RunFeedback::readRunTimeLimits()

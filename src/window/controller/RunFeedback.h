@@ -57,6 +57,8 @@ public:
 private:
     // Shows the run state; the indicator itself once it is up or on the busy tick.
     void showBusy(bool tick = false);
+    // What to check after a run that went wrong; none hides the line.
+    void showHint(const QString &text);
 
     HalvorixAppDelegate &app_;
     MainWindow *window_;
