@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 class QuitAfterFirstFrame : public QObject
@@ -138,6 +140,15 @@ int main(int argc, char *argv[])
     QuitAfterFirstFrame quitAfterFirstFrame;
     if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
         window.installEventFilter(&quitAfterFirstFrame);
+    // For quit measurements (HALVORIX_QUIT_WHEN_IDLE set): a second after the start the window
+    // is closed, the moment printed first as the program prints it.
+    if (!qEnvironmentVariableIsEmpty("HALVORIX_QUIT_WHEN_IDLE"))
+        QTimer::singleShot(1000, &window, [&window] {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::printf("quit %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            std::fflush(stdout);
+            window.close();
+        });
     window.show();
     return app.exec();
 }

@@ -1,12 +1,15 @@
 // What the program keeps between starts, in the window against the simulator: the tube types of
 // a module's last write, offered again after a restart by one button that fills them; the
 // window's size, the output pane and the history filter.
+#include "report/ShopSettings.h"
+#include "ui/FormPage.h"
 #include "support/AppHarness.h"
 
 #include <QComboBox>
 #include <QDockWidget>
 #include <QPushButton>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,6 +85,12 @@ private slots:
     {
         AppHarness h;
         h.start();
+        // A record of the module, so the walk of the file lists its device.
+        h.controller->setRestrictions(Restrictions::none());
+        QVERIFY(h.connectModule());
+        h.device().btnSave.button()->click();
+        QVERIFY(h.waitForRun() && h.waitForRun()); // the write and its read-back
+        QCOMPARE(h.alerts.messages(), QStringList());
         h.window->resize(900, 640);
         QDockWidget *pane = h.window->findChild<QDockWidget *>(QStringLiteral("dockProgrammerLog"));
         pane->show();
@@ -92,6 +101,53 @@ private slots:
         QCOMPARE(h.window->size(), QSize(900, 640));
         QVERIFY(h.window->findChild<QDockWidget *>(QStringLiteral("dockProgrammerLog"))->isVisible());
         QCOMPARE(h.history().filterID, QStringLiteral("12345"));
+        // The device list shows the kept filter chosen as soon as its page is built, before the
+        // file has been walked, and still after the walk.
+        h.history().page().build();
+        QVERIFY(!h.history().historyScanRunning());
+        QCOMPARE(h.history().cbDeviceID.comboBox()->currentText(), QStringLiteral("12345"));
+        QVERIFY(h.connectModule());
+        h.device().btnHistory.button()->click();
+        QVERIFY(AppHarness::waitUntil([&] { return !h.history().historyScanRunning(); }));
+        QVERIFY(h.history().cbDeviceID.comboBox()->currentText().startsWith(QStringLiteral("12345")));
+        QCOMPARE(h.history().deviceSerials.value(h.history().cbDeviceID.indexOfSelectedItem()), QStringLiteral("12345"));
+    }
+
+    // A quit with the window as it was opened rewrites (and syncs) no file; a changed size is
+    // written.
+    void aQuitWithNothingChangedWritesNoFile()
+    {
+        const auto fileId = [] {
+            struct stat info{};
+            return ::stat(QFile::encodeName(programSettingsFile()).constData(), &info) == 0
+                       ? std::pair(qint64(info.st_ino), qint64(info.st_mtim.tv_nsec) + qint64(info.st_mtim.tv_sec) * 1000000000)
+                       : std::pair(qint64(-1), qint64(-1));
+        };
+        // The programmer's check ends at its own time and its text may widen the window: each
+        // quit comes after it, as a technician's would.
+        const auto checked = [](AppHarness &h) {
+            return AppHarness::waitUntil([&] { return h.window->ui.lblProgrammerCheck->text().startsWith(u"Programmer found"); });
+        };
+        AppHarness h;
+        h.start();
+        QVERIFY(checked(h));
+        h.window->resize(900, 640);
+        QVERIFY(h.controller->requestQuit());
+        const auto written = fileId();
+        QVERIFY(written.first >= 0);
+
+        h.restart();
+        QVERIFY(checked(h));
+        QVERIFY(h.controller->requestQuit());
+        QCOMPARE(fileId(), written);
+
+        h.restart();
+        QVERIFY(checked(h));
+        h.window->resize(920, 660);
+        QVERIFY(h.controller->requestQuit());
+        QVERIFY(fileId() != written);
+        h.restart();
+        QCOMPARE(h.window->size(), QSize(920, 660));
     }
 };
 

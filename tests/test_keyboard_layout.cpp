@@ -82,6 +82,64 @@ private slots:
         QVERIFY(reached.indexOf(c.device().btnRefresh.widget()) < reached.indexOf(c.device().btnSave.widget()));
     }
 
+    // Tab walks the device page row by row, left to right, and wraps; in each state only the
+    // controls that take input are stops, and nothing else (the scroll area, a hidden page) is.
+    void tabFollowsTheRows_data()
+    {
+        QTest::addColumn<bool>("individual");  // each tube's bias its own
+        QTest::addColumn<bool>("editName");    // Edit pressed beside the amplifier name and the fault currents
+        QTest::addColumn<QStringList>("stops"); // from the first row's stop
+        const QStringList counters{"btnResetTSH", "btnResetF1", "btnResetDWA", "btnResetF2", "btnResetF3",
+                                   "btnResetF4",  "btnRefresh", "btnHistory",  "btnDisconnect", "btnSave"};
+        const QStringList types{"cbTubeType1", "cbTubeType2", "cbTubeType3", "cbTubeType4"};
+        // The fault currents are locked until their Edit is pressed; fields locked when the page
+        // was laid out take their place in the rows once unlocked.
+        QTest::newRow("as read") << false << false
+                                 << QStringList{"btnEditAmpName", "txtNotes", "cbTubeType1", "txtBCAP1", "btnIndBCAP",
+                                                "txtBCI1",        "btnIndBCI", "btnEditFC", "txtFT", "txtAT"}
+                                        + counters;
+        QTest::newRow("individual, editing the name, fault currents unlocked")
+            << true << true
+            << QStringList{"txtAmpName", "btnSaveAmpName", "txtNotes"} + types
+                   + QStringList{"txtBCAP1", "txtBCAP2", "txtBCAP3", "txtBCAP4", "btnIndBCAP", "txtBCI1", "txtBCI2",
+                                 "txtBCI3",  "txtBCI4",  "btnIndBCI", "txtFC1", "txtFC2", "btnEditFC", "txtFT", "txtAT"}
+                   + counters;
+    }
+    void tabFollowsTheRows()
+    {
+        QFETCH(bool, individual);
+        QFETCH(bool, editName);
+        QFETCH(QStringList, stops);
+        AppHarness h;
+        h.start();
+        h.controller->setRestrictions(Restrictions::none());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(h.connectModule());
+        DevicePage &page = h.device();
+        if (individual) {
+            page.btnIndBCAP.button()->click();
+            page.btnIndBCI.button()->click();
+        }
+        if (editName) {
+            page.btnEditAmpName.button()->click();
+            page.btnEditFC.button()->click();
+        }
+        auto *first = h.window->findChild<QWidget *>(stops.first());
+        first->setFocus(Qt::TabFocusReason);
+        QStringList reached{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 2 * stops.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == first)
+                break;
+            reached.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(reached.join(u' '), stops.join(u' '));
+        QCOMPARE(QApplication::focusWidget(), first); // wrapped
+        // Shift+Tab walks the same stops back.
+        QTest::keyClick(first, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), stops.last());
+    }
+
     void historyPageGoesBackOnEscAndAltLeft_data()
     {
         QTest::addColumn<QKeySequence>("key");

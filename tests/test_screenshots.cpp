@@ -50,7 +50,15 @@ private slots:
         QVERIFY(!h.window->ui.lblHint->text().isEmpty());
         QVERIFY(h.window->grab().save(dir + "/hint.png"));
         QVERIFY(h.connectModule());
+        // The history page once the walk of the file has listed the devices and the page has
+        // been laid out, as a technician sees it a moment after opening it.
+        QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         h.controller->history().doHistory(h.controller->device().btnHistory.widget());
+        QVERIFY(scanned.count() > 0 || scanned.wait());
+        for (int pass = 0; pass < 5; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
         QVERIFY(h.window->grab().save(dir + "/history-page.png"));
     }
 

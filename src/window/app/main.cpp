@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -40,6 +41,24 @@ public:
 private:
     bool quitting_ = false;
 };
+
+// For quit measurements (HALVORIX_QUIT_WHEN_IDLE=menu or close): a second after the first frame,
+// with nothing to save, File > Quit is chosen or the window is closed; the moment (steady clock,
+// nanoseconds) is printed on standard output first, for the measuring process to count to the exit.
+void quitWhenIdle(MainWindow &window, const QByteArray &how)
+{
+    if (how.endsWith("-connected"))
+        QTimer::singleShot(0, window.ui.sleuthButton, &QAbstractButton::click);
+    QTimer::singleShot(how.endsWith("-connected") ? 4000 : 1000, &window, [&window, how] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("quit %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fflush(stdout);
+        if (how.startsWith("menu"))
+            window.ui.actionQuit->trigger();
+        else
+            window.close();
+    });
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,5 +112,7 @@ int main(int argc, char *argv[])
     controller.awakeFromNib(); // places the window where it was, or fits it to the screen
     window.show();
     controller.applicationDidFinishLaunching();
+    if (const QByteArray how = qgetenv("HALVORIX_QUIT_WHEN_IDLE"); !how.isEmpty())
+        quitWhenIdle(window, how);
     return app.exec();
 }

@@ -59,8 +59,8 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     installEepromView();
     new ActionStates(*this, window); // after the Module menu is complete
     installDesktopActions();
+    new LastTubeTypes(*this, window); // before the tab order, which takes its button in its row
     installKeyboard();
-    new LastTubeTypes(*this, window); // after the tab order, which it joins beside the tube types
     // The pages are reached through the window's own buttons (Connect, History, Back), so the
     // device page is never shown without a module read into it.
     window_->ui.tabMain->tabBar()->hide();

@@ -85,7 +85,7 @@ void HistoryPage::bindForm()
     ui.layoutFilter->insertWidget(ui.layoutFilter->indexOf(ui.btnFilter) + 1, scanLabel_);
     if (app_.restrictions().restrictedEditor)
         btnRestore.setHidden(true);
-    fillDeviceList(-1);
+    fillDeviceList(filterID.isEmpty() ? -1 : int(deviceSerials.indexOf(filterID))); // the filter shown chosen
     app_.device().showActionsEnabled();
 }
 
@@ -161,9 +161,9 @@ void HistoryPage::showHistoryBrowse(const HistoryBrowse &browse)
 void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
 {
     // The choice waiting for Filter stays chosen when its device is still listed (a list not
-    // built yet has no choice).
+    // built yet has no choice); with none, the device the list is narrowed to is shown chosen.
     const int chosen = cbDeviceID.isBuilt() ? cbDeviceID.indexOfSelectedItem() : -1;
-    const QString chosenSerial = chosen >= 0 ? deviceSerials.value(chosen) : QString();
+    const QString chosenSerial = chosen >= 0 ? deviceSerials.value(chosen) : filterID;
     mycArray = {tr("All devices")};
     deviceSerials = {QString()};
     for (const DeviceEntry &device : devices) {
@@ -171,7 +171,7 @@ void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
         deviceSerials.append(device.serial);
     }
     if (cbDeviceID.isBuilt())
-        fillDeviceList(chosen >= 0 ? int(deviceSerials.indexOf(chosenSerial)) : -1);
+        fillDeviceList(chosen >= 0 || !filterID.isEmpty() ? int(deviceSerials.indexOf(chosenSerial)) : -1);
 }
 
 void HistoryPage::fillDeviceList(int chosen)
@@ -180,6 +180,14 @@ void HistoryPage::fillDeviceList(int chosen)
     combo->clear();
     combo->addItems(mycArray);
     cbDeviceID.selectItemAtIndex(chosen);
+}
+
+void HistoryPage::restoreFilter(const QString &serial)
+{
+    // Until the walk of the file lists every device (and its amplifier name), the list offers
+    // the kept one, chosen.
+    filterID = serial;
+    showDevices(serial.isEmpty() ? QList<DeviceEntry>{} : QList<DeviceEntry>{{serial, QString()}});
 }
 
 void HistoryPage::showSelectedRecord()

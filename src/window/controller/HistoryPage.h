@@ -43,6 +43,8 @@ public:
 
     // The device list and the narrowed list from a walk of the whole file off the main thread.
     void startHistoryScan();
+    // The filter kept from the last run: narrowed to and shown chosen at once.
+    void restoreFilter(const QString &serial);
     bool historyScanRunning() const { return scanRunning_; }
     // The history line table row `row` shows, or -1.
     int lineOfRow(int row) const { return rowLines.value(row, -1); }

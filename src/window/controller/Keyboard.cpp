@@ -7,6 +7,7 @@
 
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
+#include "ui/PageLayout.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -18,17 +19,9 @@
 namespace {
 constexpr int kHistoryPage = 2;
 
-// Top to bottom, left to right, as the device page reads; Tab goes on into the history page's
-// controls only when that page is shown, and wraps from the last control to the first.
-constexpr const char *kTabOrder[] = {
-    "sleuthButton", "txtAmpName", "btnEditAmpName", "btnSaveAmpName", "txtNotes", "cbTubeType1",
-    "cbTubeType2",  "cbTubeType3", "cbTubeType4",  "btnLastTubeTypes", "txtBCAP1", "txtBCAP2",
-    "txtBCAP3",     "txtBCAP4",   "btnIndBCAP",     "txtBCI1",        "txtBCI2",  "txtBCI3",
-    "txtBCI4",      "btnIndBCI",  "txtFC1",         "txtFC2",         "btnEditFC", "txtFT",
-    "txtAT",        "btnResetTSH", "btnResetDWA",   "btnResetF1",     "btnResetF2", "btnResetF3",
-    "btnResetF4",   "btnRefresh", "btnHistory",     "btnDisconnect",  "btnSave",  "cbDeviceID",
-    "btnFilter",    "tableView",  "btnBack",        "btnRefresh2",    "btnRestore",
-};
+// After Connect and the device page, the history page's controls; Tab goes on into them only
+// when that page is shown, and wraps from the last control to the first.
+constexpr const char *kHistoryTabOrder[] = {"cbDeviceID", "btnFilter", "tableView", "btnBack", "btnRefresh2", "btnRestore"};
 
 // Keeps a field from taking Undo and Redo for itself, so their shortcuts reach the actions.
 class UndoKeysPass : public QObject
@@ -53,12 +46,16 @@ public:
 void HalvorixAppDelegate::joinKeyboard()
 {
     // The order over the controls built so far; a page built later joins it then.
+    // Connect, then the device page row by row as it is laid out, left to right.
     QList<QWidget *> order;
-    for (const char *name : kTabOrder)
+    if (auto *connect = window_->findChild<QWidget *>(QStringLiteral("sleuthButton")))
+        order.append(connect);
+    if (auto *device = window_->findChild<QWidget *>(QStringLiteral("pageDevice")); device && device->layout())
+        order += readingOrder(device->layout());
+    for (const char *name : kHistoryTabOrder)
         if (auto *widget = window_->findChild<QWidget *>(QLatin1StringView(name)))
             order.append(widget);
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    chainTabOrder(order);
 
     // Undo and Redo in a text field step through the program's edits, not the field's own
     // typing history (which would go back through earlier reads): the field lets the keys pass

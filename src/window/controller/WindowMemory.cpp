@@ -21,7 +21,7 @@ bool restore(HalvorixAppDelegate &app, MainWindow *window)
 {
     const IniFile settings(programSettingsFile());
     window->restoreState(settings.value(QLatin1StringView(kState)).toByteArray());
-    app.history().filterID = settings.value(QLatin1StringView(kHistoryFilter)).toString();
+    app.history().restoreFilter(settings.value(QLatin1StringView(kHistoryFilter)).toString());
     if (!window->restoreGeometry(settings.value(QLatin1StringView(kGeometry)).toByteArray()))
         return false;
     // A place kept on a screen that is gone is no place to open at.
@@ -35,9 +35,16 @@ bool restore(HalvorixAppDelegate &app, MainWindow *window)
 void keep(HalvorixAppDelegate &app, const MainWindow *window)
 {
     IniFile settings(programSettingsFile());
-    settings.setValue(QLatin1StringView(kGeometry), window->saveGeometry());
-    settings.setValue(QLatin1StringView(kState), window->saveState());
-    settings.setValue(QLatin1StringView(kHistoryFilter), app.history().filterID);
+    const std::pair<const char *, QVariant> kept[] = {
+        {kGeometry, window->saveGeometry()},
+        {kState, window->saveState()},
+        {kHistoryFilter, app.history().filterID},
+    };
+    // The file is written (and synced to the disk) only when something changed: a quit with
+    // the window as it was opened waits for no disk.
+    for (const auto &[key, value] : kept)
+        if (settings.value(QLatin1StringView(key)) != value)
+            settings.setValue(QLatin1StringView(key), value);
 }
 
 } // namespace windowmemory

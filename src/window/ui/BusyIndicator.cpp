@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 BusyIndicator::BusyIndicator(QWidget *parent)
     : QWidget(parent), step_(new QLabel(this)), elapsed_(new QLabel(this)), bar_(new QProgressBar(this)),
@@ -75,6 +76,23 @@ void BusyIndicator::showNote(const QString &note)
 
 void BusyIndicator::reserveFor(const QStringList &steps)
 {
+    // Measuring text shapes it: a hidden indicator (the start's) measures when first shown.
+    reserved_ = steps;
+    if (isVisible())
+        applyReserved();
+}
+
+void BusyIndicator::showEvent(QShowEvent *event)
+{
+    applyReserved();
+    QWidget::showEvent(event);
+}
+
+void BusyIndicator::applyReserved()
+{
+    if (reserved_.isEmpty())
+        return;
+    const QStringList steps = std::exchange(reserved_, {});
     const QFontMetrics metrics = step_->fontMetrics();
     int widest = 0;
     for (const QString &step : steps)

@@ -23,7 +23,7 @@ public:
     void showNote(const QString &note);
     QString step() const;
     // Keeps the step and the seconds at the width of the widest of these steps, so the bar and
-    // Stop stay in place as the step changes.
+    // Stop stay in place as the step changes; measured when the indicator is first shown.
     void reserveFor(const QStringList &steps);
 
     QLabel *stepLabel() const { return step_; }
@@ -36,7 +36,13 @@ signals:
     // The step text changed (also to empty when the indicator is hidden).
     void stepChanged(const QString &step);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void applyReserved();
+
+    QStringList reserved_; // the steps to measure once shown
     QLabel *step_;
     QLabel *elapsed_;
     QProgressBar *bar_;

@@ -3,6 +3,8 @@
 #include "ui_DevicePage.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
@@ -30,6 +32,75 @@ bool ContentScrollArea::eventFilter(QObject *watched, QEvent *event)
     return QScrollArea::eventFilter(watched, event);
 }
 
+namespace {
+
+void collectLayout(const QLayout *layout, QList<QWidget *> &order);
+
+void collectWidget(QWidget *widget, QList<QWidget *> &order)
+{
+    if (auto *scroll = qobject_cast<QScrollArea *>(widget); scroll && scroll->widget())
+        widget = scroll->widget();
+    // Every control but labels, also those that take no focus now (a locked field takes it once
+    // unlocked).
+    if (const QLayout *inner = widget->layout())
+        collectLayout(inner, order);
+    else if (!qobject_cast<QLabel *>(widget))
+        order.append(widget);
+}
+
+void collectLayout(const QLayout *layout, QList<QWidget *> &order)
+{
+    // A grid's items by row, then column; a box's in its own order.
+    struct Placed
+    {
+        int row;
+        int column;
+        QLayoutItem *item;
+    };
+    QList<Placed> items;
+    const auto *grid = qobject_cast<const QGridLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = 0, column = i, rowSpan = 1, columnSpan = 1;
+        if (grid)
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        items.append({row, column, layout->itemAt(i)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Placed &a, const Placed &b) {
+        return std::pair(a.row, a.column) < std::pair(b.row, b.column);
+    });
+    for (const Placed &placed : items) {
+        if (const QLayout *inner = placed.item->layout())
+            collectLayout(inner, order);
+        else if (QWidget *widget = placed.item->widget())
+            collectWidget(widget, order);
+    }
+}
+
+} // namespace
+
+QList<QWidget *> readingOrder(const QLayout *layout)
+{
+    QList<QWidget *> order;
+    collectLayout(layout, order);
+    return order;
+}
+
+void chainTabOrder(const QList<QWidget *> &order)
+{
+    // setTabOrder leaves out a widget that takes no focus now: each such one is lent the focus
+    // while the chain is made, so a locked field stands in its place once it is unlocked.
+    QList<QWidget *> lent;
+    for (QWidget *widget : order)
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            lent.append(widget);
+            widget->setFocusPolicy(Qt::TabFocus);
+        }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    for (QWidget *widget : lent)
+        widget->setFocusPolicy(Qt::NoFocus);
+}
+
 void scrollDevicePage(Ui::DeviceForm &ui)
 {
     // The boxes go into the scroll area; the buttons' row stays below it, and the room a tall
@@ -47,6 +118,8 @@ void scrollDevicePage(Ui::DeviceForm &ui)
     scroll->setObjectName(QStringLiteral("deviceScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from field to field inside; the area itself is no stop (it scrolls to the field).
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     scroll->setWidget(content);

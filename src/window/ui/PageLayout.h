@@ -4,6 +4,7 @@
 // fitted to the screen it opens on.
 #include <QScrollArea>
 
+class QLayout;
 class QWidget;
 namespace Ui {
 class DeviceForm;
@@ -25,6 +26,14 @@ protected:
 };
 
 void scrollDevicePage(Ui::DeviceForm &ui);
+
+// The controls of a page laid out by this layout in the order it reads: a grid row by row, left
+// to right, nested layouts and a scroll area's content where they stand. Tab stops at those
+// that take the focus at the time.
+QList<QWidget *> readingOrder(const QLayout *layout);
+
+// Tab goes through the widgets in this order, also through those that take the focus only later.
+void chainTabOrder(const QList<QWidget *> &order);
 
 // Lays the window out again from its widgets as they are now, as its first show would not.
 void refreshLayouts(QWidget *window);
