@@ -6,6 +6,8 @@
 //   --floor      the fair floor: a window built in code at the program's size with what the
 //                program's first frame shows and nothing else (the menu bar with the same menus
 //                and entries, the start page, the status and message lines, the status bar).
+#include "app/FirstFrameQuit.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,22 +25,6 @@
 #include <cstdio>
 
 namespace {
-class QuitAfterFirstFrame : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !quitting_) {
-            quitting_ = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    bool quitting_ = false;
-};
-
 void addMenus(QMainWindow &window)
 {
     struct Entry {

@@ -16,9 +16,12 @@
 
 namespace {
 
+// At the first frame, and over the whole run to the process's end.
 struct ChildRun {
     double seconds = 0;
     double peakRssMb = 0;
+    double secondsToExit = 0;
+    double peakRssToExitMb = 0;
 };
 
 // Runs the program through the small measuring process, which reports the child's own figures.
@@ -28,13 +31,13 @@ std::optional<ChildRun> runUntilPainted(const char *program, const QProcessEnvir
     QStringList command = QString::fromLocal8Bit(program).split(u' ');
     QProcess measure;
     measure.setProcessEnvironment(environment);
-    measure.start(QStringLiteral(HALVORIX_SPAWN_MEASURE_PATH), command);
+    measure.start(QStringLiteral(HALVORIX_SPAWN_MEASURE_PATH), QStringList{QStringLiteral("--until-painted")} + command);
     if (!measure.waitForFinished(30000) || measure.exitStatus() != QProcess::NormalExit || measure.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> words = measure.readAllStandardOutput().simplified().split(' ');
-    if (words.size() != 2)
+    if (words.size() != 4)
         return std::nullopt;
-    return ChildRun{words[0].toDouble(), words[1].toDouble() / 1024.0};
+    return ChildRun{words[0].toDouble(), words[1].toDouble() / 1024.0, words[2].toDouble(), words[3].toDouble() / 1024.0};
 }
 
 QProcessEnvironment paintedEnvironment(const QString &platform, const QString &display = {})
@@ -49,6 +52,7 @@ QProcessEnvironment paintedEnvironment(const QString &platform, const QString &d
 
 struct PairedRuns {
     std::vector<double> time, otherTime, rss, otherRss;
+    std::vector<double> timeToExit, otherTimeToExit, rssToExit, otherRssToExit;
 };
 
 // Both programs once per repetition, alternating which goes first, after one warming run each.
@@ -79,6 +83,10 @@ std::optional<PairedRuns> runPairedChildren(benchmark::State &state, const char 
         runs.otherTime.push_back(b->seconds);
         runs.rss.push_back(a->peakRssMb);
         runs.otherRss.push_back(b->peakRssMb);
+        runs.timeToExit.push_back(a->secondsToExit);
+        runs.otherTimeToExit.push_back(b->secondsToExit);
+        runs.rssToExit.push_back(a->peakRssToExitMb);
+        runs.otherRssToExit.push_back(b->peakRssToExitMb);
         state.SetIterationTime(a->seconds);
     }
     state.counters["ratio"] = median(runs.time) / median(runs.otherTime);
@@ -119,10 +127,19 @@ void BM_StartUp(benchmark::State &state, bool onX, Against against)
     const std::optional<double> timeTarget = against == Against::Bare    ? std::optional<double>(1.3)
                                              : against == Against::Floor ? std::optional<double>(1.1)
                                                                          : std::nullopt;
+    // The whole run, to the process's end, for comparison: it adds what each side does after its
+    // first frame (the program's checks started then, its teardown).
+    const QString toExit = QStringLiteral("to the process's end: %1 ms against %2 ms")
+                               .arg(median(runs->timeToExit) * 1e3, 0, 'f', 2)
+                               .arg(median(runs->otherTimeToExit) * 1e3, 0, 'f', 2);
+    const QString rssToExit = QStringLiteral("over the whole run to the process's end: %1 MB against %2 MB")
+                                  .arg(median(runs->rssToExit), 0, 'f', 2)
+                                  .arg(median(runs->otherRssToExit), 0, 'f', 2);
     addFigure({group, QStringLiteral("start to first painted frame / %1").arg(name), median(runs->time) * 1e3,
-               median(runs->otherTime) * 1e3, QStringLiteral("ms"), timeTarget, {}});
-    addFigure({group, QStringLiteral("peak RSS, painted / %1").arg(name), median(runs->rss), median(runs->otherRss),
-               QStringLiteral("MB"), against == Against::Bare ? std::optional<double>(1.3) : std::nullopt, {}});
+               median(runs->otherTime) * 1e3, QStringLiteral("ms"), timeTarget, toExit});
+    addFigure({group, QStringLiteral("peak RSS at the first frame / %1").arg(name), median(runs->rss),
+               median(runs->otherRss), QStringLiteral("MB"),
+               against == Against::Bare ? std::optional<double>(1.3) : std::nullopt, rssToExit});
 }
 BENCHMARK_CAPTURE(BM_StartUp, offscreen, false, Against::Bare)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartUp, offscreen_text, false, Against::Text)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -162,11 +179,12 @@ void BM_StartUpWithHistory(benchmark::State &state, int mb)
     if (!runs)
         return;
     const QString group = QStringLiteral("6a. Start-up with a big history (offscreen)");
-    addFigure({group, QStringLiteral("%1 MB history: start to first frame / one-record history").arg(mb, 3),
-               median(runs->time) * 1e3, median(runs->otherTime) * 1e3, QStringLiteral("ms"), 1.1, {}});
+    // The whole run to the process's end: what the history costs after the first frame counts too.
+    addFigure({group, QStringLiteral("%1 MB history: start-up run to its end / one-record history").arg(mb, 3),
+               median(runs->timeToExit) * 1e3, median(runs->otherTimeToExit) * 1e3, QStringLiteral("ms"), 1.1, {}});
     addFigure({group, QStringLiteral("%1 MB history: peak RSS growth over one-record history / %2 MB allowed")
                           .arg(mb, 3).arg(kHistoryMemoryAllowanceMb),
-               std::max(0.0, median(runs->rss) - median(runs->otherRss)), kHistoryMemoryAllowanceMb,
+               std::max(0.0, median(runs->rssToExit) - median(runs->otherRssToExit)), kHistoryMemoryAllowanceMb,
                QStringLiteral("MB"), 1.0, {}});
 }
 
@@ -178,10 +196,10 @@ void BM_StartUpWithLog(benchmark::State &state)
     if (!runs)
         return;
     const QString group = QStringLiteral("6c. Start-up with a long verification log (offscreen)");
-    addFigure({group, QStringLiteral("%1 MB log: start to first frame / no log").arg(kLogSizeMb), median(runs->time) * 1e3,
-               median(runs->otherTime) * 1e3, QStringLiteral("ms"), 1.1, {}});
-    addFigure({group, QStringLiteral("%1 MB log: peak RSS / no log").arg(kLogSizeMb), median(runs->rss),
-               median(runs->otherRss), QStringLiteral("MB"), 1.1, {}});
+    addFigure({group, QStringLiteral("%1 MB log: start-up run to its end / no log").arg(kLogSizeMb),
+               median(runs->timeToExit) * 1e3, median(runs->otherTimeToExit) * 1e3, QStringLiteral("ms"), 1.1, {}});
+    addFigure({group, QStringLiteral("%1 MB log: peak RSS over the run / no log").arg(kLogSizeMb), median(runs->rssToExit),
+               median(runs->otherRssToExit), QStringLiteral("MB"), 1.1, {}});
 }
 BENCHMARK(BM_StartUpWithLog)->Iterations(std::min(repetitions(), 11))->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -81,7 +81,7 @@ if command -v strace >/dev/null; then
   rm -rf "$work/home"
   mkdir -p "$work/home"
   "${run_env[@]}" strace -f -qq -s 64 -e trace=fdatasync,fsync,openat,write -o "$work/strace.txt" "$app" >/dev/null 2>&1
-  before="$(sed '/first frame painted/q' "$work/strace.txt")"
+  before="$(sed '/write(1, "painted /q' "$work/strace.txt")"
   g="10. Start-up, system calls before the first frame (strace)"
   row "$g" "fdatasync/fsync calls" "$(grep -cE 'fdatasync|fsync' <<<"$before" || true)" "" calls ""
   for library in Charts PrintSupport Network; do

@@ -8,8 +8,9 @@
 #   --all      all of these
 set -euo pipefail
 
+# lld links the start-up's functions together (cmake/StartupOrder.cmake).
 # Qt Charts' CMake package needs Qt's OpenGL modules, which qt6-charts-dev does not pull in.
-build=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core)
+build=(cmake ninja-build g++ lld qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core)
 package=(dpkg-dev file)                                 # dpkg-shlibdeps and file: the package's dependencies
 test=("${package[@]}" srecord desktop-file-utils appstream lintian poppler-utils) # an independent Intel HEX reader; the package's validators; pdftotext for the reports
 fuzz=(clang libclang-rt-14-dev)

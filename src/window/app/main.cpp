@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/FirstFrameQuit.h"
 #include "app/RunningInstance.h"
 #include "base/ProcessSafety.h"
 #include "base/TerminationSignals.h"
@@ -21,26 +22,6 @@ int refuseToStart(const QString &why)
     Alerts(messageBoxes()).show(QStringLiteral("Halvorix"), why);
     return 1;
 }
-
-// For start-up measurements (HALVORIX_EXIT_WHEN_PAINTED=1): quits once the window's first frame
-// has been painted and handed to the display. The window paints before its children in the same
-// pass, and the pass flushes before the event loop takes the posted quit.
-class QuitAfterFirstFrame : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !quitting_) {
-            quitting_ = true;
-            std::fputs("halvorix: first frame painted\n", stderr);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    bool quitting_ = false;
-};
 
 // For quit measurements (HALVORIX_QUIT_WHEN_IDLE=menu or close): a second after the first frame,
 // with nothing to save, File > Quit is chosen or the window is closed; the moment (steady clock,
