@@ -127,19 +127,20 @@ void BM_StartUp(benchmark::State &state, bool onX, Against against)
     const std::optional<double> timeTarget = against == Against::Bare    ? std::optional<double>(1.3)
                                              : against == Against::Floor ? std::optional<double>(1.1)
                                                                          : std::nullopt;
-    // The whole run, to the process's end, for comparison: it adds what each side does after its
-    // first frame (the program's checks started then, its teardown).
+    // The time is the first frame's; the whole run to the process's end adds what each side does
+    // after it (the program's checks started then, the teardown). The memory is the start-up
+    // run's peak, what the process holds at its highest; the first frame's is shown beside it.
     const QString toExit = QStringLiteral("to the process's end: %1 ms against %2 ms")
                                .arg(median(runs->timeToExit) * 1e3, 0, 'f', 2)
                                .arg(median(runs->otherTimeToExit) * 1e3, 0, 'f', 2);
-    const QString rssToExit = QStringLiteral("over the whole run to the process's end: %1 MB against %2 MB")
-                                  .arg(median(runs->rssToExit), 0, 'f', 2)
-                                  .arg(median(runs->otherRssToExit), 0, 'f', 2);
+    const QString atFirstFrame = QStringLiteral("at the first frame: %1 MB against %2 MB")
+                                     .arg(median(runs->rss), 0, 'f', 2)
+                                     .arg(median(runs->otherRss), 0, 'f', 2);
     addFigure({group, QStringLiteral("start to first painted frame / %1").arg(name), median(runs->time) * 1e3,
                median(runs->otherTime) * 1e3, QStringLiteral("ms"), timeTarget, toExit});
-    addFigure({group, QStringLiteral("peak RSS at the first frame / %1").arg(name), median(runs->rss),
-               median(runs->otherRss), QStringLiteral("MB"),
-               against == Against::Bare ? std::optional<double>(1.3) : std::nullopt, rssToExit});
+    addFigure({group, QStringLiteral("peak RSS of the start-up run / %1").arg(name), median(runs->rssToExit),
+               median(runs->otherRssToExit), QStringLiteral("MB"),
+               against == Against::Bare ? std::optional<double>(1.3) : std::nullopt, atFirstFrame});
 }
 BENCHMARK_CAPTURE(BM_StartUp, offscreen, false, Against::Bare)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartUp, offscreen_text, false, Against::Text)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);

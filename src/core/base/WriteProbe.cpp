@@ -32,10 +32,12 @@ bool probeRoundTrip(const QString &path, const QString &probeText, QString *caus
             *cause = why.isEmpty() ? QStringLiteral("Unknown error") : why;
         return false;
     };
-    // The atomic writer replaces a link at the path rather than writing where it points.
+    // The atomic writer replaces a link at the path rather than writing where it points. The
+    // probe's text is replaced by the next hex file written: it must be written and read back,
+    // not kept through a crash, so it is not synced (a sync costs the start-up a disk wait).
     const QByteArray bytes = probeText.toUtf8();
     AtomicFileWriter out(path);
-    if (!out.open() || !out.write(bytes) || !out.commit())
+    if (!out.open() || !out.write(bytes) || !out.commit(AtomicFileWriter::Sync::Skip))
         return fail(out.error());
     // Read back no more than was written, and one byte more to see that the file ends there.
     FileReader in(path);

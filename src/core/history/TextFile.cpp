@@ -316,12 +316,12 @@ bool AtomicFileWriter::write(QByteArrayView bytes)
     return true;
 }
 
-bool AtomicFileWriter::commit()
+bool AtomicFileWriter::commit(Sync sync)
 {
     if (m_failed || m_fd < 0)
         return false;
     // A disk that cannot keep the data must not get the new file put in place.
-    if (::fdatasync(m_fd) != 0)
+    if (sync == Sync::ToDisk && ::fdatasync(m_fd) != 0)
         return fail(errno);
     if (::close(std::exchange(m_fd, -1)) != 0)
         return fail(errno);

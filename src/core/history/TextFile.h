@@ -140,7 +140,10 @@ public:
     AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
     bool open();
     bool write(QByteArrayView bytes);
-    bool commit();
+    // Puts the file in place. Synced (the default), its data is on the disk first, so a disk that
+    // cannot keep it never gets it in place; a file worth nothing after a crash may skip that.
+    enum class Sync { ToDisk, Skip };
+    bool commit(Sync sync = Sync::ToDisk);
     QString error() const { return m_error; }
 
 private:

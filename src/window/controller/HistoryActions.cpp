@@ -13,7 +13,6 @@
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
-#include "ui/RowsModel.h"
 #include "ui_HistoryPage.h"
 
 #include <QAbstractButton>
@@ -32,9 +31,8 @@ constexpr int kHistoryPage = 2;
 
 HistoryPage::HistoryPage(HalvorixAppDelegate &app, MainWindow *window)
     : cbDeviceID(*window->ui.tabHistory, "cbDeviceID"),
-      tableView(*window->ui.tabHistory, "tableView",
-                new RowsModel([this] { return numberOfRowsInTableView(); },
-                              [this](int row) { return tableViewObjectValue(row); }, window)),
+      tableView(*window->ui.tabHistory, "tableView", [this] { return numberOfRowsInTableView(); },
+                [this](int row) { return tableViewObjectValue(row); }),
       btnFilter(*window->ui.tabHistory, "btnFilter"), btnRefresh2(*window->ui.tabHistory, "btnRefresh2"),
       btnBack(*window->ui.tabHistory, "btnBack"), btnRestore(*window->ui.tabHistory, "btnRestore"), app_(app),
       window_(window), page_(*window->ui.tabHistory)

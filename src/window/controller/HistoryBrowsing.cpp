@@ -118,6 +118,7 @@ void HistoryPage::showRows(QStringList entries, QList<int> lines, const QString 
     rowLines = std::move(lines);
     rowsSerial = serial;
     tableView.reloadData();
+    emit rowsShown();
     showSelectedRecord();
 }
 

@@ -77,6 +77,7 @@ public:
 signals:
     void historyScanned();
     void historyExported();
+    void rowsShown(); // the list's rows (aBuffer) were replaced, whether or not the list is built yet
 
 private:
     void installHistoryViews(MainWindow *window); // the record panel, the export's label, File > Export History

@@ -12,7 +12,6 @@
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
-#include "ui/RowsModel.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -81,11 +80,13 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
     window->statusBar()->addPermanentWidget(backupLabel_);
     window->statusBar()->addPermanentWidget(verifyLabel_);
 
-    marks_ = new HistoryMarkDelegate(*this, this);
-    // The list is made with the history page; its rows are marked from then on.
+    // The marks follow the listed rows; the list that shows them is made with the history page.
     HistoryPage &history = c_.history();
-    connect(&history.page(), &FormPage::built, this, [this, &history] { history.tableView.listView()->setItemDelegate(marks_); });
-    connect(history.tableView.model(), &QAbstractItemModel::modelReset, this, &Safeguards::reloadMarks);
+    connect(&history, &HistoryPage::rowsShown, this, &Safeguards::reloadMarks);
+    connect(&history.page(), &FormPage::built, this, [this, &history] {
+        marks_ = new HistoryMarkDelegate(*this, this);
+        history.tableView.listView()->setItemDelegate(marks_);
+    });
 
     QAction *backups = new QAction(tr("&Backups\u2026"), this);
     backups->setObjectName(QStringLiteral("actionBackups"));

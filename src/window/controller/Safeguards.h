@@ -53,7 +53,7 @@ private:
     QLabel *verifyLabel_;
     QLabel *backupLabel_;
     QLabel *logLabel_;
-    HistoryMarkDelegate *marks_;
+    HistoryMarkDelegate *marks_ = nullptr; // made with the history list
     QHash<QString, WriteCheck::Result> outcomes_;
     QPointer<BackupsWindow> backupsWindow_;
 };

@@ -177,14 +177,10 @@ void TabView::selectTabViewItemAtIndex(int index)
 }
 int TabView::indexOfSelectedTabViewItem() const { return tabs_->currentIndex(); }
 
-TableView::TableView(QListView *view, RowsModel *model) : Control(view), model_(model)
-{
-    attach(view);
-}
-
 void TableView::attach(QWidget *widget)
 {
     Control::attach(widget);
+    model_ = new RowsModel(rowCount_, rowText_, widget);
     listView()->setModel(model_);
 }
 
@@ -206,7 +202,8 @@ void TableView::selectRow(int row)
 void TableView::reloadData()
 {
     // The model re-reads its rows from the controller; a reset drops the old selection.
-    model_->reload();
+    if (model_)
+        model_->reload();
 }
 
 TextView::TextView(QPlainTextEdit *edit) : Control(edit), edit_(edit) {}

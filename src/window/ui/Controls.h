@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget> // widget() is passed on as an action's sender
 
+#include <functional>
+
 class FormPage;
 class QAbstractButton;
 class RowsModel;
@@ -119,20 +121,28 @@ private:
 class TableView : public Control
 {
 public:
-    TableView(QListView *view, RowsModel *model);
-    TableView(FormPage &page, const char *name, RowsModel *model) : Control(page, name), model_(model) {}
+    using RowCount = std::function<int()>;
+    using RowText = std::function<QString(int)>;
+    // The list asks the controller for its rows; its model is made with the list.
+    TableView(FormPage &page, const char *name, RowCount rowCount, RowText rowText)
+        : Control(page, name), rowCount_(std::move(rowCount)), rowText_(std::move(rowText))
+    {
+    }
     int selectedRow() const;
     void selectRow(int row);
     // The rows are read again from the controller; a list not built yet reads them when it is.
     void reloadData();
     QListView *listView() const;
+    // The list's model: null until the list is built.
     RowsModel *model() const { return model_; }
 
 protected:
     void attach(QWidget *widget) override;
 
 private:
-    RowsModel *model_;
+    RowCount rowCount_;
+    RowText rowText_;
+    RowsModel *model_ = nullptr;
 };
 
 // A multi-line text area. The control keeps the exact text itself (the widget may normalise
