@@ -55,7 +55,8 @@ SeedOutcome seedHistoryFile(const QString &given)
 SeedOutcome seedGoneHistoryFile(const QString &path)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT)
+    // Nothing there counts as FileReader counts it: no such name, or a folder on the way missing.
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
         return {}; // something is there, or cannot be looked at: left as it is
     return seedHistoryFile(path);
 }
