@@ -126,7 +126,8 @@ void ProfileActions::applySettings()
 {
     if (!pageShowsModule(tr("Halvorix - Apply Settings")))
         return;
-    const QString path = app_.alerts().chooseFileToOpen(FileRequest::toOpen(tr("Apply Settings"), lastFolder(), kFilter, window_));
+    const QString path =
+        app_.alerts().chooseFileToOpen(FileRequest::toOpen(tr("Apply Settings"), lastFolder(), kFilter, window_));
     if (!path.isEmpty())
         applyFrom(path);
 }

@@ -1,8 +1,8 @@
 #include "controller/WriteGuard.h"
 
+#include "base/TerminationSignals.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/RunFeedback.h"
-#include "base/TerminationSignals.h"
 #include "ui/Alerts.h"
 #include "ui/BusyIndicator.h"
 
