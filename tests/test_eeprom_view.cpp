@@ -4,6 +4,7 @@
 #include "support/AppHarness.h"
 
 #include "eeprom/CellMap.h"
+#include "eeprom/HexWriter.h"
 #include "memory/CellsModel.h"
 #include "memory/EepromView.h"
 #include "settings/CellValues.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,7 @@ private slots:
     void typedEditHighlightsTheCellsSaveChanges();
     void comparesTwoBackups();
     void copiesAsTheProgrammerPrintsAndExportsIntelHex();
+    void exportAsksWhereToWrite();
 };
 
 void TestEepromView::namesEveryCellOfTheFieldMap()
@@ -276,6 +279,30 @@ void TestEepromView::copiesAsTheProgrammerPrintsAndExportsIntelHex()
 
     QVERIFY(!t.view->exportHex(t.h.home.filePath(QStringLiteral("no-such-folder/export.hex")), &error));
     QVERIFY(error.contains(QStringLiteral("no-such-folder")));
+}
+
+// Export… asks for the file through the window's chooser, offering the module's serial number as
+// the name: Cancel writes nothing, a file chosen gets the shown cells as Intel HEX, and a file that
+// cannot be written is said.
+void TestEepromView::exportAsksWhereToWrite()
+{
+    Viewed t;
+    t.view->exportWithDialog(); // cancelled
+    QCOMPARE(t.h.alerts.savesAsked.size(), 1);
+    QCOMPARE(t.h.alerts.savesAsked[0].title, QStringLiteral("Export the Cells as Intel HEX"));
+    QCOMPARE(t.h.alerts.savesAsked[0].suggested, QStringLiteral("module-12345.hex"));
+    QCOMPARE(t.h.alerts.savesAsked[0].filter, QStringLiteral("Intel HEX files (*.hex);;All files (*)"));
+    QCOMPARE(t.h.alerts.savesAsked[0].parent, static_cast<QWidget *>(t.view));
+    QCOMPARE(QDir(t.h.home.path()).entryList({QStringLiteral("*.hex")}, QDir::Files), QStringList{"halvorix.hex"});
+
+    const QString path = t.h.home.filePath(QStringLiteral("chosen.hex"));
+    t.h.alerts.filesChosen = {path, t.h.home.filePath(QStringLiteral("no-such-folder/x.hex"))};
+    t.view->exportWithDialog();
+    QCOMPARE(t.h.readHomeFile(QStringLiteral("chosen.hex")), eeprom::hexText(t.read()).toLatin1());
+    QVERIFY(t.h.alerts.asked.isEmpty());
+    t.view->exportWithDialog();
+    QCOMPARE(t.h.alerts.asked.size(), 1);
+    QVERIFY(t.h.alerts.asked[0].message.contains(QStringLiteral("no-such-folder")));
 }
 
 QTEST_MAIN(TestEepromView)

@@ -203,6 +203,44 @@ private slots:
         QVERIFY(!outcome.error.isEmpty());
     }
 
+    // Seeding again after start-up: only where nothing at all stands. A short file is kept (it
+    // is the writer's to judge), a link whose file is gone is left alone with its target not made,
+    // and a folder that is a file fails.
+    void seedingAGoneFile_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<int>("action");
+        QTest::newRow("nothing") << "nothing" << int(SeedOutcome::Seeded);
+        QTest::newRow("a short file") << "short" << int(SeedOutcome::Kept);
+        QTest::newRow("a link whose file is gone") << "link" << int(SeedOutcome::Kept);
+        QTest::newRow("a file in the folder's place") << "blocked" << int(SeedOutcome::SeedFailed);
+    }
+    void seedingAGoneFile()
+    {
+        QFETCH(QString, standing);
+        QFETCH(int, action);
+        const QString target = m_dir.filePath(QStringLiteral("elsewhere.txt"));
+        QString path = m_path;
+        if (standing == QStringLiteral("short"))
+            writeBytes(m_path, "x");
+        else if (standing == QStringLiteral("link"))
+            QVERIFY(QFile::link(target, m_path));
+        else if (standing == QStringLiteral("blocked")) {
+            writeBytes(m_dir.filePath(QStringLiteral("plain-file")), "x");
+            path = m_dir.filePath(QStringLiteral("plain-file/history.txt"));
+        }
+        const SeedOutcome outcome = seedGoneHistoryFile(path);
+        QCOMPARE(int(outcome.action), action);
+        if (standing == QStringLiteral("nothing"))
+            QCOMPARE(readBytes(m_path), kDefault);
+        if (standing == QStringLiteral("short"))
+            QCOMPARE(readBytes(m_path), QByteArray("x"));
+        if (standing == QStringLiteral("link")) {
+            QVERIFY(QFileInfo(m_path).isSymLink());
+            QVERIFY(!QFileInfo::exists(target));
+        }
+    }
+
     void insertionKeepsEveryOldByte()
     {
         // Old content with no final line feed, a blank line, a carriage return and non-ASCII text.

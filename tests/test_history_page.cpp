@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLegend>
@@ -566,6 +567,41 @@ private slots:
         QVERIFY(h.alerts.asked[0].message.startsWith(QStringLiteral("Could not export the history to ")));
         QCOMPARE(report->text(), QStringLiteral("The history was not exported."));
         QCOMPARE(h.feedback().txtMessage.stringValue(), message);
+    }
+
+    // File > Export History asks for the file through the window's chooser, offering a name
+    // that says whose records go out: Cancel writes nothing, a file chosen gets the export.
+    void exportAsksWhereToWrite()
+    {
+        AppHarness h;
+        h.start();
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), benchHistory());
+        QSignalSpy exported(h.controller.get(), &HalvorixAppDelegate::historyExported);
+        QAction *action = h.window->findChild<QAction *>(QStringLiteral("actionExportHistory"));
+        const QString filter = QStringLiteral("CSV files (*.csv);;All files (*)");
+
+        action->trigger(); // cancelled
+        QCOMPARE(h.alerts.savesAsked.size(), 1);
+        QCOMPARE(h.alerts.savesAsked[0].title, QStringLiteral("Export History"));
+        QCOMPARE(h.alerts.savesAsked[0].suggested, QDir::home().filePath(QStringLiteral("halvorix-history.csv")));
+        QCOMPARE(h.alerts.savesAsked[0].filter, filter);
+        QTest::qWait(100);
+        QCOMPARE(exported.size(), 0);
+        QCOMPARE(QDir(h.home.path()).entryList({QStringLiteral("*.csv")}, QDir::Files), QStringList());
+
+        const QString path = h.homeFile(QStringLiteral("chosen.csv"));
+        h.alerts.filesChosen = {path};
+        action->trigger();
+        QVERIFY(exported.wait());
+        QCOMPARE(h.readHomeFile(QStringLiteral("chosen.csv")).count("\r\n"), 8);
+        QCOMPARE(h.history().exportLabel()->text().left(20), QStringLiteral("Exported 7 records t"));
+
+        h.controller->history().filterID = QStringLiteral("888");
+        action->trigger(); // cancelled
+        QCOMPARE(h.alerts.savesAsked.last().title, QStringLiteral("Export the History of 888"));
+        QCOMPARE(h.alerts.savesAsked.last().suggested, QDir::home().filePath(QStringLiteral("halvorix-history-888.csv")));
+        QCOMPARE(h.readHomeFile(QStringLiteral("chosen.csv")).count("\r\n"), 8); // left as it was
+        QVERIFY(h.alerts.asked.isEmpty());
     }
 
     // The walk runs off the main thread: the window goes on answering while a large history

@@ -156,6 +156,62 @@ private slots:
         QCOMPARE(writeRuns(h), 0);
     }
 
+    // Export and Apply ask for the file through the window's chooser, in the folder last used:
+    // Cancel writes and changes nothing; a file chosen is written there, or applied from there.
+    void choosersAskForTheFileAndCancelChangesNothing()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        typeBenchSettings(h.device());
+        const QString message = h.feedback().txtMessage.stringValue();
+        const QString filter = QStringLiteral("Settings profiles (*.json);;All files (*)");
+
+        QVERIFY(!profiles(h).exportAs(QStringLiteral("Bench 6L6"), QStringLiteral("ten amps"))); // cancelled
+        QCOMPARE(h.alerts.savesAsked.size(), 1);
+        QCOMPARE(h.alerts.savesAsked[0].title, QStringLiteral("Export Settings"));
+        QCOMPARE(h.alerts.savesAsked[0].suggested, QDir(h.home.path()).filePath(QStringLiteral("bench-6l6.json")));
+        QCOMPARE(h.alerts.savesAsked[0].filter, filter);
+        QCOMPARE(QDir(h.home.path()).entryList({QStringLiteral("*.json")}, QDir::Files), QStringList());
+        QCOMPARE(h.feedback().txtMessage.stringValue(), message);
+        QVERIFY(h.alerts.asked.isEmpty());
+
+        const QString path = h.homeFile(QStringLiteral("bench/chosen.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        h.alerts.filesChosen = {path};
+        QVERIFY(profiles(h).exportAs(QStringLiteral("Bench 6L6"), QStringLiteral("ten amps")));
+        const ProfileRead exported = readProfileFile(path);
+        QVERIFY2(exported.profile, qPrintable(exported.error));
+        QCOMPARE(exported.profile->name, QStringLiteral("Bench 6L6"));
+        QCOMPARE(exported.profile->settings.bcap, (std::array<int, 4>{35, 35, 35, 35}));
+        // The next chooser starts in the folder the profile went to.
+        QVERIFY(!profiles(h).exportAs(QStringLiteral("Other"), QString()));
+        QCOMPARE(h.alerts.savesAsked.last().suggested, QFileInfo(path).dir().filePath(QStringLiteral("other.json")));
+
+        // Apply: the typed settings are sent first, so the profile's are the module's; then the
+        // draft is edited away from them.
+        h.device().doSave(h.device().btnSave.widget());
+        QVERIFY(waitForCheck(h));
+        h.device().txtBCAP1.setStringValue(QStringLiteral("31"));
+        const SettingsInput typed = h.controller->draft().input(h.controller->restrictions());
+        const int alerts = h.alerts.asked.size();
+        profiles(h).applySettings(); // cancelled
+        QCOMPARE(h.alerts.filesAsked.size(), 1);
+        QCOMPARE(h.alerts.filesAsked[0].title, QStringLiteral("Apply Settings"));
+        QCOMPARE(h.alerts.filesAsked[0].folder, QFileInfo(path).path());
+        QCOMPARE(h.alerts.filesAsked[0].filter, filter);
+        QCOMPARE(h.alerts.asked.size(), alerts);
+        QCOMPARE(h.controller->draft().input(h.controller->restrictions()).bcap, typed.bcap);
+
+        h.alerts.filesChosen = {path};
+        profiles(h).applySettings();
+        QCOMPARE(h.alerts.asked.size(), alerts + 1);
+        QVERIFY2(h.alerts.asked.last().informativeText.contains(
+                     QStringLiteral("Bias current with audio, tube 1: 31 mA \u2192 35 mA")),
+                 qPrintable(h.alerts.asked.last().informativeText));
+        QCOMPARE(h.controller->draft().value(eeprom::Field::BCAP1), 35);
+    }
+
     // Without a module read there are no settings to export or to put a profile into.
     void nothingWithoutAModule()
     {

@@ -7,6 +7,8 @@
 #include "report/ShopSettings.h"
 #include "ui/ShopDialog.h"
 
+#include <QDate>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,6 +96,41 @@ private slots:
         QVERIFY(preview);
         QVERIFY(preview->isVisible());
         QVERIFY(preview->findChild<QAction *>(QStringLiteral("actionSaveReportPdf")));
+        preview->close();
+    }
+
+    // The preview's Save PDF… asks for the file through the window's chooser, offering the
+    // report's name in the home folder: Cancel writes nothing, a file chosen gets the report.
+    void previewSavesThePdfWhereChosen()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        h.window->findChild<QAction *>(QStringLiteral("actionServiceReport"))->trigger();
+        auto *preview = h.window->findChild<QPrintPreviewDialog *>(QStringLiteral("serviceReportPreview"));
+        QVERIFY(preview);
+        QAction *save = preview->findChild<QAction *>(QStringLiteral("actionSaveReportPdf"));
+        QVERIFY(save);
+        const QString message = h.feedback().txtMessage.stringValue();
+
+        save->trigger(); // cancelled
+        QCOMPARE(h.alerts.savesAsked.size(), 1);
+        const FileRequest &asked = h.alerts.savesAsked[0];
+        QCOMPARE(asked.title, QStringLiteral("Save the Service Report"));
+        QCOMPARE(asked.filter, QStringLiteral("PDF files (*.pdf);;All files (*)"));
+        const QString name = QStringLiteral("service-report-12345-%1.pdf").arg(QDate::currentDate().toString(u"yyyyMMdd"));
+        QCOMPARE(asked.suggested, QDir::home().filePath(name));
+        QCOMPARE(asked.parent, static_cast<QWidget *>(preview));
+        QCOMPARE(QDir(h.home.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList());
+        QCOMPARE(h.feedback().txtMessage.stringValue(), message);
+        QVERIFY(h.alerts.asked.isEmpty());
+
+        const QString path = h.homeFile(QStringLiteral("chosen.pdf"));
+        h.alerts.filesChosen = {path};
+        save->trigger();
+        QVERIFY(pdfText(path).contains(QStringLiteral("Serialnumber12345")));
+        QVERIFY(h.feedback().txtMessage.stringValue().contains(path));
+        QVERIFY(h.alerts.asked.isEmpty());
         preview->close();
     }
 

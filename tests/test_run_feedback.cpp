@@ -340,15 +340,31 @@ private slots:
     void programmerDialogChecksThePath()
     {
         AppHarness h;
-        ProgrammerDialog dialog(QStringLiteral(HALVORIX_SIM_PATH), programmer::programmerChoice({}), h.window.get());
+        ProgrammerDialog dialog(QStringLiteral(HALVORIX_SIM_PATH), programmer::programmerChoice({}), h.controller->alerts(),
+                                h.window.get());
         QLabel *check = dialog.checkLabel();
         QVERIFY(h.waitUntil([&] { return check->text().startsWith(u"Programmer found"); }));
         dialog.pathField()->setText(QStringLiteral("/nonexistent/pk2cmd"));
         dialog.check();
         QVERIFY(h.waitUntil([&] { return check->text().startsWith(u"No programmer at /nonexistent/pk2cmd"); }));
         QCOMPARE(dialog.chosenPath(), QStringLiteral("/nonexistent/pk2cmd"));
+
+        // Browse… starts in the folder of the path in the field; Cancel leaves the field alone,
+        // a file picked goes into it and is checked.
+        dialog.browse();
+        QCOMPARE(h.alerts.filesAsked.size(), 1);
+        QCOMPARE(h.alerts.filesAsked[0].title, QStringLiteral("Choose the programmer"));
+        QCOMPARE(h.alerts.filesAsked[0].folder, QStringLiteral("/nonexistent"));
+        QCOMPARE(dialog.chosenPath(), QStringLiteral("/nonexistent/pk2cmd"));
+        h.alerts.filesChosen = {QStringLiteral(HALVORIX_SIM_PATH)};
+        dialog.browse();
+        QCOMPARE(dialog.chosenPath(), QStringLiteral(HALVORIX_SIM_PATH));
+        QVERIFY(h.waitUntil([&] { return check->text().startsWith(u"Programmer found"); }));
+
         dialog.pathField()->clear();
         QVERIFY(dialog.chosenPath().isEmpty()); // the installed programmer
+        dialog.browse();
+        QCOMPARE(h.alerts.filesAsked.last().folder, QStringLiteral("/usr/bin"));
     }
 
     void connectHasTheFocusAndEnterPressesIt()

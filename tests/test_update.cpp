@@ -56,6 +56,8 @@ private slots:
     void unwritableHexFileStopsBeforeAnythingChanges();
     void historyNotUtf8IsLeftAloneAndTheUpdateGoesOnWhenChosen();
     void historyWriteFailureIsSaidAndTheUpdateGoesOn();
+    void historyGoneSinceStartUp_data();
+    void historyGoneSinceStartUp();
     void namesAreWrittenAsUtf8WithoutSeparators();
     void seedingAtStartUp_data();
     void seedingAtStartUp();
@@ -211,6 +213,68 @@ void TestUpdate::historyWriteFailureIsSaidAndTheUpdateGoesOn()
         QStringLiteral("Could not add the record to the history file /proc/version: ")));
     QVERIFY(t.h.waitForRun());
     QCOMPARE(word(t.h.moduleBytes(), 0), 140);
+}
+
+// A history file removed while the program runs is made again as start-up makes it, and the
+// write's record goes into it without a question. Where no file can be made, or a link stands
+// whose file is gone (a share not mounted, say), the write is asked about as before, and by
+// default nothing is sent and nothing is made.
+void TestUpdate::historyGoneSinceStartUp_data()
+{
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("removed, its folder writable") << "removed" << false;
+    QTest::newRow("its folder cannot take a file") << "unwritable" << true;
+    QTest::newRow("a link whose file is gone") << "link" << true;
+}
+
+void TestUpdate::historyGoneSinceStartUp()
+{
+    QFETCH(QString, gone);
+    QFETCH(bool, asks);
+    Connected t;
+    QString history = t.h.homeFile(kHistory);
+    const QString target = t.h.homeFile(QStringLiteral("elsewhere/halvorix.txt"));
+    QVERIFY(QFile::remove(history));
+    if (gone == QStringLiteral("unwritable")) {
+        if (!QFileInfo::exists(QStringLiteral("/proc/version")))
+            QSKIP("needs /proc");
+        history = QStringLiteral("/proc/halvorix-history.txt"); // nothing can be made there, even by root
+        t.c.session().setFiles({t.h.homeFile(kHex), history});
+    } else if (gone == QStringLiteral("link")) {
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(QFile::link(target, history));
+    }
+    const QByteArray module = t.h.moduleBytes();
+    t.h.systemLogLines.clear();
+    t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.c.device().txtNotes.setStringValue(QStringLiteral("after the clean-up"));
+    t.save();
+
+    if (asks) {
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        QVERIFY2(t.h.alerts.asked[0].message.startsWith(
+                     QStringLiteral("The history file %1 cannot take this write's record: ").arg(history)),
+                 qPrintable(t.h.alerts.asked[0].message));
+        QTest::qWait(300);
+        QCOMPARE(t.writeRuns(), 0);
+        QCOMPARE(t.h.moduleBytes(), module);
+        QVERIFY(!QFileInfo::exists(history));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QFileInfo(t.h.homeFile(kHistory)).isSymLink(), gone == QStringLiteral("link"));
+        return;
+    }
+    QVERIFY2(t.h.alerts.asked.isEmpty(), qPrintable(t.h.alerts.messages().join(u'\n')));
+    QVERIFY(t.h.waitForRun());
+    QCOMPARE(t.writeRuns(), 1);
+    QCOMPARE(word(t.h.moduleBytes(), 0), 140);
+    // The new file holds the write's record over the default record, as a first start leaves it.
+    const QByteArray raw = t.h.readHomeFile(kHistory);
+    QVERIFY2(raw.endsWith(kDefaultRecord) && raw.count('\n') == 2, raw.constData());
+    QCOMPARE(t.historyRecord(0).value(1), QStringLiteral("12345"));
+    QCOMPARE(t.historyRecord(0).value(4), QStringLiteral("after the clean-up"));
+    QCOMPARE(t.h.alerts.asked.size(), 0); // nor an alert afterwards that the record was lost
+    QVERIFY(t.h.systemLogLines.join(u'\n').contains(QStringLiteral("the history file %1 was gone").arg(history)));
 }
 
 void TestUpdate::namesAreWrittenAsUtf8WithoutSeparators()

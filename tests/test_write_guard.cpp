@@ -3,12 +3,15 @@
 // once the write has been read back, or has ended at its time limit.
 #include "support/AppHarness.h"
 
+#include "base/TerminationSignals.h"
 #include "controller/WriteGuard.h"
 #include "ui/BusyIndicator.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -151,6 +154,64 @@ private slots:
         QCOMPARE(h.alerts.asked.size(), 2);
         QCOMPARE(h.alerts.asked[1].message, QStringLiteral("Discard the changes not yet written to the module?"));
         AppHarness::setFault({});
+    }
+
+    // A termination signal while the module is written is taken as a quit after the write: the
+    // note beside Stop says so (the status and message lines keep their texts), closing the
+    // window then asks nothing, and the program quits once the write has been read back whole.
+    void aSignalDuringTheWriteIsSaidAndQuitsAfterIt_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aSignalDuringTheWriteIsSaidAndQuitsAfterIt()
+    {
+        QFETCH(int, signal);
+        Writing t;
+        TerminationSignals terminations;
+        t.c.writeGuard().quitOnSignals(terminations);
+        const QString status = t.c.feedback().txtStatus.stringValue();
+        const QString message = t.c.feedback().txtMessage.stringValue();
+        QCOMPARE(::raise(signal), 0);
+        QVERIFY(AppHarness::waitUntil([&] { return !t.note()->isHidden(); }, 5000));
+        const QString expected = QStringLiteral("%1 received: Halvorix quits once the write has been read back.")
+                                     .arg(QLatin1StringView(TerminationSignals::name(signal)));
+        QCOMPARE(t.note()->text(), expected);
+        QVERIFY(t.session().isProgramming());
+        QCOMPARE(t.h.quitRequests, 0);
+        QCOMPARE(t.c.feedback().txtStatus.stringValue(), status);
+        QCOMPARE(t.c.feedback().txtMessage.stringValue(), message);
+
+        // Stop keeps the note about the quit; closing the window is not asked about.
+        t.c.feedback().busyIndicator()->stopButton()->click();
+        QCOMPARE(t.note()->text(), expected);
+        t.h.window->close();
+        QVERIFY(t.h.alerts.asked.isEmpty());
+        QVERIFY(t.h.window->isVisible());
+
+        QVERIFY(t.checked());
+        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QVERIFY(t.moduleWhole());
+        QVERIFY(AppHarness::waitUntil([&] { return t.h.quitRequests == 1; }, 3000));
+        QTest::qWait(100);
+        QCOMPARE(t.h.quitRequests, 1);
+        QVERIFY(t.h.alerts.asked.isEmpty());
+    }
+
+    // Without a write the signal quits at once, with nothing said beside Stop.
+    void aSignalWithoutAWriteQuitsAtOnce()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        TerminationSignals terminations;
+        h.controller->writeGuard().quitOnSignals(terminations);
+        QCOMPARE(::raise(SIGTERM), 0);
+        QVERIFY(AppHarness::waitUntil([&] { return h.quitRequests == 1; }, 5000));
+        QVERIFY(h.controller->feedback().busyIndicator()->noteLabel()->isHidden());
+        QVERIFY(h.alerts.asked.isEmpty());
     }
 };
 

@@ -39,6 +39,12 @@ QString RecordingAlerts::chooseFileToOpen(const FileRequest &request)
     return filesChosen.isEmpty() ? QString() : filesChosen.takeFirst();
 }
 
+QString RecordingAlerts::chooseFileToSave(const FileRequest &request)
+{
+    savesAsked.append(request);
+    return filesChosen.isEmpty() ? QString() : filesChosen.takeFirst();
+}
+
 QStringList RecordingAlerts::messages() const
 {
     QStringList out;

@@ -25,11 +25,13 @@ struct RecordingAlerts : AlertPresenter
     bool recoverErrors = false;
     std::function<void()> whileOpen; // runs while an alert "waits", e.g. to spin the event loop
     AlertPresenter *showWith = nullptr; // when set, the alert is shown by it and its answer taken
-    QList<FileRequest> filesAsked;
-    QStringList filesChosen;         // taken in order; cancelled (empty) when none is left
+    QList<FileRequest> filesAsked;   // files to open
+    QList<FileRequest> savesAsked;   // files to write
+    QStringList filesChosen;         // the answers to both, taken in order; cancelled (empty) when none is left
     int runAlert(const AlertRequest &request) override;
     bool presentError(const AppError &error) override;
     QString chooseFileToOpen(const FileRequest &request) override;
+    QString chooseFileToSave(const FileRequest &request) override;
     QStringList messages() const;
 };
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +50,15 @@ SeedOutcome seedHistoryFile(const QString &given)
     outcome.action = writeFileAtomically(path, {record}, &outcome.error) ? SeedOutcome::Seeded
                                                                        : SeedOutcome::SeedFailed;
     return outcome;
+}
+
+SeedOutcome seedGoneHistoryFile(const QString &path)
+{
+    struct stat st {};
+    // Nothing there counts as FileReader counts it: no such name, or a folder on the way missing.
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return {}; // something is there, or cannot be looked at: left as it is
+    return seedHistoryFile(path);
 }
 
 InsertOutcome insertRecordAtTop(const QString &given, const QString &record)

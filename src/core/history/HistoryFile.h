@@ -38,6 +38,12 @@ struct SeedOutcome {
 // first kSeedReadBytes bytes are read to decide.
 SeedOutcome seedHistoryFile(const QString &path);
 
+// Seeds the history file again when it has gone from its place since start-up, so a write's
+// record has a file to go into, as it has after a start. Only when nothing at all is there: a
+// link whose file is gone is Kept (its file may be on a share not mounted now, and a new file in
+// the link's place would split the history). SeedFailed when its folder cannot take the file.
+SeedOutcome seedGoneHistoryFile(const QString &path);
+
 struct InsertOutcome {
     enum Result {
         Inserted,

@@ -5,6 +5,7 @@
 #include "base/TerminationSignals.h"
 #include "programmer/Simulator.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/WriteGuard.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -84,12 +85,7 @@ int main(int argc, char *argv[])
         window.installEventFilter(&quitAfterFirstFrame);
     // SIGTERM, SIGINT and SIGHUP quit, but never in the middle of a write: after its read-back.
     TerminationSignals terminations;
-    QObject::connect(&terminations, &TerminationSignals::received, &controller, [&controller](int signal) {
-        if (controller.session().writeInProgress())
-            std::fprintf(stderr, "halvorix: %s received: the write in progress is finished and read back first\n",
-                         TerminationSignals::name(signal));
-        controller.session().afterWrite([] { QCoreApplication::quit(); });
-    });
+    controller.writeGuard().quitOnSignals(terminations);
     controller.awakeFromNib(); // places the window where it was, or fits it to the screen
     window.show();
     controller.applicationDidFinishLaunching();

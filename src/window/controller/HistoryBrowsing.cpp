@@ -19,7 +19,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -259,8 +258,8 @@ void HistoryPage::exportHistory(QObject *)
     const QString name = filterID.isEmpty() ? QStringLiteral("halvorix-history.csv")
                                             : QStringLiteral("halvorix-history-%1.csv").arg(filterID);
     const QString title = filterID.isEmpty() ? tr("Export History") : tr("Export the History of %1").arg(filterID);
-    const QString path = QFileDialog::getSaveFileName(window_, title, QDir::home().filePath(name),
-                                                      tr("CSV files (*.csv);;All files (*)"));
+    const QString path = app_.alerts().chooseFileToSave(
+        FileRequest::toSave(title, QDir::home().filePath(name), tr("CSV files (*.csv);;All files (*)"), window_));
     if (!path.isEmpty())
         exportHistoryTo(path);
 }

@@ -72,7 +72,7 @@ void ModuleLink::programFromChosenHexFile()
         return;
     }
     const QString path = app_.alerts().chooseFileToOpen(
-        {tr("Program from Hex File"), lastHexFolder(), tr("Intel HEX files (*.hex);;All files (*)")});
+        FileRequest::toOpen(tr("Program from Hex File"), lastHexFolder(), tr("Intel HEX files (*.hex);;All files (*)")));
     if (path.isEmpty())
         return;
     IniFile(programSettingsFile()).setValue(QLatin1StringView(kLastHexFolder), QFileInfo(path).absolutePath());

@@ -13,7 +13,6 @@
 #include "ui/ProfileDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <algorithm>
@@ -97,10 +96,15 @@ void ProfileActions::exportSettings()
     ProfileDialog ask(window_);
     if (ask.exec() != QDialog::Accepted)
         return;
-    const QString suggested = QDir(lastFolder()).filePath(ProfileDialog::fileNameFor(ask.name()));
-    const QString path = QFileDialog::getSaveFileName(window_, tr("Export Settings"), suggested, kFilter);
-    if (!path.isEmpty())
-        exportTo(path, ask.name(), ask.note());
+    exportAs(ask.name(), ask.note());
+}
+
+bool ProfileActions::exportAs(const QString &name, const QString &note)
+{
+    const QString suggested = QDir(lastFolder()).filePath(ProfileDialog::fileNameFor(name));
+    const QString path =
+        app_.alerts().chooseFileToSave(FileRequest::toSave(tr("Export Settings"), suggested, kFilter, window_));
+    return !path.isEmpty() && exportTo(path, name, note);
 }
 
 bool ProfileActions::exportTo(const QString &path, const QString &name, const QString &note)
@@ -122,7 +126,8 @@ void ProfileActions::applySettings()
 {
     if (!pageShowsModule(tr("Halvorix - Apply Settings")))
         return;
-    const QString path = QFileDialog::getOpenFileName(window_, tr("Apply Settings"), lastFolder(), kFilter);
+    const QString path =
+        app_.alerts().chooseFileToOpen(FileRequest::toOpen(tr("Apply Settings"), lastFolder(), kFilter, window_));
     if (!path.isEmpty())
         applyFrom(path);
 }

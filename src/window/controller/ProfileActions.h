@@ -20,6 +20,9 @@ public:
     // Ask for a name, a note and a file, then export or apply.
     void exportSettings();
     void applySettings();
+    // Export with the name and note given: asks for the file (offering the profile's name in
+    // the last folder); false when cancelled, refused or not written.
+    bool exportAs(const QString &name, const QString &note);
     // The same without the questions; false when refused or not written (an alert said why).
     bool exportTo(const QString &path, const QString &name, const QString &note);
     bool applyFrom(const QString &path);

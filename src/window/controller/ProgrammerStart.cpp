@@ -99,7 +99,7 @@ void ProgrammerStart::showProgrammer()
 
 void ProgrammerStart::chooseProgrammer()
 {
-    ProgrammerDialog dialog(programmer::chosenProgrammer(), session_.programmerChoice(), &window_);
+    ProgrammerDialog dialog(programmer::chosenProgrammer(), session_.programmerChoice(), alerts_, &window_);
     if (dialog.exec() == QDialog::Accepted)
         useChosen(dialog.chosenPath());
 }

@@ -15,7 +15,6 @@
 #include "ui/ShopDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPluginLoader>
@@ -113,15 +112,14 @@ ReportPrinting *ReportActions::loadPrinting(QString *error)
     return nullptr;
 }
 
-void ReportActions::askAndSavePdf(const ServiceReport &report, QWidget *parent)
+bool ReportActions::askAndSavePdf(const ServiceReport &report, QWidget *parent)
 {
     const QString name = QStringLiteral("service-report-%1-%2.pdf")
                              .arg(report.serial)
                              .arg(report.madeAt.toString(QStringLiteral("yyyyMMdd")));
-    const QString path = QFileDialog::getSaveFileName(parent, tr("Save the Service Report"), QDir::home().filePath(name),
-                                                      tr("PDF files (*.pdf);;All files (*)"));
-    if (!path.isEmpty())
-        saveReportPdf(report, path);
+    const QString path = app_.alerts().chooseFileToSave(FileRequest::toSave(
+        tr("Save the Service Report"), QDir::home().filePath(name), tr("PDF files (*.pdf);;All files (*)"), parent));
+    return !path.isEmpty() && saveReportPdf(report, path);
 }
 
 bool ReportActions::saveReportPdf(const ServiceReport &report, const QString &path)

@@ -31,13 +31,15 @@ public:
     void showReport();
     // Writes the report as PDF; the outcome goes to the message field (or an alert on failure).
     bool saveReportPdf(const ServiceReport &report, const QString &path);
+    // The preview's Save: asks for the file (the report's name in the home folder), then writes
+    // it; false when cancelled or not written.
+    bool askAndSavePdf(const ServiceReport &report, QWidget *parent = nullptr);
     // Settings > Report…: the shop's name and address and the technician's name.
     void editShopDetails();
 
     ~ReportActions() override;
 
 private:
-    void askAndSavePdf(const ServiceReport &report, QWidget *parent);
     // The printing plugin (Qt Print Support), loaded on first use; null with the reason.
     ReportPrinting *loadPrinting(QString *error);
 

@@ -1,17 +1,26 @@
 #include "controller/WriteGuard.h"
 
+#include "base/TerminationSignals.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/RunFeedback.h"
 #include "ui/Alerts.h"
 #include "ui/BusyIndicator.h"
 
+#include <cstdio>
+
 WriteGuard::WriteGuard(HalvorixAppDelegate &app) : QObject(&app), app_(app)
 {
     connect(&app_.session(), &ModuleSession::writeContinues, this, [this] {
         app_.feedback().busyIndicator()->showNote(
-            quitWaiting_ ? tr("Halvorix closes once the write has been read back.")
-                         : tr("The write is not stopped part-way: it finishes and is read back first."));
+            quitWaiting_ ? waitingNote_ : tr("The write is not stopped part-way: it finishes and is read back first."));
     });
+}
+
+void WriteGuard::waitToQuit(const QString &note)
+{
+    quitWaiting_ = true;
+    waitingNote_ = note;
+    app_.feedback().busyIndicator()->showNote(note);
 }
 
 bool WriteGuard::mayQuitNow()
@@ -30,11 +39,29 @@ bool WriteGuard::mayQuitNow()
     question.alternateButton = tr("Keep Open");
     if (app_.alerts().run(question) != 1)
         return false;
-    quitWaiting_ = true;
-    app_.feedback().busyIndicator()->showNote(tr("Halvorix closes once the write has been read back."));
+    waitToQuit(tr("Halvorix closes once the write has been read back."));
     session.afterWrite([this] {
         quitWaiting_ = false;
         app_.requestQuit(); // the rest of the quit path: edits the module did not take are asked about
     });
     return false;
+}
+
+void WriteGuard::quitOnSignals(TerminationSignals &terminations)
+{
+    connect(&terminations, &TerminationSignals::received, this, &WriteGuard::quitOnSignal);
+}
+
+void WriteGuard::quitOnSignal(int signal)
+{
+    const char *name = TerminationSignals::name(signal);
+    if (app_.session().writeInProgress()) {
+        std::fprintf(stderr, "halvorix: %s received: the write in progress is finished and read back first\n", name);
+        // Closing the window meanwhile asks nothing more: the quit is coming.
+        waitToQuit(tr("%1 received: Halvorix quits once the write has been read back.").arg(QLatin1StringView(name)));
+    }
+    app_.session().afterWrite([this] {
+        quitWaiting_ = false;
+        app_.quitApplication();
+    });
 }

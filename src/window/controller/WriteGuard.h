@@ -3,10 +3,13 @@
 // module: the write is never cut part-way. Stop (and the run toggle) is answered beside the busy
 // indicator's Stop button; closing the window and Quit ask, and by default the program quits by
 // itself once the write has been programmed and read back (or has failed, or reached its time
-// limit).
+// limit). A termination signal (SIGTERM, SIGINT, SIGHUP) quits the same way, without asking, and
+// says so beside Stop.
 #include <QObject>
+#include <QString>
 
 class HalvorixAppDelegate;
+class TerminationSignals;
 
 class WriteGuard : public QObject
 {
@@ -21,7 +24,16 @@ public:
     // A quit waits for the write in progress.
     bool quitWaiting() const { return quitWaiting_; }
 
+    // The program quits on each signal the handlers take: at once, or once a write in progress
+    // has been read back (said beside Stop and on standard error).
+    void quitOnSignals(TerminationSignals &terminations);
+    void quitOnSignal(int signal);
+
 private:
+    // Shows the note beside Stop that the program quits after the write.
+    void waitToQuit(const QString &note);
+
     HalvorixAppDelegate &app_;
     bool quitWaiting_ = false;
+    QString waitingNote_; // what the note says while the quit waits
 };

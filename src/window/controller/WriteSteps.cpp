@@ -67,8 +67,15 @@ EepromImage WriteSteps::moduleImage() const
 bool WriteSteps::decideRecord()
 {
     const QString &historyFile = app_.session().files().historyFile;
-    const InsertOutcome check = historyTakesRecord(historyFile);
+    InsertOutcome check = historyTakesRecord(historyFile);
     withRecord_ = true;
+    // A history removed since start-up is made again as start-up makes it, so the record is
+    // kept without a question; one that cannot be made is asked about below.
+    if (check.result == InsertOutcome::Missing && seedGoneHistoryFile(historyFile).action == SeedOutcome::Seeded) {
+        systemLog(QStringLiteral("Save(1): the history file %1 was gone; started again with the default record\n")
+                      .arg(historyFile));
+        check = historyTakesRecord(historyFile);
+    }
     if (check.ok())
         return true;
     // The module would be programmed with no record of it: asked first, and Esc does not write.

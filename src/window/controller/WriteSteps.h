@@ -1,8 +1,8 @@
 #pragma once
 // The steps every write from the window goes through, whichever control started it (Save, a
 // counter reset, the amplifier name, a restore, a backup): the write probe, the question when
-// the history cannot take the record, "Updating Device" and the pause, then what the session's
-// write outcome leaves to show.
+// the history cannot take the record (a history file gone since start-up is made again first),
+// "Updating Device" and the pause, then what the session's write outcome leaves to show.
 #include "session/ModuleSession.h"
 
 #include <QString>

@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -256,8 +255,8 @@ void EepromView::exportWithDialog()
     if (!model_->shown())
         return;
     const QString name = QStringLiteral("module-%1.hex").arg(serialOf(*model_->shown()));
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export the Cells as Intel HEX"), name,
-                                                      tr("Intel HEX files (*.hex);;All files (*)"));
+    const QString path = alerts_.chooseFileToSave(
+        FileRequest::toSave(tr("Export the Cells as Intel HEX"), name, tr("Intel HEX files (*.hex);;All files (*)"), this));
     if (path.isEmpty())
         return;
     QString error;

@@ -43,7 +43,20 @@ public:
 
     QString chooseFileToOpen(const FileRequest &request) override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title, request.folder, request.filter);
+        return QFileDialog::getOpenFileName(parentOf(request), request.title, request.folder, request.filter);
+    }
+
+    QString chooseFileToSave(const FileRequest &request) override
+    {
+        return QFileDialog::getSaveFileName(parentOf(request), request.title,
+                                            request.suggested.isEmpty() ? request.folder : request.suggested,
+                                            request.filter);
+    }
+
+private:
+    static QWidget *parentOf(const FileRequest &request)
+    {
+        return request.parent ? request.parent : QApplication::activeWindow();
     }
 };
 
@@ -81,6 +94,14 @@ QString Alerts::chooseFileToOpen(const FileRequest &request)
 {
     ++open_;
     const QString chosen = presenter_->chooseFileToOpen(request);
+    --open_;
+    return chosen;
+}
+
+QString Alerts::chooseFileToSave(const FileRequest &request)
+{
+    ++open_;
+    const QString chosen = presenter_->chooseFileToSave(request);
     --open_;
     return chosen;
 }

@@ -12,12 +12,28 @@ struct AlertRequest
     int escapeAnswer = 0;      // the answer Esc gives: 0 the alternate button (or the only one), 1 the default
 };
 
-// A file to open, asked for: the chooser starts in folder and offers the filter's kinds.
+class QWidget;
+
+// A file asked for: the chooser starts in folder (a save: at the suggested file, when one is
+// given) and offers the filter's kinds.
 struct FileRequest
 {
     QString title;
     QString folder;
-    QString filter; // "Intel HEX (*.hex);;All files (*)"
+    QString filter;           // "Intel HEX (*.hex);;All files (*)"; empty: every file
+    QString suggested;        // a save: the file offered, as a path or a bare name
+    QWidget *parent = nullptr; // the window the chooser belongs to; null: the active one
+
+    static FileRequest toOpen(const QString &title, const QString &folder, const QString &filter,
+                              QWidget *parent = nullptr)
+    {
+        return {title, folder, filter, {}, parent};
+    }
+    static FileRequest toSave(const QString &title, const QString &suggested, const QString &filter,
+                              QWidget *parent = nullptr)
+    {
+        return {title, {}, filter, suggested, parent};
+    }
 };
 
 // An error as the application-data store reports it.
@@ -39,6 +55,9 @@ public:
     virtual bool presentError(const AppError &error) = 0;
     // Shows a file chooser and waits: the file chosen, or empty when cancelled.
     virtual QString chooseFileToOpen(const FileRequest &request) = 0;
+    // Shows a chooser for a file to write and waits: the file chosen, or empty when cancelled. A
+    // presenter that shows no choosers answers every one as cancelled.
+    virtual QString chooseFileToSave(const FileRequest &) { return {}; }
 };
 
 // The message boxes (and file choosers) the program shows its alerts with.
@@ -59,6 +78,7 @@ public:
     bool presentError(const AppError &error);
     // The file chosen, or empty when cancelled.
     QString chooseFileToOpen(const FileRequest &request);
+    QString chooseFileToSave(const FileRequest &request);
     // True while an alert waits for its answer.
     bool isOpen() const { return open_ > 0; }
 

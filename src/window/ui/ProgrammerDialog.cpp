@@ -1,9 +1,9 @@
 #include "ui/ProgrammerDialog.h"
 
 #include "programmer/ProgrammerCommands.h"
+#include "ui/Alerts.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,8 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, QWidget *parent)
-    : QDialog(parent)
+ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, Alerts &alerts,
+                                   QWidget *parent)
+    : QDialog(parent), alerts_(alerts)
 {
     setWindowTitle(tr("Programmer"));
     auto *layout = new QVBoxLayout(this);
@@ -81,7 +82,7 @@ void ProgrammerDialog::check()
 void ProgrammerDialog::browse()
 {
     const QString start = chosenPath().isEmpty() ? QStringLiteral("/usr/bin") : QFileInfo(chosenPath()).absolutePath();
-    const QString picked = QFileDialog::getOpenFileName(this, tr("Choose the programmer"), start);
+    const QString picked = alerts_.chooseFileToOpen(FileRequest::toOpen(tr("Choose the programmer"), start, {}, this));
     if (picked.isEmpty())
         return;
     path_->setText(picked);

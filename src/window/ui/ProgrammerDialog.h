@@ -1,11 +1,12 @@
 #pragma once
-// Settings > Programmer...: the programmer executable the window runs, chosen with a file dialog
-// and checked with the programmer's own version query before it is kept.
+// Settings > Programmer...: the programmer executable the window runs, chosen with a file chooser
+// (the alerts' presenter shows it) and checked with the programmer's own version query before it is kept.
 #include "programmer/ProgrammerSetting.h"
 #include "programmer/VersionQuery.h"
 
 #include <QDialog>
 
+class Alerts;
 class QLabel;
 class QLineEdit;
 
@@ -13,19 +14,22 @@ class ProgrammerDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // chosen: the path kept in the settings (empty: none); inUse: what runs now and why.
-    ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, QWidget *parent = nullptr);
+    // chosen: the path kept in the settings (empty: none); inUse: what runs now and why; Browse…
+    // asks the alerts for the file.
+    ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, Alerts &alerts,
+                     QWidget *parent = nullptr);
 
     // The path to keep; empty for the installed programmer.
     QString chosenPath() const;
     // Runs the version query on the path in the field.
     void check();
+    // Browse…: a file chosen goes into the field and is checked; Cancel leaves the field.
+    void browse();
     QLabel *checkLabel() const { return check_; }
     QLineEdit *pathField() const { return path_; }
 
 private:
-    void browse();
-
+    Alerts &alerts_;
     QLineEdit *path_ = nullptr;
     QLabel *check_ = nullptr;
     programmer::VersionQuery query_;
