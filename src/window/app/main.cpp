@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <chrono>
+#include <future>
 #include <cstdio>
 
 namespace {
@@ -60,7 +61,11 @@ int main(int argc, char *argv[])
     if (const std::optional<QString> problem = homeFolderProblem())
         return refuseToStart(*problem);
     InstanceLock lock;
-    if (!lock.tryLock()) {
+    // Taking the lock syncs its file to the disk: that wait runs while the window is made, which
+    // writes nothing. The window is shown, and anything written, only once the lock is held.
+    std::future<bool> locked = std::async(std::launch::async, [&lock] { return lock.tryLock(); });
+    MainWindow window;
+    if (!locked.get()) {
         // This start is refused all the same; the program that holds the lock brings its
         // window forward, so no alert of ours covers it.
         if (raiseRunningInstance(lock.path())) {
@@ -71,7 +76,6 @@ int main(int argc, char *argv[])
         return refuseToStart(lock.problem());
     }
 
-    MainWindow window;
     new InstanceServer(&window, lock.path());
     HalvorixAppDelegate controller(&window, messageBoxes());
     const QString programmer = controller.programmerPath();

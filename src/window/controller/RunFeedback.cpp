@@ -79,10 +79,6 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
             QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
     });
     showHint(QString());
-    busy_ = new BusyIndicator(window_->statusBar());
-    busy_->reserveFor(everyStep());
-    window_->statusBar()->addWidget(busy_, 1);
-    connect(busy_, &BusyIndicator::stopRequested, this, [this] { stopFromIndicator(busy_); });
     busyTick_ = new QTimer(this);
     busyTick_->setInterval(kBusyShownAfterMs); // its first tick shows the indicator
     connect(busyTick_, &QTimer::timeout, this, [this] { showBusy(true); });
@@ -132,14 +128,29 @@ void RunFeedback::showBusy(bool tick)
     // Connect is the run toggle: pressed during a read it stops the read.
     window_->ui.sleuthButton->setText(reading ? tr("Stop") : tr("Connect"));
     if (state == RunState::Idle) {
-        busy_->showIdle();
+        if (busy_)
+            busy_->showIdle();
         busyTick_->stop();
         return;
     }
     // The tick runs from the first busy step to the last: its first one shows the indicator.
-    busy_->showStep(stepText(session), int(stepSince_.elapsed() / 1000), tick || !busy_->isHidden());
+    BusyIndicator *busy = busyIndicator();
+    busy->showStep(stepText(session), int(stepSince_.elapsed() / 1000), tick || !busy->isHidden());
     if (!busyTick_->isActive())
         busyTick_->start();
+}
+
+BusyIndicator *RunFeedback::busyIndicator()
+{
+    // Made for the first run: sizing it and laying out the status bar with it is work the
+    // start-up does not need, as the indicator is hidden until a run has lasted a while.
+    if (!busy_) {
+        busy_ = new BusyIndicator(window_->statusBar());
+        busy_->reserveFor(everyStep());
+        window_->statusBar()->addWidget(busy_, 1);
+        connect(busy_, &BusyIndicator::stopRequested, this, [this] { stopFromIndicator(busy_); });
+    }
+    return busy_;
 }
 
 void RunFeedback::stopFromIndicator(QObject *)

@@ -38,7 +38,8 @@ public:
     // over sooner (the simulator's take milliseconds) is never drawn, so it does not flash.
     static constexpr int kBusyShownAfterMs = 250;
 
-    BusyIndicator *busyIndicator() const { return busy_; }
+    // The busy indicator in the status bar, made when first asked for (by the first run).
+    BusyIndicator *busyIndicator();
     ProgrammerLog *programmerLog() const { return log_; }
     // Shows the log views the diagnostic levels ask for; their form is built when one is first shown.
     void showLogViews(const DiagnosticLevels &levels);
