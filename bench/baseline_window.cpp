@@ -74,8 +74,11 @@ QWidget *startPage()
     auto *connect = new QPushButton(QStringLiteral("Connect"));
     connect->setMinimumSize(220, 48);
     layout->addWidget(connect, 0, Qt::AlignHCenter);
-    layout->addWidget(new QLabel(QStringLiteral("Programmer: /usr/bin/pk2cmd")), 0, Qt::AlignHCenter);
-    auto *check = new QLabel(QStringLiteral("Programmer found: /usr/bin/pk2cmd"));
+    // The programmer lines as the program's first frame shows them: the programmer in use (the
+    // benchmark's simulator, HALVORIX_PK2CMD) and its check, which starts after that frame.
+    const QString programmer = qEnvironmentVariable("HALVORIX_PK2CMD", QStringLiteral("/usr/bin/pk2cmd"));
+    layout->addWidget(new QLabel(QStringLiteral("Programmer: %1").arg(programmer)), 0, Qt::AlignHCenter);
+    auto *check = new QLabel(QStringLiteral("Checking the programmer %1 \u2026").arg(programmer));
     check->setWordWrap(true);
     check->setAlignment(Qt::AlignCenter);
     layout->addWidget(check);

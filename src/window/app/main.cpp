@@ -84,13 +84,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "halvorix: no programmer in use, running on the simulated module (%s)\n",
                      qPrintable(programmer));
     }
-    QuitAfterFirstFrame quitAfterFirstFrame;
-    if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
-        window.installEventFilter(&quitAfterFirstFrame);
     // SIGTERM, SIGINT and SIGHUP quit, but never in the middle of a write: after its read-back.
     TerminationSignals terminations;
     controller.writeGuard().quitOnSignals(terminations);
     controller.awakeFromNib(); // places the window where it was, or fits it to the screen
+    // Installed last, so it sees the first frame before the work the start-up queued for then
+    // (the programmer check): the figure is the frame's, not the frame's and that work's.
+    QuitAfterFirstFrame quitAfterFirstFrame;
+    if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
+        window.installEventFilter(&quitAfterFirstFrame);
     window.show();
     controller.applicationDidFinishLaunching();
     if (const QByteArray how = qgetenv("HALVORIX_QUIT_WHEN_IDLE"); !how.isEmpty())
