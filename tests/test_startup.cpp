@@ -130,6 +130,27 @@ private slots:
         }
     }
 
+    // The busy indicator is hidden until a run has lasted a while: it is made, with its named
+    // controls, for the first run rather than before the first frame.
+    void busyIndicatorIsMadeForTheFirstRun()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QCoreApplication::processEvents();
+        const QStringList parts{"busyIndicator", "lblBusyStep", "barBusy", "btnStop", "lblBusyNote"};
+        for (const QString &name : parts)
+            QVERIFY2(!h.window->findChild<QWidget *>(name), qPrintable(name + " exists before any run"));
+        QVERIFY(h.connectModule());
+        for (const QString &name : parts) {
+            const QWidget *part = h.window->findChild<QWidget *>(name);
+            QVERIFY2(part, qPrintable(name + " missing after a run"));
+            QVERIFY2(name == QLatin1String("busyIndicator") || !part->accessibleName().isEmpty(),
+                     qPrintable(name + " has no accessible name"));
+        }
+        QVERIFY(h.window->findChild<QWidget *>(QStringLiteral("busyIndicator"))->isHidden()); // the read is over
+    }
+
     void closingTheWindowQuits()
     {
         AppHarness h;
