@@ -240,6 +240,47 @@ private slots:
     // Only the listed lines are read: a file whose first 300 lines are UTF-8 but not what lies
     // below them is listed, searched and restored from those lines; adding a record to it is
     // still refused, as the whole file would be rewritten.
+    // The cache gives the last listing again only while the file and the serial are the same:
+    // a record written by another program (inserted, appended, or the file replaced by one of
+    // the same size) is listed at once.
+    void cachedListingFollowsTheFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("record inserted") << "insert";
+        QTest::newRow("line appended") << "append";
+        QTest::newRow("replaced, same size") << "replace";
+        QTest::newRow("other serial") << "serial";
+    }
+
+    void cachedListingFollowsTheFile()
+    {
+        QFETCH(QString, change);
+        const QString path = m_dir.filePath(QStringLiteral("cached.txt"));
+        writeFile(path, record(5, QStringLiteral("first")).toUtf8());
+        ListingCache cache;
+        const Listing before = cache.load(path, QStringLiteral("5"));
+        QCOMPARE(before.ampName, std::optional<QString>(QStringLiteral("first")));
+        QCOMPARE(cache.load(path, QStringLiteral("5")).entries, before.entries); // unchanged: the same
+        QString serial = QStringLiteral("5");
+        if (change == QLatin1String("insert")) {
+            QCOMPARE(int(insertRecordAtTop(path, record(5, QStringLiteral("newer"))).result), int(InsertOutcome::Inserted));
+        } else if (change == QLatin1String("append")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(record(6, QStringLiteral("other")).toUtf8());
+        } else if (change == QLatin1String("replace")) {
+            const QString other = m_dir.filePath(QStringLiteral("other.txt"));
+            writeFile(other, record(5, QStringLiteral("again")).toUtf8()); // as long as "first"
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(other, path));
+        } else {
+            serial = QStringLiteral("6");
+        }
+        const Listing after = cache.load(path, serial);
+        QCOMPARE(after.entries, loadHistoryListing(path, serial).entries);
+        QVERIFY(after.entries != before.entries || after.ampName != before.ampName);
+    }
+
     void onlyTheListedLinesAreRead()
     {
         const QString head = records(299) + record(4242, QStringLiteral("Last listed"), 17);

@@ -183,6 +183,19 @@ Listing loadHistoryListing(const QString &path, const QString &serial, const His
     return buildListing(readHistoryHead(path, kMaxListedRecords), serial, log);
 }
 
+Listing ListingCache::load(const QString &path, const QString &serial, const HistoryLog &log)
+{
+    // Stamped before the read: a file written while it is read is read again the next time.
+    const std::optional<FileStamp> stamp = FileStamp::of(path, FileStamp::Links::Follow);
+    if (!log && stamp && stamp == stamp_ && path == path_ && serial == serial_)
+        return listing_;
+    listing_ = loadHistoryListing(path, serial, log);
+    path_ = path;
+    serial_ = serial;
+    stamp_ = stamp;
+    return listing_;
+}
+
 std::optional<QString> ampNameFromFile(const QString &path, const QString &serial)
 {
     return buildFromBytes(readHistoryHead(path, kMaxListedRecords), serial, {}, Wanted::NameOnly).ampName;

@@ -1,5 +1,6 @@
 #pragma once
 // The history list, the amplifier-name lookup and the record lookup for restore.
+#include "base/FileStamp.h"
 #include "history/TextFile.h"
 
 #include <QList>
@@ -38,6 +39,20 @@ Listing buildListing(const Utf8Bytes &file, const QString &serial, const History
 // Reads the history file's first 300 lines (HistoryLineReader) and builds the list from them;
 // also logs the file's path. A file whose listed lines are not UTF-8 lists like an empty one.
 Listing loadHistoryListing(const QString &path, const QString &serial, const HistoryLog &log = {});
+
+// loadHistoryListing, remembering the last listing: while the file is the same one, unwritten
+// since (one stat tells), and the serial number is the same, that listing is given again
+// without reading the file. A listing asked for with diagnostics always reads the file.
+class ListingCache
+{
+public:
+    Listing load(const QString &path, const QString &serial, const HistoryLog &log = {});
+
+private:
+    QString path_, serial_;
+    std::optional<FileStamp> stamp_;
+    Listing listing_;
+};
 
 // The amplifier name loadHistoryListing finds for the serial number, without forming the list:
 // the same lines are read and checked, and the walk ends at the newest match.

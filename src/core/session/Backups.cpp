@@ -92,15 +92,14 @@ BackupSaved BackupStore::store(const EepromImage &image, const QString &kind, co
 
 void LastBackup::remember(const BackupSaved &saved, const EepromImage &image)
 {
-    const QFileInfo file(saved.path);
-    if (saved.result == BackupSaved::Failed || !file.isFile()) {
+    const std::optional<FileStamp> stamp = FileStamp::of(saved.path, FileStamp::Links::AreNone);
+    if (saved.result == BackupSaved::Failed || !stamp) {
         forget();
         return;
     }
     path_ = saved.path;
     image_ = image;
-    modified_ = file.lastModified();
-    size_ = file.size();
+    stamp_ = *stamp;
 }
 
 bool LastBackup::holds(const EepromImage &image, const BackupStore &store) const
@@ -108,8 +107,8 @@ bool LastBackup::holds(const EepromImage &image, const BackupStore &store) const
     if (path_.isEmpty() || !sameCells(image, image_)
         || !path_.startsWith(store.folder(eeprom::shownValue(image, eeprom::Field::Serial)) + u'/'))
         return false;
-    const QFileInfo file(path_);
-    return file.isFile() && !file.isSymLink() && file.size() == size_ && file.lastModified() == modified_;
+    // One look at the file, not followed if it has become a link.
+    return FileStamp::of(path_, FileStamp::Links::AreNone) == stamp_;
 }
 
 QList<Backup> BackupStore::list(int serial) const

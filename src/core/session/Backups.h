@@ -2,6 +2,7 @@
 // Image backups: every image read from a module and every image sent to one, kept as the same
 // Intel HEX text the programmer is given, one folder per serial number:
 // <data>/Halvorix/backups/<serial>/20261223T140327Z-read.hex
+#include "base/FileStamp.h"
 #include "eeprom/EepromImage.h"
 
 #include <QDateTime>
@@ -63,8 +64,7 @@ public:
 private:
     QString path_;
     EepromImage image_{};
-    QDateTime modified_;
-    qint64 size_ = -1;
+    FileStamp stamp_;
 };
 
 // Reads a backup (or any hex file) strictly; the fault names the file. Files over 64 KB are

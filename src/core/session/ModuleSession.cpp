@@ -413,7 +413,7 @@ WriteOutcome ModuleSession::send(const RecordText &text)
 
 Listing ModuleSession::listHistory(const QString &serial, const HistoryLog &log) const
 {
-    return loadHistoryListing(files_.historyFile, serial, log);
+    return listings_.load(files_.historyFile, serial, log);
 }
 
 std::optional<QStringList> ModuleSession::historyRecord(int row) const

@@ -304,5 +304,6 @@ private:
     verificationlog::Index logIndex_;
     bool backupProblemSaid_ = false;
     LastBackup lastBackup_;
+    mutable ListingCache listings_; // what the history file listed last, while it is unchanged
     QList<std::function<void()>> afterWrite_;
 };
