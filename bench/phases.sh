@@ -76,14 +76,16 @@ check="$(inclusive "$r" g_main_context_check)"
 row "$g" "  the event loop's own polling while waiting" "$(( ${prepare:-0} + ${check:-0} ))" "" Ir ""
 
 # The start-up's disk syncs and the libraries it opens before the first frame is painted (the
-# program says so on standard error).
+# program then prints "painted" on its standard output).
 if command -v strace >/dev/null; then
   rm -rf "$work/home"
   mkdir -p "$work/home"
+  # With -f a call another thread makes may be split into "unfinished" and "resumed" lines: only
+  # the line that opens a call is counted.
   "${run_env[@]}" strace -f -qq -s 64 -e trace=fdatasync,fsync,openat,write -o "$work/strace.txt" "$app" >/dev/null 2>&1
   before="$(sed '/write(1, "painted /q' "$work/strace.txt")"
   g="10. Start-up, system calls before the first frame (strace)"
-  row "$g" "fdatasync/fsync calls" "$(grep -cE 'fdatasync|fsync' <<<"$before" || true)" "" calls ""
+  row "$g" "fdatasync/fsync calls" "$(grep -cE '(fdatasync|fsync)\(' <<<"$before" || true)" "" calls ""
   for library in Charts PrintSupport Network; do
     row "$g" "Qt $library libraries opened" "$(grep -E "openat.*libQt6$library" <<<"$before" | grep -cv ENOENT || true)" "" calls ""
   done
