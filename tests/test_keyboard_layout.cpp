@@ -19,15 +19,6 @@
 
 namespace {
 
-// The label whose buddy is the widget.
-QLabel *labelFor(QWidget *window, QWidget *field)
-{
-    for (QLabel *label : window->findChildren<QLabel *>())
-        if (label->buddy() == field)
-            return label;
-    return nullptr;
-}
-
 bool takesTab(const QWidget *w)
 {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);

@@ -65,7 +65,7 @@ QString hintFor(const HintFacts &facts)
             return QString::fromUtf8(line.hint).replace(QStringLiteral("%1"), QLatin1String(kUdevRule));
     }
     if (verdict.programmerLine.startsWith(QLatin1String("the programmer printed something unreadable")))
-        return hintFor({RunVerdict{RunVerdict::Unreadable, -1, {}}, false, false, facts.programmerPath});
+        return hintFor({RunVerdict{RunVerdict::Unreadable, -1, {}}, false, false, facts.programmerPath, facts.howToChoose});
     return QStringLiteral("Check the programmer's USB cable and its cable on the module, then try again.");
 }
 

@@ -10,7 +10,7 @@
 #endif
 
 TaskWrapper::TaskWrapper(QStringList arguments, TaskController *controller, ChildLife life)
-    : controller_(controller), arguments_(std::move(arguments)), life_(life)
+    : life_(life), controller_(controller), arguments_(std::move(arguments))
 {
 }
 
