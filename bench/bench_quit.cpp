@@ -51,25 +51,11 @@ void BM_Quit(benchmark::State &state, const char *how, const char *name)
         state.SkipWithError("a quit run failed");
         return;
     }
-    std::vector<double> times, bareTimes;
-    int rep = 0;
-    for (auto _ : state) {
-        std::optional<double> a, b;
-        if (rep++ % 2 == 0) {
-            a = quitSeconds(app, program);
-            b = quitSeconds(window, bare);
-        } else {
-            b = quitSeconds(window, bare);
-            a = quitSeconds(app, program);
-        }
-        if (!a || !b) {
-            state.SkipWithError("a quit run failed");
-            return;
-        }
-        times.push_back(*a);
-        bareTimes.push_back(*b);
-        state.SetIterationTime(*a);
-    }
+    const auto rotated = runRotated(state, {[&] { return quitSeconds(app, program); }, [&] { return quitSeconds(window, bare); }},
+                                    "a quit run failed");
+    if (!rotated)
+        return;
+    const std::vector<double> &times = (*rotated)[0], &bareTimes = (*rotated)[1];
     state.counters["ratio"] = median(times) / median(bareTimes);
     const bool onX = program.value(QStringLiteral("QT_QPA_PLATFORM")) == QLatin1String("xcb");
     const QString group = QStringLiteral("11. Quit with nothing to save, to the process's end, %1")

@@ -50,9 +50,12 @@ QProcessEnvironment paintedEnvironment(const QString &platform, const QString &d
     return environment;
 }
 
+// One side's figures, one of each per run.
+struct SideRuns {
+    std::vector<double> time, rss, timeToExit, rssToExit;
+};
 struct PairedRuns {
-    std::vector<double> time, otherTime, rss, otherRss;
-    std::vector<double> timeToExit, otherTimeToExit, rssToExit, otherRssToExit;
+    SideRuns program, other;
 };
 
 // Both programs once per repetition, alternating which goes first, after one warming run each.
@@ -64,32 +67,24 @@ std::optional<PairedRuns> runPairedChildren(benchmark::State &state, const char 
         state.SkipWithError("a start-up run failed");
         return std::nullopt;
     }
+    // Both sides once per repetition, the order alternating; each keeps all of its figures.
     PairedRuns runs;
-    int rep = 0;
-    for (auto _ : state) {
-        std::optional<ChildRun> a, b;
-        if (rep++ % 2 == 0) {
-            a = runUntilPainted(program, environment);
-            b = runUntilPainted(other, otherEnvironment);
-        } else {
-            b = runUntilPainted(other, otherEnvironment);
-            a = runUntilPainted(program, environment);
-        }
-        if (!a || !b) {
-            state.SkipWithError("a start-up run failed");
-            return std::nullopt;
-        }
-        runs.time.push_back(a->seconds);
-        runs.otherTime.push_back(b->seconds);
-        runs.rss.push_back(a->peakRssMb);
-        runs.otherRss.push_back(b->peakRssMb);
-        runs.timeToExit.push_back(a->secondsToExit);
-        runs.otherTimeToExit.push_back(b->secondsToExit);
-        runs.rssToExit.push_back(a->peakRssToExitMb);
-        runs.otherRssToExit.push_back(b->peakRssToExitMb);
-        state.SetIterationTime(a->seconds);
-    }
-    state.counters["ratio"] = median(runs.time) / median(runs.otherTime);
+    const auto side = [](const char *which, const QProcessEnvironment &env, SideRuns &into) {
+        return [which, &env, &into]() -> std::optional<double> {
+            const std::optional<ChildRun> run = runUntilPainted(which, env);
+            if (!run)
+                return std::nullopt;
+            into.time.push_back(run->seconds);
+            into.rss.push_back(run->peakRssMb);
+            into.timeToExit.push_back(run->secondsToExit);
+            into.rssToExit.push_back(run->peakRssToExitMb);
+            return run->seconds;
+        };
+    };
+    if (!runRotated(state, {side(program, environment, runs.program), side(other, otherEnvironment, runs.other)},
+                    "a start-up run failed"))
+        return std::nullopt;
+    state.counters["ratio"] = median(runs.program.time) / median(runs.other.time);
     return runs;
 }
 
@@ -131,15 +126,15 @@ void BM_StartUp(benchmark::State &state, bool onX, Against against)
     // after it (the program's checks started then, the teardown). The memory is the start-up
     // run's peak, what the process holds at its highest; the first frame's is shown beside it.
     const QString toExit = QStringLiteral("to the process's end: %1 ms against %2 ms")
-                               .arg(median(runs->timeToExit) * 1e3, 0, 'f', 2)
-                               .arg(median(runs->otherTimeToExit) * 1e3, 0, 'f', 2);
+                               .arg(median(runs->program.timeToExit) * 1e3, 0, 'f', 2)
+                               .arg(median(runs->other.timeToExit) * 1e3, 0, 'f', 2);
     const QString atFirstFrame = QStringLiteral("at the first frame: %1 MB against %2 MB")
-                                     .arg(median(runs->rss), 0, 'f', 2)
-                                     .arg(median(runs->otherRss), 0, 'f', 2);
-    addFigure({group, QStringLiteral("start to first painted frame / %1").arg(name), median(runs->time) * 1e3,
-               median(runs->otherTime) * 1e3, QStringLiteral("ms"), timeTarget, toExit});
-    addFigure({group, QStringLiteral("peak RSS of the start-up run / %1").arg(name), median(runs->rssToExit),
-               median(runs->otherRssToExit), QStringLiteral("MB"),
+                                     .arg(median(runs->program.rss), 0, 'f', 2)
+                                     .arg(median(runs->other.rss), 0, 'f', 2);
+    addFigure({group, QStringLiteral("start to first painted frame / %1").arg(name), median(runs->program.time) * 1e3,
+               median(runs->other.time) * 1e3, QStringLiteral("ms"), timeTarget, toExit});
+    addFigure({group, QStringLiteral("peak RSS of the start-up run / %1").arg(name), median(runs->program.rssToExit),
+               median(runs->other.rssToExit), QStringLiteral("MB"),
                against == Against::Bare ? std::optional<double>(1.3) : std::nullopt, atFirstFrame});
 }
 BENCHMARK_CAPTURE(BM_StartUp, offscreen, false, Against::Bare)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -182,10 +177,10 @@ void BM_StartUpWithHistory(benchmark::State &state, int mb)
     const QString group = QStringLiteral("6a. Start-up with a big history (offscreen)");
     // The whole run to the process's end: what the history costs after the first frame counts too.
     addFigure({group, QStringLiteral("%1 MB history: start-up run to its end / one-record history").arg(mb, 3),
-               median(runs->timeToExit) * 1e3, median(runs->otherTimeToExit) * 1e3, QStringLiteral("ms"), 1.1, {}});
+               median(runs->program.timeToExit) * 1e3, median(runs->other.timeToExit) * 1e3, QStringLiteral("ms"), 1.1, {}});
     addFigure({group, QStringLiteral("%1 MB history: peak RSS growth over one-record history / %2 MB allowed")
                           .arg(mb, 3).arg(kHistoryMemoryAllowanceMb),
-               std::max(0.0, median(runs->rssToExit) - median(runs->otherRssToExit)), kHistoryMemoryAllowanceMb,
+               std::max(0.0, median(runs->program.rssToExit) - median(runs->other.rssToExit)), kHistoryMemoryAllowanceMb,
                QStringLiteral("MB"), 1.0, {}});
 }
 
@@ -198,9 +193,9 @@ void BM_StartUpWithLog(benchmark::State &state)
         return;
     const QString group = QStringLiteral("6c. Start-up with a long verification log (offscreen)");
     addFigure({group, QStringLiteral("%1 MB log: start-up run to its end / no log").arg(kLogSizeMb),
-               median(runs->timeToExit) * 1e3, median(runs->otherTimeToExit) * 1e3, QStringLiteral("ms"), 1.1, {}});
-    addFigure({group, QStringLiteral("%1 MB log: peak RSS over the run / no log").arg(kLogSizeMb), median(runs->rssToExit),
-               median(runs->otherRssToExit), QStringLiteral("MB"), 1.1, {}});
+               median(runs->program.timeToExit) * 1e3, median(runs->other.timeToExit) * 1e3, QStringLiteral("ms"), 1.1, {}});
+    addFigure({group, QStringLiteral("%1 MB log: peak RSS over the run / no log").arg(kLogSizeMb), median(runs->program.rssToExit),
+               median(runs->other.rssToExit), QStringLiteral("MB"), 1.1, {}});
 }
 BENCHMARK(BM_StartUpWithLog)->Iterations(std::min(repetitions(), 11))->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Comparing images cell by cell, named by the field map: what a read-back must match after a
 // write, what a restore would change, and the log of every write's outcome.
+#include "base/FileStamp.h"
 #include "eeprom/EepromImage.h"
 
 #include <QDateTime>
@@ -85,9 +86,9 @@ public:
 
 private:
     struct State {
-        quint64 device = 0, inode = 0;
-        qint64 size = -1;   // -1: no log was found
-        qint64 mtimeNs = 0;
+        // The log as last read: its size is how far it was read (-1: no log was found), its
+        // time 0 when a line was cut short there (so the next look reads on).
+        FileStamp read;
         QHash<QString, WriteCheck::Result> outcomes; // each record's last outcome
         QHash<int, WriteCheck> newest;               // each serial's last line, pending included
     };

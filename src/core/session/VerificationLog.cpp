@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <utility>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace verificationlog {
@@ -207,20 +206,19 @@ const Index::State &Index::refreshed(const QString &path)
     if (!states_.contains(path) && states_.size() >= kMostLogs)
         states_.clear();
     State &state = states_[path];
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::optional<FileStamp> now = FileStamp::of(path, FileStamp::Links::Follow);
+    if (!now) {
         state = State();
         return state;
     }
-    const qint64 mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    const bool same = state.size >= 0 && state.device == quint64(st.st_dev) && state.inode == quint64(st.st_ino);
-    if (same && state.size == st.st_size && state.mtimeNs == mtimeNs)
+    const bool same = state.read.size >= 0 && state.read.device == now->device && state.read.inode == now->inode;
+    if (same && state.read == *now)
         return state;
-    if (same && st.st_size > state.size && st.st_size - state.size <= kKeepBytes) {
+    if (same && now->size > state.read.size && now->size - state.read.size <= kKeepBytes) {
         // Lines were added: only they are read.
         FileReader file(path);
-        QByteArray added(qsizetype(st.st_size - state.size), Qt::Uninitialized);
-        const qsizetype n = file.ok() && file.seek(state.size) ? file.read(added.data(), added.size()) : -1;
+        QByteArray added(qsizetype(now->size - state.read.size), Qt::Uninitialized);
+        const qsizetype n = file.ok() && file.seek(state.read.size) ? file.read(added.data(), added.size()) : -1;
         const qsizetype whole = n > 0 ? QByteArrayView(added.constData(), n).lastIndexOf('\n') + 1 : 0;
         if (n >= 0) {
             for (QByteArrayView rest(added.constData(), whole); !rest.isEmpty();) {
@@ -228,8 +226,8 @@ const Index::State &Index::refreshed(const QString &path)
                 takeLine(state, rest.first(end));
                 rest = rest.sliced(end + 1);
             }
-            state.size += whole;
-            state.mtimeNs = whole == n ? mtimeNs : 0; // a line cut short is read again next time
+            state.read.size += whole;
+            state.read.modifiedNs = whole == n ? now->modifiedNs : 0; // a line cut short is read again next time
             return state;
         }
     }
@@ -242,10 +240,7 @@ const Index::State &Index::refreshed(const QString &path)
         return state;
     for (auto line = lines.crbegin(); line != lines.crend(); ++line)
         takeLine(state, *line);
-    state.device = quint64(st.st_dev);
-    state.inode = quint64(st.st_ino);
-    state.size = st.st_size;
-    state.mtimeNs = mtimeNs;
+    state.read = *now;
     return state;
 }
 
