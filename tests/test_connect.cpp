@@ -28,9 +28,9 @@ private slots:
             {"txtBCAP1", "30"},     {"txtBCAP2", "30"},    {"txtBCAP3", "30"}, {"txtBCAP4", "30"},
             {"txtBCI1", "25"},      {"txtBCI2", "25"},     {"txtBCI3", "25"},  {"txtBCI4", "25"},
             {"txtFC1", "10"},       {"txtFC2", "100"},     {"txtFT", "1"},     {"txtAT", "50"},
-            {"txtTotal", "1234 h"},     {"txtAudio", "666 h"},
-            {"txtIdle", "568 h"},
-            {"txtT1", "1"},     {"txtT2", "0"},    {"txtT3", "2"}, {"txtT4", "0"},
+            {"txtTotal", "Total Service Hours: 1234"}, {"txtAudio", "Driven With Audio: 666"},
+            {"txtIdle", "Total Idle Hours: 568"},
+            {"txtT1", "T1: 1"},     {"txtT2", "T2: 0"},    {"txtT3", "T3: 2"}, {"txtT4", "T4: 0"},
             {"txtStatus", "Connected"}, {"txtMessage", "Connected"},
         };
         for (const auto &[field, value] : shown)

@@ -1,8 +1,9 @@
-// Showing the image in the device page: decoding, labelled counters, the bias modes and
+// Showing the image in the device page: decoding, the counters' texts and tooltips, the bias modes and
 // closing the fault-current edit mode.
 #include "eeprom/EepromImage.h"
 #include "support/AppHarness.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -46,10 +47,10 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("shown");
         QTest::newRow("idle hours negative") << Cells{{0x39, 0x01}, {0x3C, 0x01}, {0x3D, 0x2C}} << "txtIdle"
-                                             << "-44 h";
+                                             << "Total Idle Hours: -44";
         QTest::newRow("service hours") << Cells{{0x38, 0x01}, {0x39, 0x00}, {0x3A, 0x02}} << "txtTotal"
-                                       << "65538 h";
-        QTest::newRow("driven with audio") << Cells{{0x3D, 0x07}} << "txtAudio" << "7 h";
+                                       << "Total Service Hours: 65538";
+        QTest::newRow("driven with audio") << Cells{{0x3D, 0x07}} << "txtAudio" << "Driven With Audio: 7";
         QTest::newRow("serial three cells") << Cells{{0x1A, 0x01}} << "txtSerial" << "65536";
         QTest::newRow("version") << Cells{{0x16, 0x01}, {0x17, 0x02}} << "txtVer" << "258";
         QTest::newRow("fault time halved down") << Cells{{0x15, 0x03}} << "txtFT" << "1";
@@ -58,8 +59,8 @@ private slots:
         QTest::newRow("fault current maximum") << Cells{{0x10, 0x01}, {0x11, 0x90}} << "txtFC2" << "100";
         QTest::newRow("bias with audio, tube 3") << Cells{{0x04, 0x00}, {0x05, 0x7B}} << "txtBCAP3" << "30";
         QTest::newRow("idle bias, tube 4") << Cells{{0x0E, 0x00}, {0x0F, 0x64}} << "txtBCI4" << "25";
-        QTest::newRow("fault counter T1 is cell 6A") << Cells{{0x68, 9}, {0x69, 9}, {0x6A, 4}} << "txtT1" << "4";
-        QTest::newRow("fault counter T4") << Cells{{0x6D, 0xFF}} << "txtT4" << "255";
+        QTest::newRow("fault counter T1 is cell 6A") << Cells{{0x68, 9}, {0x69, 9}, {0x6A, 4}} << "txtT1" << "T1: 4";
+        QTest::newRow("fault counter T4") << Cells{{0x6D, 0xFF}} << "txtT4" << "T4: 255";
     }
 
     void decodesEachShownValue()
@@ -73,6 +74,29 @@ private slots:
         h.controller->device().loadFields(2);
         QCOMPARE(text(h, field), shown);
         QVERIFY(h.controller->session().image() == before);
+    }
+
+    // A counter's text names it, so no label stands beside it; its tooltip gives the unit and
+    // what it counts.
+    void countersExplainThemselvesInTheirTooltips_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("tipStart");
+        QTest::newRow("service hours") << "txtTotal" << "Total service hours (h): ";
+        QTest::newRow("audio hours") << "txtAudio" << "Hours driven with audio (h): ";
+        QTest::newRow("idle hours") << "txtIdle" << "Idle hours (h): ";
+        QTest::newRow("fault counter") << "txtT3" << "Fault counter, tube 3: ";
+    }
+    void countersExplainThemselvesInTheirTooltips()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, tipStart);
+        AppHarness h;
+        h.buildPages();
+        auto *edit = h.window->findChild<QLineEdit *>(field);
+        QVERIFY2(edit->toolTip().startsWith(tipStart), qPrintable(edit->toolTip()));
+        QVERIFY(edit->toolTip().size() > tipStart.size() + 10);
+        QVERIFY(edit->parentWidget()->findChildren<QLabel *>().isEmpty());
     }
 
     void modesFollowTheShownValues_data()

@@ -192,8 +192,6 @@ private slots:
         QTest::newRow("fault current max") << "txtFC2" << "lblFC2" << "Fault current maximum" << "10\u2013200 mA";
         QTest::newRow("fault current min") << "txtFC1" << "lblFC1" << "Fault current minimum" << "5\u2013195 mA";
         QTest::newRow("fault time") << "txtFT" << "lblFT" << "Fault time" << "1\u201310 s";
-        QTest::newRow("service hours") << "txtTotal" << "lblTotal" << "Total service hours" << QString();
-        QTest::newRow("fault counter") << "txtT2" << "lblT2" << "Fault counter, tube 2" << QString();
     }
     void labelsNameTheValueAsTheTableDoes()
     {
@@ -207,8 +205,6 @@ private slots:
         QVERIFY(h.connectModule());
         auto *edit = h.window->findChild<QLineEdit *>(field);
         QCOMPARE(h.window->findChild<QLabel *>(labelName)->text(), label);
-        if (unit.isNull())
-            return; // no hint: a counter carries its unit ("1234 h") or has none
 
         auto *grid = qobject_cast<QGridLayout *>(edit->parentWidget()->layout());
         QVERIFY(grid);

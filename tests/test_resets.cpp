@@ -146,10 +146,10 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("audio");
         QTest::addColumn<QString>("idle");
-        QTest::newRow("TSH") << ResetAction(&DevicePage::doResetTSH) << "0 h"
-                             << "666 h" << "-666 h";
-        QTest::newRow("DWA") << ResetAction(&DevicePage::doResetDWA) << "1234 h"
-                             << "0 h" << "1234 h";
+        QTest::newRow("TSH") << ResetAction(&DevicePage::doResetTSH) << "Total Service Hours: 0"
+                             << "Driven With Audio: 666" << "Total Idle Hours: -666";
+        QTest::newRow("DWA") << ResetAction(&DevicePage::doResetDWA) << "Total Service Hours: 1234"
+                             << "Driven With Audio: 0" << "Total Idle Hours: 1234";
     }
     void counterShownAfterReset()
     {
@@ -159,13 +159,13 @@ private slots:
         QFETCH(QString, idle);
         AppHarness h;
         QVERIFY(connect(h));
-        QCOMPARE(h.controller->device().txtIdle.stringValue(), QStringLiteral("568 h"));
+        QCOMPARE(h.controller->device().txtIdle.stringValue(), QStringLiteral("Total Idle Hours: 568"));
 
         (h.device().*action)(nullptr);
         QCOMPARE(h.controller->device().txtTotal.stringValue(), total);
         QCOMPARE(h.controller->device().txtAudio.stringValue(), audio);
         QCOMPARE(h.controller->device().txtIdle.stringValue(), idle);
-        QCOMPARE(h.controller->device().txtT4.stringValue(), QStringLiteral("4"));
+        QCOMPARE(h.controller->device().txtT4.stringValue(), QStringLiteral("T4: 4"));
         QVERIFY(h.waitForRun());
     }
 };

@@ -6,8 +6,8 @@
 #include "session/SettingsDraft.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
-#include "settings/NamedValues.h"
 #include "ui/FormPage.h"
+#include "ui/ValueLabels.h"
 
 #include <algorithm>
 
@@ -42,16 +42,16 @@ void DevicePage::showImage(int n)
     for (const PlainField &shown : kModuleFields)
         (this->*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
 
-    // The counters as numbers in their unit ("1234 h"); their labels say what they count.
-    txtTotal.setStringValue(named::valueText(named::rowOf(eeprom::Counter::TSH), eeprom::shownValue(image, Field::TSH)));
-    txtAudio.setStringValue(named::valueText(named::rowOf(eeprom::Counter::DWA), eeprom::shownValue(image, Field::DWA)));
-    txtIdle.setStringValue(named::valueText(*named::rowOfRecordField(FieldIdleHours), eeprom::idleHours(image)));
+    // The counters in texts that name them ("Total Service Hours: 1234", "T1: 0").
+    txtTotal.setStringValue(counterText(FieldTotalHours, eeprom::shownValue(image, Field::TSH)));
+    txtAudio.setStringValue(counterText(FieldAudioHours, eeprom::shownValue(image, Field::DWA)));
+    txtIdle.setStringValue(counterText(FieldIdleHours, eeprom::idleHours(image)));
 
     // T1 is read from cell 0x68 + n (0x6A for the n of every caller); T2-T4 from their own cells.
     const std::array<int, 4> faultCells{std::clamp(0x68 + n, 0, int(image.size()) - 1), eeprom::fieldSpec(Field::T2).cell,
                                         eeprom::fieldSpec(Field::T3).cell, eeprom::fieldSpec(Field::T4).cell};
     for (int tube = 0; tube < 4; ++tube)
-        txtT[tube]->setStringValue(decimal(int(image[faultCells[tube]])));
+        txtT[tube]->setStringValue(counterText(FieldFaultCount1 + tube, int(image[faultCells[tube]])));
     guide_.clearMarks(); // the fields show the module's values again
     guide_.refresh();
 }
