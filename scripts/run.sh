@@ -6,6 +6,8 @@
 # Further arguments go to the program (see its --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# A step that fails says which one, rather than ending the script without a word.
+trap 'status=$?; echo "run.sh: stopped with status $status at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 # The program is a desktop window: without a display Qt aborts after the whole build, so say
 # so before building anything.
@@ -33,7 +35,11 @@ dir="$("$root/scripts/build.sh" "${build_options[@]}" --target halvorix --target
 program_options=()
 # The programmer chosen in the window: "path=" in the [programmer] group of the settings file.
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/Halvorix/Halvorix.conf"
-chosen="$(sed -n '/^\[programmer\]/,/^\[/s/^path=//p' "$settings" 2>/dev/null | head -n 1)"
+chosen=""
+# A home that has never run the program has no settings file yet.
+if [ -r "$settings" ]; then
+  chosen="$(sed -n '/^\[programmer\]/,/^\[/{/^path=/{s///p;q}}' "$settings")"
+fi
 if [ -z "${HALVORIX_PK2CMD:-}" ] && [ -z "$chosen" ] && [ ! -x /usr/bin/pk2cmd ]; then
   program_options=(--simulate)
   echo "No programmer at /usr/bin/pk2cmd: starting on the simulated module."
