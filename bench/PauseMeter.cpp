@@ -1,8 +1,8 @@
 #include "PauseMeter.h"
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 namespace {

@@ -5,7 +5,6 @@
 // old one (what the atomic replace costs at the least).
 #include "BenchApp.h"
 #include "BenchHistoryFiles.h"
-
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
@@ -19,8 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {

@@ -2,8 +2,8 @@
 // module in a scratch home, judged by its exit status, what it prints, and what the simulated
 // module, the hex file and the history file hold afterwards.
 #include "base/ProcessSafety.h"
-#include "history/HistoryCsv.h"
 #include "eeprom/HexWriter.h"
+#include "history/HistoryCsv.h"
 #include "settings/Restrictions.h"
 
 #include <QDir>
@@ -17,10 +17,10 @@
 #include <QThread>
 #include <QtTest>
 
-#include <sys/stat.h>
+#include <csignal>
 #include <functional>
 
-#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {

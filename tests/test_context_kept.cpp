@@ -2,13 +2,14 @@
 // a module's last write, offered again after a restart by one button that fills them; the
 // window's size, the output pane and the history filter.
 #include "report/ShopSettings.h"
-#include "ui/FormPage.h"
 #include "support/AppHarness.h"
+#include "ui/FormPage.h"
 
 #include <QComboBox>
 #include <QDockWidget>
 #include <QPushButton>
 #include <QtTest>
+
 #include <sys/stat.h>
 
 namespace {

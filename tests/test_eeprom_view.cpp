@@ -10,13 +10,13 @@
 #include "settings/CellValues.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -303,6 +303,19 @@ void TestEepromView::exportAsksWhereToWrite()
     t.view->exportWithDialog();
     QCOMPARE(t.h.alerts.asked.size(), 1);
     QVERIFY(t.h.alerts.asked[0].message.contains(QStringLiteral("no-such-folder")));
+
+    // A link chosen as the file is replaced by the export; the file it pointed at is left alone.
+    const QString target = t.h.home.filePath(QStringLiteral("elsewhere.txt"));
+    QFile other(target);
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("kept") == 4);
+    other.close();
+    const QString linked = t.h.home.filePath(QStringLiteral("linked.hex"));
+    QVERIFY(QFile::link(target, linked));
+    t.h.alerts.filesChosen = {linked};
+    t.view->exportWithDialog();
+    QVERIFY(!QFileInfo(linked).isSymLink());
+    QCOMPARE(t.h.readHomeFile(QStringLiteral("linked.hex")), eeprom::hexText(t.read()).toLatin1());
+    QCOMPARE(t.h.readHomeFile(QStringLiteral("elsewhere.txt")), QByteArray("kept"));
 }
 
 QTEST_MAIN(TestEepromView)

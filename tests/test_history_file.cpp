@@ -1,9 +1,9 @@
 // The history file rules: seeding, adding records at the top (streamed, under the writers'
 // lock, also from two processes at once), atomic writes and their failures.
 #include "history/FileLock.h"
+#include "base/TextFile.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
-#include "history/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The record format: default record, timestamp form, field layout and text-field mending.
 #include "history/HistoryRecord.h"
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QStringDecoder>
 #include <QTest>

@@ -97,6 +97,18 @@ private slots:
         QVERIFY(!writeReportPdf(sample(), missing, &error));
         QVERIFY2(error.contains(missing), qPrintable(error));
         QVERIFY(!QFile::exists(missing));
+
+        // A link in the report's place is replaced; the file it pointed at keeps its text.
+        const QString target = dir.filePath(QStringLiteral("other.txt"));
+        const QString linked = dir.filePath(QStringLiteral("linked.pdf"));
+        QFile other(target);
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("kept") == 4);
+        other.close();
+        QVERIFY(QFile::link(target, linked));
+        QVERIFY2(writeReportPdf(sample(), linked, &error), qPrintable(error));
+        QVERIFY(!QFileInfo(linked).isSymLink());
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("kept"));
     }
 };
 

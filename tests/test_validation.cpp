@@ -1,10 +1,11 @@
 // The settings checks: every bound on both sides, which message wins, the fault-current swap,
 // tube types with the restricted editor, and inputs too large for 32-bit arithmetic.
 #include "settings/TubeRanges.h"
-#include "settings/Validation.h"
 #include "settings/IntValue.h"
+#include "settings/Validation.h"
 
 #include <QtTest>
+
 #include <climits>
 #include <functional>
 

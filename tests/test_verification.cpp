@@ -1,9 +1,9 @@
 // The checks behind every write, without a window: the strict Intel HEX reader for backups,
 // comparing a read-back with what was sent, the backup store and the verification log.
 #include "eeprom/FieldMap.h"
+#include "base/TextFile.h"
 #include "eeprom/HexReader.h"
 #include "eeprom/HexWriter.h"
-#include "history/TextFile.h"
 #include "session/Backups.h"
 #include "session/RestorePreview.h"
 #include "session/Verification.h"

@@ -10,24 +10,24 @@
 #include "RecordCheck.h"
 #include "ReportCommand.h"
 #include "WriteSources.h"
-
 #include "base/Diagnostics.h"
 #include "base/ProcessSafety.h"
 #include "base/TerminationSignals.h"
+#include "base/TextFile.h"
 #include "base/WriteProbe.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
 #include "history/ResetNotes.h"
-#include "history/TextFile.h"
 #include "report/ServiceReport.h"
+#include "session/Backups.h"
 #include "settings/NamedValues.h"
 #include "settings/Restrictions.h"
 #include "settings/Validation.h"
-#include "session/Backups.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
 #include <cstdio>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ReportDocument.h"
 
 #include "ReportChart.h"
+#include "base/TextFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -179,15 +179,15 @@ bool writeReportPdf(const ServiceReport &report, const QString &path, QString *e
         const std::unique_ptr<QTextDocument> document = reportDocument(report);
         printReport(*document, writer);
     }
-    QSaveFile file(path);
     if (buffer.data().isEmpty()) {
         if (error)
             *error = QStringLiteral("The report could not be laid out.");
         return false;
     }
-    if (file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.data().size() && file.commit())
+    QString reason;
+    if (writeFileAtomically(path, buffer.data(), &reason))
         return true;
     if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
     return false;
 }

@@ -3,9 +3,9 @@
 // lines read in pieces), restore's record lookup, the cutting of long lines and the list entry of
 // short lines. All paths must agree.
 #include "history/HistoryFile.h"
+#include "base/TextFile.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
-#include "history/TextFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,9 @@
 #include "support/AppHarness.h"
 
-#include "ui/FormPage.h"
-
-#include "support/SimulatedModule.h"
-
-#include "controller/ProgrammerStart.h"
-
 #include "base/SystemLog.h"
+#include "controller/ProgrammerStart.h"
+#include "support/SimulatedModule.h"
+#include "ui/FormPage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +12,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+
 #include <cstdio>
 
 int RecordingAlerts::runAlert(const AlertRequest &request)

@@ -1,8 +1,7 @@
 #include "support/SessionHarness.h"
 
-#include "support/SimulatedModule.h"
-
 #include "base/Diagnostics.h"
+#include "support/SimulatedModule.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,8 +3,8 @@
 #include "reports.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include <unistd.h>

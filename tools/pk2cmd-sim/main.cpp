@@ -2,6 +2,11 @@
 // with a module on its PIC16F883 would. The module's EEPROM lives in a state file; see
 // README.md for the environment variables and faults.
 
+#include "faults.h"
+#include "hex_file.h"
+#include "module_state.h"
+#include "reports.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -16,11 +21,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include "faults.h"
-#include "hex_file.h"
-#include "module_state.h"
-#include "reports.h"
 
 using namespace sim;
 

@@ -1,7 +1,7 @@
 #include "base/IniFile.h"
 
 #include "base/SystemLog.h"
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "base/WriteProbe.h"
 
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #include "history/FileLock.h"
 
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

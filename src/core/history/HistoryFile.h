@@ -2,7 +2,7 @@
 // The history file's rules: seeding at start-up, adding a record at the top, and the one line
 // rule by which the list and restore read it. Only seeding's first bytes and the listed lines
 // are read for the list, the name lookup and restore, so their cost does not grow with the file.
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The history list, the amplifier-name lookup and the record lookup for restore.
 #include "base/FileStamp.h"
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QList>
 #include <QString>

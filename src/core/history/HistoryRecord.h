@@ -1,5 +1,7 @@
 #pragma once
 // The history record: one line of 24 fields separated by "|", newest record first in the file.
+#include "settings/RecordColumns.h"
+
 #include <QDateTime>
 #include <QString>
 #include <array>
@@ -9,28 +11,8 @@ inline constexpr char kDefaultRecord[] =
     "2011-01-01 00:00:00 +0000|100|100|Default|Default Values|30|30|30|30|30|30|30|30|10|100|1|50|0|0|0|0|0|0|0\n";
 
 inline constexpr QChar kFieldSeparator = u'|';
-inline constexpr int kRecordFieldCount = 24;
 inline constexpr int kShownTimeLength = 19;  // date and time of field 0, without the zone offset
 inline constexpr int kReadFieldCount = 17;   // fields 0-16, the ones the list and restore read
-
-// Field indexes shared by the writer and every reader.
-enum RecordField : int {
-    FieldTime = 0,
-    FieldSerial = 1,
-    FieldVersion = 2,
-    FieldAmpName = 3,
-    FieldNotes = 4,
-    FieldBiasAudio1 = 5,  // 5-8: bias current with audio, tubes 1-4 (mA)
-    FieldBiasIdle1 = 9,   // 9-12: idle bias current, tubes 1-4 (mA)
-    FieldFaultCurrentMin = 13,
-    FieldFaultCurrentMax = 14,
-    FieldFaultTime = 15,
-    FieldAudioThreshold = 16,
-    FieldTotalHours = 17,
-    FieldAudioHours = 18,
-    FieldIdleHours = 19,
-    FieldFaultCount1 = 20, // 20-23: fault counters T1-T4
-};
 
 // What the window shows when a record is written: the integer values of the numeric controls
 // and the texts of the amplifier name and the notes.

@@ -3,12 +3,13 @@
 // list and restore count (a line ends with "\n" and is not empty; the walk ends at the first
 // line that is not), numbered as restore numbers them, so a line number found here restores
 // the same record. Used by the device list, the filter, the chart and the export.
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QList>
 #include <QString>
-#include <QStringView>
 #include <QStringList>
+#include <QStringView>
+
 #include <functional>
 #include <optional>
 

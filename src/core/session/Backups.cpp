@@ -1,16 +1,16 @@
 #include "session/Backups.h"
 
+#include "base/TextFile.h"
 #include "eeprom/FieldMap.h"
 #include "eeprom/HexReader.h"
 #include "eeprom/HexWriter.h"
-#include "history/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
+
 #include <algorithm>
 
 namespace {
@@ -79,10 +79,9 @@ BackupSaved BackupStore::store(const EepromImage &image, const QString &kind, co
     QString path = dir + u'/' + fileName(time, kind);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir + u'/' + fileName(time, kind).replace(QStringLiteral(".hex"), QStringLiteral("-%1.hex").arg(n));
-    QSaveFile file(path);
-    const QByteArray text = eeprom::hexText(image).toLatin1();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        saved.error = QStringLiteral("the backup %1 cannot be written: %2").arg(path, file.errorString());
+    QString error;
+    if (!writeFileAtomically(path, eeprom::hexText(image).toLatin1(), &error)) {
+        saved.error = QStringLiteral("the backup %1 cannot be written: %2").arg(path, error);
         return saved;
     }
     saved.result = BackupSaved::Stored;

@@ -2,11 +2,11 @@
 
 #include "base/Diagnostics.h"
 #include "base/SystemLog.h"
+#include "base/TextFile.h"
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryRecord.h"
-#include "history/TextFile.h"
 
 #include <QDateTime>
 #include <QDir>

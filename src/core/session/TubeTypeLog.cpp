@@ -1,6 +1,6 @@
 #include "session/TubeTypeLog.h"
 
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 #include "settings/TubeRanges.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "session/Verification.h"
 
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>

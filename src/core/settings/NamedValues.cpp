@@ -1,6 +1,6 @@
 #include "settings/NamedValues.h"
 
-#include "history/HistoryRecord.h"
+#include "settings/RecordColumns.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsProfile.h"
 
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 #include "settings/NamedValues.h"
 #include "settings/TubeRanges.h"
 

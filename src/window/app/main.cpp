@@ -3,18 +3,19 @@
 #include "app/RunningInstance.h"
 #include "base/ProcessSafety.h"
 #include "base/TerminationSignals.h"
-#include "programmer/Simulator.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/WriteGuard.h"
+#include "programmer/Simulator.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+
 #include <chrono>
-#include <future>
 #include <cstdio>
+#include <future>
 
 namespace {
 // Said on the terminal and in an alert, for a start that cannot go on.

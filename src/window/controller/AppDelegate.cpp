@@ -1,6 +1,8 @@
 // The shell's construction, the pages it builds, its menus, start-up and diagnostics.
 #include "controller/HalvorixAppDelegate.h"
 
+#include "base/SystemLog.h"
+#include "base/WriteProbe.h"
 #include "controller/ActionStates.h"
 #include "controller/DataStore.h"
 #include "controller/DevicePage.h"
@@ -16,11 +18,9 @@
 #include "controller/WindowMemory.h"
 #include "controller/WriteGuard.h"
 #include "controller/WriteSteps.h"
-#include "memory/EepromView.h"
-#include "base/SystemLog.h"
-#include "base/WriteProbe.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryJobs.h"
+#include "memory/EepromView.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 #include "ui/PageLayout.h"

@@ -2,14 +2,15 @@
 // model, store and context, the save action and every decision of the quit path.
 #include "controller/HalvorixAppDelegate.h"
 
-#include "controller/DataStore.h"
 #include "base/SystemLog.h"
+#include "controller/DataStore.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
 #include <QDir>
-#include <QStatusBar>
 #include <QStandardPaths>
+#include <QStatusBar>
+
 #include <filesystem>
 #include <system_error>
 

@@ -1,7 +1,7 @@
 #include "controller/BackupsWindow.h"
 
-#include "session/ModuleSession.h"
 #include "eeprom/FieldMap.h"
+#include "session/ModuleSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "controller/DataStore.h"
 
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>

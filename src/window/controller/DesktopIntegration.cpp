@@ -3,17 +3,16 @@
 #include "controller/HalvorixAppDelegate.h"
 
 #include "controller/UnsentEdits.h"
-
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QShortcut>
 #include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUndoStack>
 #include <QVBoxLayout>

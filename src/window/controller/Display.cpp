@@ -3,9 +3,9 @@
 #include "controller/DevicePage.h"
 
 #include "controller/HalvorixAppDelegate.h"
-#include "session/SettingsDraft.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
+#include "session/SettingsDraft.h"
 #include "ui/FormPage.h"
 #include "ui/ValueLabels.h"
 

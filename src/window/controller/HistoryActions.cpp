@@ -2,14 +2,13 @@
 // the page, going back, and the device-ID filter (its walk of the file: HistoryBrowsing.cpp).
 #include "controller/HistoryPage.h"
 
+#include "base/SystemLog.h"
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/RunFeedback.h"
-
-#include "base/SystemLog.h"
 #include "history/HistoryJobs.h"
-#include "history/HistoryPanel.h"
 #include "history/HistoryListing.h"
+#include "history/HistoryPanel.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"

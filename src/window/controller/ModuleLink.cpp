@@ -2,15 +2,14 @@
 // what the session made of each run's end.
 #include "controller/ModuleLink.h"
 
+#include "base/IniFile.h"
 #include "controller/DevicePage.h"
-#include "controller/Safeguards.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
 #include "controller/RunFeedback.h"
+#include "controller/Safeguards.h"
 #include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
-
-#include "base/IniFile.h"
 #include "report/ShopSettings.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"

@@ -1,10 +1,9 @@
 #include "controller/RunFeedback.h"
 
+#include "base/IniFile.h"
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/ProgrammerStart.h"
-
-#include "base/IniFile.h"
 #include "programmer/Hints.h"
 #include "programmer/ProgrammerSetting.h"
 #include "ui/BusyIndicator.h"

@@ -1,13 +1,12 @@
 #include "controller/WriteSteps.h"
 
+#include "base/SystemLog.h"
+#include "base/WriteProbe.h"
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
 #include "controller/RunFeedback.h"
 #include "eeprom/HexWriter.h"
-
-#include "base/SystemLog.h"
-#include "base/WriteProbe.h"
 #include "history/HistoryFile.h"
 #include "settings/Validation.h"
 #include "ui/Alerts.h"
@@ -16,6 +15,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
+
 #include <exception>
 
 namespace {

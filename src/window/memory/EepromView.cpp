@@ -1,8 +1,9 @@
 #include "memory/EepromView.h"
 
+#include "base/TextFile.h"
 #include "eeprom/CellMap.h"
-#include "memory/CellsModel.h"
 #include "eeprom/HexWriter.h"
+#include "memory/CellsModel.h"
 #include "session/Backups.h"
 #include "session/ModuleSession.h"
 #include "session/SettingsDraft.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -240,11 +240,10 @@ bool EepromView::exportHex(const QString &path, QString *error) const
             *error = tr("There are no cells to export.");
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray text = eeprom::hexText(*model_->shown()).toLatin1();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    QString reason;
+    if (!writeFileAtomically(path, eeprom::hexText(*model_->shown()).toLatin1(), &reason)) {
         if (error)
-            *error = tr("Could not write %1: %2").arg(path, file.errorString());
+            *error = tr("Could not write %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-#include "history/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
