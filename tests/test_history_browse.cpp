@@ -3,6 +3,7 @@
 #include "history/HistoryBrowse.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFile.h"
+#include "history/HistoryIndex.h"
 #include "history/HistoryListing.h"
 #include "history/RecordFields.h"
 
@@ -98,6 +99,24 @@ struct Files {
         return file.open(QIODevice::ReadOnly) ? parseCsv(QString::fromUtf8(file.readAll())) : QList<QStringList>();
     }
 };
+
+// What the history page shows of a browse: compared field by field, as QCOMPARE prints them.
+void compareBrowse(const HistoryBrowse &got, const HistoryBrowse &walked)
+{
+    QCOMPARE(got.devices, walked.devices);
+    QCOMPARE(got.devicesFull, walked.devicesFull);
+    QCOMPARE(got.rows.entries, walked.rows.entries);
+    QCOMPARE(got.rows.lines, walked.rows.lines);
+    QCOMPARE(got.summary.status, walked.summary.status);
+    QCOMPARE(got.summary.lines, walked.summary.lines);
+    QCOMPARE(got.story.skipped, walked.story.skipped);
+    QCOMPARE(got.story.truncated, walked.story.truncated);
+    QCOMPARE(got.story.points.size(), walked.story.points.size());
+    for (qsizetype i = 0; i < got.story.points.size(); ++i) {
+        QCOMPARE(got.story.points[i].line, walked.story.points[i].line);
+        QCOMPARE(got.story.points[i].values, walked.story.points[i].values);
+    }
+}
 
 QStringList headerRow()
 {
@@ -227,6 +246,41 @@ private slots:
         QCOMPARE(done.written, 1);
         QCOMPARE(done.skipped, 1);
         QCOMPARE(files.csvRows().value(1).value(FieldAmpName), QStringLiteral("After"));
+    }
+
+    // The kept index answers as a walk of the whole file does, the first time (when it is made),
+    // from the index, and after the file changed under it; a row's fields too.
+    void indexAnswersAsTheWalk_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("serial");
+        const QByteArray longLine = rec("2024-05-06 07:08:09", 555, "Long").replace("|note|", "|" + QByteArray(300 << 10, 'n') + "|");
+        for (const char *serial : {"", "555", "777", "888", "999", "4242", "0555", "Studio amp"})
+            QTest::addRow("fixture, device \"%s\"", serial) << fixture() << QString::fromLatin1(serial);
+        QTest::newRow("a story longer than it keeps") << many(kMaxStoryRecords + 3, 7) + many(2, 8) << "7";
+        QTest::newRow("a line past the kept length") << longLine + fixture().mid(3) << "555";
+        QTest::newRow("not UTF-8 part way") << many(5, 7) + "2024-05-06 07:08:09 +0000|7|3|\xC3\x28|n\n" + many(5, 7) << "7";
+    }
+    void indexAnswersAsTheWalk()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, serial);
+        Files files(text);
+        HistoryIndexCache cache;
+        const QString connected = QStringLiteral("888");
+        for (int pass = 0; pass < 2; ++pass) {
+            compareBrowse(cache.browse(files.history, serial, connected),
+                          browseHistoryFile(files.history, serial, connected));
+            for (int line = 0; line < 12; ++line)
+                QCOMPARE(cache.lineFields(files.history, line), historyLineFields(files.history, line));
+        }
+        // Another bench adds a record: every line moves down one, and a new device comes first.
+        QFile file(files.history);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(rec("2024-06-01 10:00:00", 777, "Renamed") + text);
+        file.close();
+        compareBrowse(cache.browse(files.history, serial, connected), browseHistoryFile(files.history, serial, connected));
+        QCOMPARE(cache.lineFields(files.history, 1), historyLineFields(files.history, 1));
     }
 
     void csvQuoting_data()

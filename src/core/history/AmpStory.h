@@ -64,6 +64,8 @@ class StoryCollector
 {
 public:
     void add(int line, const QList<QStringView> &fields);
+    // True once a record came past the newest kMaxStoryRecords: no further one changes the story.
+    bool done() const { return m_story.truncated; }
     AmpStory take();
 
 private:

@@ -14,22 +14,28 @@ void DeviceList::add(const QList<QStringView> &fields)
 {
     if (fields.size() <= FieldSerial || !isDeviceSerial(fields[FieldSerial]))
         return;
-    const QString serial = fields[FieldSerial].toString();
+    add(fields[FieldSerial].toString(),
+        fields.size() > FieldAmpName ? std::optional(fields[FieldAmpName].toString()) : std::nullopt);
+}
+
+bool DeviceList::add(const QString &serial, const std::optional<QString> &name)
+{
     auto at = m_index.constFind(serial);
     if (at == m_index.cend()) {
         if (m_devices.size() >= kMaxListedDevices) {
             m_full = true;
-            return;
+            return false;
         }
         at = m_index.insert(serial, m_devices.size());
         m_devices.append(Known{DeviceEntry{serial, {}}, false});
     }
     Known &known = m_devices[*at];
     // The name lookup takes field 3 of the newest record that has one, even an empty one.
-    if (!known.named && fields.size() > FieldAmpName) {
-        known.entry.ampName = fields[FieldAmpName].left(kMaxDeviceNameLength).toString();
+    if (!known.named && name) {
+        known.entry.ampName = name->left(kMaxDeviceNameLength);
         known.named = true;
     }
+    return true;
 }
 
 QList<DeviceEntry> DeviceList::devices(const QString &first) const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 inline constexpr int kMaxListedDevices = 2000;        // further serial numbers are not listed
 inline constexpr qsizetype kMaxDeviceNameLength = 80; // a longer name is kept cut
@@ -23,6 +24,9 @@ class DeviceList
 public:
     // Takes one record's fields, newer records first.
     void add(const QList<QStringView> &fields);
+    // Takes one record's serial number (a device serial) and its name field when it has one;
+    // false when the device is not listed (the list is full).
+    bool add(const QString &serial, const std::optional<QString> &name);
     // The devices in the order first met, `first` moved to the front when it is among them.
     QList<DeviceEntry> devices(const QString &first = {}) const;
     bool full() const { return m_full; } // more serial numbers than kMaxListedDevices were met

@@ -4,37 +4,166 @@
 #include "history/HistoryRecord.h"
 #include "history/RecordFields.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// What the export hands its sink at a time: rows are gathered into pieces this large.
+constexpr qsizetype kCsvPieceBytes = 64 * 1024;
+
+// What each byte is to the CSV: a field separator in a record, a byte that makes its field
+// quoted, a byte that makes a field it opens read as a formula (the tab and "\r" are both).
+enum ByteKind : unsigned char { Plain = 0, Bar = 1, Quoting = 2, Formula = 4 };
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    kinds['|'] = Bar;
+    for (const unsigned char c : {',', '"', '\n'})
+        kinds[c] = Quoting;
+    kinds['\r'] = Quoting | Formula;
+    for (const unsigned char c : {'=', '+', '-', '@', '\t'})
+        kinds[c] = Formula;
+    return kinds;
+}();
+
+unsigned char kindOf(char c)
+{
+    return kByteKinds[static_cast<unsigned char>(c)];
+}
+
+// Writes one field's UTF-8 bytes as RFC 4180 writes it at `to`, which has room for
+// 3 + 2 * field.size() bytes; returns the end.
+char *putField(char *to, QByteArrayView field)
+{
+    bool quoted = false;
+    for (const char c : field)
+        quoted |= (kindOf(c) & Quoting) != 0;
+    const bool formula = !field.isEmpty() && (kindOf(field.front()) & Formula) != 0;
+    if (quoted)
+        *to++ = '"';
+    if (formula)
+        *to++ = '\'';
+    if (!quoted)
+        return std::copy(field.begin(), field.end(), to);
+    for (const char c : field) {
+        if (c == '"')
+            *to++ = '"';
+        *to++ = c;
+    }
+    *to++ = '"';
+    return to;
+}
+
+// Appends the fields as one row, joined by "," and ending with "\r\n". `next(at)` gives the
+// field from `at` on and where the one after it starts (-1: it was the last).
+template <typename Fields>
+void appendRow(QByteArray &out, qsizetype bytes, Fields &&nextField)
+{
+    const qsizetype start = out.size();
+    out.resize(start + 5 * bytes + 5); // every byte doubled, a field's quotes and apostrophe
+    char *to = out.data() + start;
+    for (bool first = true;; first = false) {
+        const auto field = nextField();
+        if (!field)
+            break;
+        if (!first)
+            *to++ = ',';
+        to = putField(to, *field);
+    }
+    *to++ = '\r';
+    *to++ = '\n';
+    out.resize(to - out.constData());
+}
+
+// A record's line as a row: its fields are the bytes between the "|"s. Most records hold no
+// byte that quotes a field: their row is the line with "," for "|" (and an apostrophe before a
+// field that opens like a formula), written in one pass.
+void appendRecordRow(QByteArray &out, QByteArrayView line, bool anyQuoting)
+{
+    if (anyQuoting) {
+        qsizetype at = 0;
+        appendRow(out, line.size(), [&]() -> std::optional<QByteArrayView> {
+            if (at > line.size())
+                return std::nullopt;
+            const auto *bar = static_cast<const char *>(std::memchr(line.data() + at, '|', size_t(line.size() - at)));
+            const qsizetype end = bar ? bar - line.data() : line.size();
+            const QByteArrayView field = line.sliced(at, end - at);
+            at = end + 1;
+            return field;
+        });
+        return;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + 2 * line.size() + 3); // an apostrophe for each field at most
+    char *to = out.data() + start;
+    bool fieldStart = true;
+    for (const char c : line) {
+        const unsigned char kind = kindOf(c);
+        if (fieldStart && (kind & Formula))
+            *to++ = '\'';
+        fieldStart = kind == Bar;
+        *to++ = fieldStart ? ',' : c;
+    }
+    *to++ = '\r';
+    *to++ = '\n';
+    out.resize(to - out.constData());
+}
+
+// How many "|" a line holds and whether any byte of it makes its field quoted.
+struct LineShape {
+    qsizetype bars = 0;
+    bool anyQuoting = false;
+};
+
+LineShape shapeOf(QByteArrayView line)
+{
+    LineShape shape;
+    unsigned char all = 0;
+    for (const char c : line) {
+        const unsigned char kind = kindOf(c);
+        shape.bars += kind == Bar;
+        all |= kind;
+    }
+    shape.anyQuoting = (all & Quoting) != 0;
+    return shape;
+}
+
+// Field 1 of a record's line, the serial number, as bytes.
+QByteArrayView serialOf(QByteArrayView line)
+{
+    const qsizetype first = line.indexOf('|');
+    if (first < 0)
+        return {};
+    const qsizetype second = line.indexOf('|', first + 1);
+    return line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1);
+}
+
+} // namespace
+
 QString csvField(QStringView field)
 {
-    static constexpr QStringView kFormulaStarts = u"=+-@\t\r";
-    if (!field.isEmpty() && kFormulaStarts.contains(field.front()))
-        return csvField(QString(u'\'' + field.toString()));
-    const bool quoted = field.contains(u',') || field.contains(u'"') || field.contains(u'\n')
-                        || field.contains(u'\r');
-    if (!quoted)
-        return field.toString();
-    QString out;
-    out.reserve(field.size() + 8);
-    out += u'"';
-    for (const QChar c : field) {
-        if (c == u'"')
-            out += u'"';
-        out += c;
-    }
-    out += u'"';
-    return out;
+    const QByteArray utf8 = field.toUtf8();
+    QByteArray out(3 + 2 * utf8.size(), Qt::Uninitialized);
+    out.resize(putField(out.data(), utf8) - out.constData());
+    return QString::fromUtf8(out);
 }
 
 QByteArray csvRow(const QList<QStringView> &fields)
 {
-    QString row;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            row += u',';
-        row += csvField(fields[i]);
-    }
-    row += QStringLiteral("\r\n");
-    return row.toUtf8();
+    QList<QByteArray> utf8;
+    qsizetype bytes = 0;
+    for (const QStringView field : fields)
+        bytes += (utf8.emplace_back(field.toUtf8())).size() + 1;
+    QByteArray out;
+    qsizetype next = 0;
+    appendRow(out, bytes, [&]() -> std::optional<QByteArrayView> {
+        if (next == utf8.size())
+            return std::nullopt;
+        return QByteArrayView(utf8[next++]);
+    });
+    return out;
 }
 
 CsvExport writeHistoryCsv(ByteSource &history, const CsvSink &sink, const QString &serial, const StopCheck &stop)
@@ -43,25 +172,31 @@ CsvExport writeHistoryCsv(ByteSource &history, const CsvSink &sink, const QStrin
     QList<QString> labels;
     for (const RecordFieldInfo &field : kRecordFields)
         labels.append(recordFieldLabel(field.index));
-    if (!sink(csvRow(QList<QStringView>(labels.begin(), labels.end())))) {
-        out.error = QStringLiteral("The CSV could not be written.");
-        return out;
-    }
+    QByteArray piece = csvRow(QList<QStringView>(labels.begin(), labels.end()));
+    piece.reserve(2 * kCsvPieceBytes);
+    const QByteArray serialBytes = serial.toUtf8();
     bool writing = true;
-    out.summary = scanHistory(
+    out.summary = scanHistoryLines(
         history,
-        [&](const ScannedLine &line) {
-            if (!serial.isEmpty() && !isRecordOf(line.fields, serial))
+        [&](const RawScannedLine &line) {
+            if (!serial.isEmpty() && serialOf(line.bytes) != serialBytes)
                 return true;
-            if (line.cut || line.fields.size() != kRecordFieldCount) {
+            const LineShape shape = shapeOf(line.bytes);
+            if (line.cut || shape.bars != kRecordFieldCount - 1) {
                 ++out.skipped;
                 return true;
             }
-            writing = sink(csvRow(line.fields));
+            appendRecordRow(piece, line.bytes, shape.anyQuoting);
             ++out.written;
+            if (piece.size() >= kCsvPieceBytes) {
+                writing = sink(piece);
+                piece.resize(0); // keeps its room for the next piece
+            }
             return writing;
         },
         stop);
+    if (writing && !piece.isEmpty()) // what was read before a fault or a stop, as it went
+        writing = sink(piece);
     if (!writing)
         out.error = QStringLiteral("The CSV could not be written.");
     else if (out.summary.cancelled)

@@ -164,6 +164,9 @@ std::optional<HistoryLineReader::Line> HistoryLineReader::next()
     bool cut = false;
     bool any = false;
     bool terminated = false;
+    const qint64 offset = m_bufferOffset + m_pos;
+    QByteArrayView inPlace; // the line as it lies in the buffer, when it lies there whole
+    bool isInPlace = false;
     while (!terminated) {
         if (m_pos == m_end) {
             if (m_atEnd)
@@ -174,6 +177,7 @@ std::optional<HistoryLineReader::Line> HistoryLineReader::next()
                 m_error = m_source.error();
                 return std::nullopt;
             }
+            m_bufferOffset += m_end;
             m_pos = 0;
             m_end = n;
             m_atEnd = n == 0;
@@ -192,7 +196,11 @@ std::optional<HistoryLineReader::Line> HistoryLineReader::next()
         }
         const qsizetype room = m_maxLineBytes - m_line.size();
         cut = cut || length > room;
-        m_line.append(from, std::min(length, room));
+        isInPlace = !any && terminated && !cut;
+        if (isInPlace)
+            inPlace = QByteArrayView(from, length); // not copied: the buffer keeps it until the next call
+        else
+            m_line.append(from, std::min(length, room));
         m_pos += consumed;
         any = true;
     }
@@ -211,7 +219,7 @@ std::optional<HistoryLineReader::Line> HistoryLineReader::next()
         const qsizetype bar = m_line.lastIndexOf('|');
         m_line.truncate(bar > 0 ? bar : wholeSequencesLength(m_line));
     }
-    return Line{m_line, terminated, cut};
+    return Line{isInPlace ? inPlace : QByteArrayView(m_line), terminated, cut, offset};
 }
 
 Utf8Bytes readHistoryHead(ByteSource &source, int maxLines, qsizetype maxLineBytes)

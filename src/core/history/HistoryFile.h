@@ -83,6 +83,7 @@ public:
         QByteArrayView bytes; // without the "\n"; valid until the next call
         bool terminated = false; // false: the text ended without a "\n"
         bool cut = false;        // longer than maxLineBytes
+        qint64 offset = 0;       // where the line starts in the source, in bytes
     };
 
     explicit HistoryLineReader(ByteSource &source, qsizetype maxLineBytes = kMaxKeptLineBytes,
@@ -100,6 +101,7 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
     bool m_atEnd = false;
+    qint64 m_bufferOffset = 0; // where the buffer's first byte is in the source
     QByteArray m_line;
     Utf8Check m_check;
     ReadStatus m_status = ReadStatus::Ok;

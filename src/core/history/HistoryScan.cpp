@@ -3,13 +3,16 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
 
-#include <QStringDecoder>
+QList<QStringView> decodeFields(QByteArrayView bytes, QString &text)
+{
+    text = QString::fromUtf8(bytes);
+    return QStringView(text).split(kFieldSeparator);
+}
 
-ScanSummary scanHistory(ByteSource &source, const LineVisitor &visit, const StopCheck &stop)
+ScanSummary scanHistoryLines(ByteSource &source, const RawLineVisitor &visit, const StopCheck &stop)
 {
     ScanSummary summary;
     HistoryLineReader lines(source);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (int number = 0;; ++number) {
         if (stop && stop()) {
             summary.cancelled = true;
@@ -26,14 +29,24 @@ ScanSummary scanHistory(ByteSource &source, const LineVisitor &visit, const Stop
             break; // restore counts no line from here on
         if (bytes.endsWith('\r'))
             bytes.chop(1);
-        const QString text = decoder.decode(bytes);
         summary.lines = number + 1;
-        if (!visit(ScannedLine{number, QStringView(text).split(kFieldSeparator), line->cut}))
+        if (!visit(RawScannedLine{number, bytes, line->cut, line->offset}))
             break;
     }
     summary.status = lines.status();
     summary.error = lines.error();
     return summary;
+}
+
+ScanSummary scanHistory(ByteSource &source, const LineVisitor &visit, const StopCheck &stop)
+{
+    QString text;
+    return scanHistoryLines(
+        source,
+        [&](const RawScannedLine &line) {
+            return visit(ScannedLine{line.number, decodeFields(line.bytes, text), line.cut});
+        },
+        stop);
 }
 
 ScanSummary scanHistoryFile(const QString &path, const LineVisitor &visit, const StopCheck &stop)

@@ -19,6 +19,18 @@ struct ScannedLine {
     bool cut = false;            // longer than the readers keep: only its first fields are here
 };
 
+// A counted line as bytes, before it is decoded: valid UTF-8, a byte-order mark opening the file
+// and a line end's "\r" already taken off.
+struct RawScannedLine {
+    int number = 0;
+    QByteArrayView bytes; // valid until the walk moves on
+    bool cut = false;
+    qint64 offset = 0;    // where the line starts in the file, in bytes
+};
+
+// The fields of a line's bytes, decoded and split at every "|"; the views point into `text`.
+QList<QStringView> decodeFields(QByteArrayView bytes, QString &text);
+
 struct ScanSummary {
     ReadStatus status = ReadStatus::Ok; // NotUtf8 / Unreadable: the walk stopped at a fault
     QString error;
@@ -29,10 +41,13 @@ struct ScanSummary {
 
 // Returns false to end the walk early.
 using LineVisitor = std::function<bool(const ScannedLine &)>;
+using RawLineVisitor = std::function<bool(const RawScannedLine &)>;
 // Asked between lines; true stops the walk (cancelled is set).
 using StopCheck = std::function<bool()>;
 
 ScanSummary scanHistory(ByteSource &source, const LineVisitor &visit, const StopCheck &stop = {});
+// The same walk without decoding: for work on the bytes themselves (the CSV, the index).
+ScanSummary scanHistoryLines(ByteSource &source, const RawLineVisitor &visit, const StopCheck &stop = {});
 ScanSummary scanHistoryFile(const QString &path, const LineVisitor &visit, const StopCheck &stop = {});
 
 // What a scan that ended early says about the rest of the file, for the window's messages:

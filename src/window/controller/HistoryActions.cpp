@@ -6,6 +6,7 @@
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/RunFeedback.h"
+#include "history/HistoryIndex.h"
 #include "history/HistoryJobs.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryPanel.h"
@@ -36,6 +37,7 @@ HistoryPage::HistoryPage(HalvorixAppDelegate &app, MainWindow *window)
       btnBack(*window->ui.tabHistory, "btnBack"), btnRestore(*window->ui.tabHistory, "btnRestore"), app_(app),
       window_(window), page_(*window->ui.tabHistory)
 {
+    index_ = std::make_shared<HistoryIndexCache>();
     page_.setForm([this](QWidget *content) {
         form_ = std::make_unique<Ui::HistoryForm>();
         form_->setupUi(content);
@@ -50,6 +52,12 @@ void HistoryPage::doDeviceID(QObject *) {}
 
 void HistoryPage::loadFromRecord(int)
 {
+    if (showListing() && !filterID.isEmpty())
+        startHistoryScan(); // the narrowed list comes from a walk of the whole file
+}
+
+bool HistoryPage::showListing()
+{
     // logIT shows nothing below level 1, so the listing's diagnostics (which quote the whole
     // file) are only formed when they are shown.
     HistoryLog log;
@@ -57,13 +65,12 @@ void HistoryPage::loadFromRecord(int)
         log = [this](const QString &line) { app_.logIT(line); };
     Listing listing = app_.session().listHistory(app_.session().moduleSerialText(), log);
     if (!listing.changed)
-        return; // too short a text: the previous list and name stay
+        return false; // too short a text: the previous list and name stay
     if (listing.ampName)
         app_.draft().setAmpName(*listing.ampName);
-    if (!filterID.isEmpty())
-        startHistoryScan(); // the narrowed list comes from a walk of the whole file
-    else
+    if (filterID.isEmpty())
         showRows(std::move(listing.entries), {}, QString());
+    return true;
 }
 
 void HistoryPage::doRefresh2(QObject *)
@@ -79,8 +86,11 @@ void HistoryPage::doHistory(QObject *)
     app_.device().enableActions(false);
     app_.session().restartCount();
     app_.feedback().paintNow();
+    // The walk of the whole file (the device list, a narrowed list) runs off the main thread
+    // during the pause; after it, the list of the file's first lines is made as Refresh makes it.
+    startHistoryScan();
     std::this_thread::sleep_for(kHistoryOpenPause);
-    doRefresh2(btnRefresh2.widget());
+    showListing();
     app_.tabMain.selectTabViewItemAtIndex(kHistoryPage);
     app_.device().enableActions(true);
 }

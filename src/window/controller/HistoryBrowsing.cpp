@@ -1,6 +1,7 @@
-// Browsing the history: the device filter's list and the narrowed list come from a walk of the
-// whole file off the main thread; beside the list, the selected record's fields and the chosen
-// device's story; File > Export History writes the records as CSV.
+// Browsing the history: the device filter's list and the narrowed list come off the main thread
+// from the history's index (one walk of the whole file, kept while the file is unchanged); beside
+// the list, the selected record's fields and the chosen device's story; File > Export History
+// writes the records as CSV.
 #include "controller/HistoryPage.h"
 
 #include "controller/DevicePage.h"
@@ -9,6 +10,7 @@
 
 #include "eeprom/FieldMap.h"
 #include "history/Counted.h"
+#include "history/HistoryIndex.h"
 #include "history/HistoryJobs.h"
 #include "history/HistoryPanel.h"
 #include "history/HistoryRecord.h"
@@ -129,8 +131,8 @@ void HistoryPage::startHistoryScan()
     const QString path = app_.session().files().historyFile;
     const QString serial = filterID;
     const QString first = connectedSerial();
-    const auto job = historyJobs_->run(HistoryJobs::Scan, [path, serial, first](const StopCheck &stop) {
-        return browseHistoryFile(path, serial, first, stop);
+    const auto job = historyJobs_->run(HistoryJobs::Scan, [index = index_, path, serial, first](const StopCheck &stop) {
+        return index->browse(path, serial, first, stop);
     });
     HistoryJobs::whenDone(this, job, [this, generation](const HistoryBrowse &browse) {
         if (generation == scanGeneration_) // a newer walk replaced this one
@@ -200,8 +202,8 @@ void HistoryPage::showSelectedRecord()
         return;
     }
     const QString path = app_.session().files().historyFile;
-    const auto job = historyJobs_->run(HistoryJobs::Details, [path, line](const StopCheck &stop) {
-        return historyLineFields(path, line, stop);
+    const auto job = historyJobs_->run(HistoryJobs::Details, [index = index_, path, line](const StopCheck &stop) {
+        return index->lineFields(path, line, stop);
     });
     HistoryJobs::whenDone(
         this, job, [this, generation, line, serial = rowsSerial](const std::optional<QStringList> &fields) {

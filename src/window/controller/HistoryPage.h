@@ -14,6 +14,7 @@
 
 class FormPage;
 class HalvorixAppDelegate;
+class HistoryIndexCache;
 class HistoryJobs;
 class HistoryPanel;
 class MainWindow;
@@ -83,6 +84,9 @@ private:
     void installHistoryViews(MainWindow *window); // the record panel, the export's label, File > Export History
     void bindForm(); // the page's form is built: its actions, the list beside the panel, what it shows
     void showScanNote(const QString &text);
+    // The list of the file's first lines and the name lookup (shown when the list is not
+    // narrowed); false when the text was too short to list.
+    bool showListing();
     void fillDeviceList(int chosen);
     void showRows(QStringList entries, QList<int> lines, const QString &serial);
     void showHistoryBrowse(const HistoryBrowse &browse);
@@ -102,6 +106,8 @@ private:
     bool scanRunning_ = false;
     int scanGeneration_ = 0;
     int detailsGeneration_ = 0;
+    // What the walk of the whole file found, shared with the jobs that read it.
+    std::shared_ptr<HistoryIndexCache> index_;
     // Last, so it ends first: its end waits for the jobs still running.
     std::unique_ptr<HistoryJobs> historyJobs_;
 };
