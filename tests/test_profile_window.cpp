@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QtTest>
 #include <functional>
 
@@ -112,6 +113,35 @@ private slots:
         }
         QCOMPARE(cells(written, 0x1E, 1), 60 * 2);
         QCOMPARE(cells(written, 0x1A, 3), 54321);
+    }
+
+    // An export while the write's read-back is awaited, and an apply after it, are said in the
+    // status bar: the module's status and message keep what the write put there.
+    void profileNoticesLeaveTheModulesMessageAlone()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        typeBenchSettings(h.device());
+        h.device().doSave(h.device().btnSave.widget());
+        QVERIFY(h.waitForRun());
+        QCOMPARE(h.controller->session().state(), RunState::WaitingToReadBack);
+        const QString status = h.feedback().txtStatus.stringValue();
+        const QString message = h.feedback().txtMessage.stringValue();
+        QCOMPARE(message, QStringLiteral("Updating Device"));
+
+        const QString path = h.homeFile(QStringLiteral("bench.json"));
+        QVERIFY(profiles(h).exportTo(path, QStringLiteral("Bench"), QString()));
+        QCOMPARE(h.feedback().txtMessage.stringValue(), message);
+        QCOMPARE(h.feedback().txtStatus.stringValue(), status);
+        QVERIFY2(h.feedback().noticeLabel()->text().startsWith(QStringLiteral("Exported the settings as profile")),
+                 qPrintable(h.feedback().noticeLabel()->text()));
+
+        QVERIFY(h.waitForRun()); // the read-back
+        const QString afterReadBack = h.feedback().txtMessage.stringValue();
+        QVERIFY(profiles(h).applyFrom(path));
+        QCOMPARE(h.feedback().txtMessage.stringValue(), afterReadBack);
+        QVERIFY(h.feedback().noticeLabel()->text().startsWith(QStringLiteral("Applied profile")));
     }
 
     void badProfilesChangeNothing_data()

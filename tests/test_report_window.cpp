@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,7 +85,9 @@ private slots:
                                   "Idle bias current, tube 1 22 mA", "Bias current with audio, tube 1 30 mA",
                                   "Written and verified at", "new tubes", "Tube 1 6L6GC"})
             QVERIFY2(text.contains(QString::fromUtf8(words).remove(u' ')), words);
-        QVERIFY(h.feedback().txtMessage.stringValue().contains(path));
+        // The saved file is said in the status bar; the module's message stays the module's.
+        QVERIFY(h.feedback().noticeLabel()->text().contains(path));
+        QVERIFY(!h.feedback().txtMessage.stringValue().contains(path));
 
         // A file that cannot be written is said in an alert, and nothing is claimed.
         QVERIFY(!reports(h).saveReportPdf(*report, h.homeFile(QStringLiteral("no/such/dir/r.pdf"))));
@@ -129,7 +132,8 @@ private slots:
         h.alerts.filesChosen = {path};
         save->trigger();
         QVERIFY(pdfText(path).contains(QStringLiteral("Serialnumber12345")));
-        QVERIFY(h.feedback().txtMessage.stringValue().contains(path));
+        QVERIFY(h.feedback().noticeLabel()->text().contains(path));
+        QCOMPARE(h.feedback().txtMessage.stringValue(), message);
         QVERIFY(h.alerts.asked.isEmpty());
         preview->close();
     }

@@ -118,7 +118,7 @@ bool ProfileActions::exportTo(const QString &path, const QString &name, const QS
         return false;
     }
     rememberFolder(path);
-    app_.feedback().txtMessage.setStringValue(tr("Exported the settings as profile \u201c%1\u201d to %2.").arg(name, path));
+    app_.feedback().showNotice(tr("Exported the settings as profile \u201c%1\u201d to %2.").arg(name, path));
     return true;
 }
 
@@ -166,8 +166,7 @@ bool ProfileActions::applyFrom(const QString &path)
                            : tr("The settings of profile \u201c%1\u201d are in the page, not sent: Save sends them.")
                                  .arg(name),
                        QStringLiteral("OK"), {}, changes.join(u'\n')});
-    app_.feedback().txtMessage.setStringValue(tr("Applied profile \u201c%1\u201d: %n change(s), not sent.", nullptr,
-                                                 int(changes.size()))
-                                                  .arg(name));
+    app_.feedback().showNotice(
+        tr("Applied profile \u201c%1\u201d: %n change(s), not sent.", nullptr, int(changes.size())).arg(name));
     return true;
 }

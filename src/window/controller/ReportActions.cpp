@@ -127,7 +127,7 @@ bool ReportActions::saveReportPdf(const ServiceReport &report, const QString &pa
     QString error;
     ReportPrinting *printing = loadPrinting(&error);
     if (printing && printing->writePdf(report, path, &error)) {
-        app_.feedback().txtMessage.setStringValue(tr("Saved the service report of %1 to %2.").arg(report.serial).arg(path));
+        app_.feedback().showNotice(tr("Saved the service report of %1 to %2.").arg(report.serial).arg(path));
         return true;
     }
     app_.alerts().show(tr("Halvorix - Service Report"), tr("The service report was not saved. %1").arg(error));

@@ -12,6 +12,7 @@
 #include "ui/ProgrammerLog.h"
 #include "ui_LogViews.h"
 
+#include <QLabel>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -200,6 +201,18 @@ void RunFeedback::showHint(const QString &text)
     // An empty hint takes no room under the status line.
     window_->ui.lblHint->setText(text);
     window_->ui.lblHint->setHidden(text.isEmpty());
+}
+
+void RunFeedback::showNotice(const QString &text)
+{
+    if (!notice_) {
+        notice_ = new QLabel(window_);
+        notice_->setObjectName(QStringLiteral("lblNotice"));
+        notice_->setAccessibleName(tr("Notice"));
+        notice_->setTextFormat(Qt::PlainText); // it names files and profiles
+        window_->statusBar()->addPermanentWidget(notice_);
+    }
+    notice_->setText(text);
 }
 
 void RunFeedback::readRunTimeLimits()

@@ -16,6 +16,7 @@ class BusyIndicator;
 class HalvorixAppDelegate;
 class MainWindow;
 class ProgrammerLog;
+class QLabel;
 class QTimer;
 namespace Ui {
 class LogViewsForm;
@@ -51,6 +52,10 @@ public:
     void logRunEnd(const RunEnd &end);
     void showHint(const RunEnd &end);
     void scrollToVisible(QObject *ignored);
+    // What the program did of its own (a profile exported or applied, a report saved), in the
+    // status bar beside the status and message fields, which it never touches.
+    void showNotice(const QString &text);
+    QLabel *noticeLabel() const { return notice_; } // none before the first notice
     // Draws the window's new state now: the pauses of the save and of the history page block
     // the event loop, and input during them is left queued.
     void paintNow();
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<Ui::LogViewsForm> logViews_;
     std::optional<int> shownLevel_; // the diagnostic level the views were last shown for
     BusyIndicator *busy_ = nullptr;
+    QLabel *notice_ = nullptr;
     ProgrammerLog *log_ = nullptr;
     QTimer *busyTick_ = nullptr;
     QElapsedTimer stepSince_; // the busy step's start
