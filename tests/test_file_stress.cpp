@@ -207,6 +207,7 @@ void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout()
         h.writeHomeFile(kHistory, notUtf8);
     }
     const QByteArray module = h.moduleBytes();
+    c.setDiagnosticLevels({1, 0}); // the answer is told to the system log from level 1
     h.systemLogLines.clear();
     h.alerts.asked.clear();
     // A counter reset and a restore ask first, and are answered "go on" (the default).

@@ -247,6 +247,7 @@ void TestUpdate::historyGoneSinceStartUp()
     }
     const QByteArray module = t.h.moduleBytes();
     t.h.systemLogLines.clear();
+    t.c.setDiagnosticLevels({1, 0});
     t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
     t.c.device().txtNotes.setStringValue(QStringLiteral("after the clean-up"));
     t.save();

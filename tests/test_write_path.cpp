@@ -480,11 +480,12 @@ private slots:
         QCOMPARE(t.h.readHomeFile(kHistory), history);
     }
 
-    // A backups folder that cannot be made is said once, in the window and the system log,
-    // and reads and writes go on.
+    // A backups folder that cannot be made is said once, in the window and (from diagnostic
+    // level 1) the system log, and reads and writes go on.
     void aBackupProblemIsSaidOnceAndStopsNothing()
     {
         AppHarness h;
+        h.controller->setDiagnosticLevels({1, 0});
         h.controller->setRestrictions(Restrictions::none());
         QDir().mkpath(h.homeFile(QStringLiteral(".local/share/Halvorix")));
         h.writeHomeFile(QStringLiteral(".local/share/Halvorix/backups"), "not a folder");
@@ -504,8 +505,8 @@ private slots:
         QVERIFY(h.alerts.asked.isEmpty());
     }
 
-    // A verification log that cannot take a line is said in the status bar and the system log;
-    // the write goes on and is verified.
+    // A verification log that cannot take a line is said in the status bar and (from level 1)
+    // the system log; the write goes on and is verified.
     void aLostLogLineIsSaidAndStopsNothing_data()
     {
         QTest::addColumn<bool>("fifo");
@@ -516,6 +517,7 @@ private slots:
     {
         QFETCH(bool, fifo);
         AppHarness h;
+        h.controller->setDiagnosticLevels({1, 0});
         h.controller->setRestrictions(Restrictions::none());
         const QString log = h.homeFile(QStringLiteral(".local/share/Halvorix/verification.log"));
         QVERIFY(QDir().mkpath(QFileInfo(log).path()));

@@ -1,9 +1,17 @@
 #include "base/Diagnostics.h"
 
+#include "base/SystemLog.h"
+
 // Debug and info are off until the levels are applied.
 Q_LOGGING_CATEGORY(lcSession, "halvorix.session", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcTask, "halvorix.task", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcWindow, "halvorix.window", QtWarningMsg)
+
+void logInfo(const QLoggingCategory &category, const QString &text)
+{
+    if (category.isInfoEnabled())
+        systemLog(text);
+}
 
 void applyDiagnosticLevels(const DiagnosticLevels &levels)
 {

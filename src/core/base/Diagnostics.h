@@ -17,6 +17,10 @@ struct DiagnosticLevels {
     static constexpr DiagnosticLevels ofBuild() { return {HALVORIX_DEBUG_LEVEL, HALVORIX_TASK_DEBUG_LEVEL}; }
 };
 
+// Writes text to the system log when the category's info messages are on (level 1 and up),
+// so at level 0 nothing reaches it.
+void logInfo(const QLoggingCategory &category, const QString &text);
+
 // Switches the categories to the levels: info from level 1, debug from level 3, the process
 // runner's debug when its level is above 2. QT_LOGGING_RULES, when set, still has the last word.
 void applyDiagnosticLevels(const DiagnosticLevels &levels);

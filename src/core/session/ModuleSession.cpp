@@ -1,7 +1,6 @@
 #include "session/ModuleSession.h"
 
 #include "base/Diagnostics.h"
-#include "base/SystemLog.h"
 #include "base/TextFile.h"
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
@@ -345,8 +344,7 @@ WriteOutcome ModuleSession::write(const WriteRequest &request)
         const QString what = request.text.notes.isEmpty() ? QStringLiteral("Settings") : request.text.notes;
         const QString line = QStringLiteral("Save(1): %1 refused, nothing sent: %2\n")
                                  .arg(what, prepared.verdict.messages.join(QStringLiteral(" ")));
-        systemLog(line);
-        emit logMessage(line);
+        emit logMessage(line); // the window's log, as the session's other messages
         return outcome;
     }
     image_ = prepared.image;
@@ -519,7 +517,7 @@ void ModuleSession::storeBackup(const EepromImage &image, const QString &kind)
     }
     if (std::exchange(backupProblemSaid_, true))
         return;
-    systemLog(QStringLiteral("Backup: %1\n").arg(saved.error));
+    logInfo(lcSession(), QStringLiteral("Backup: %1\n").arg(saved.error));
     emit backupProblem(saved.error);
 }
 
@@ -602,7 +600,7 @@ void ModuleSession::appendToLog(const WriteCheck &check)
         error = QStringLiteral("Unknown error");
     if (!error.isEmpty()) {
         const QString text = QStringLiteral("the verification log %1 cannot be written: %2").arg(verificationLogPath(), error);
-        systemLog(QStringLiteral("Verify: %1\n").arg(text));
+        logInfo(lcSession(), QStringLiteral("Verify: %1\n").arg(text));
         emit logProblem(text);
     }
 }

@@ -174,7 +174,7 @@ void HalvorixAppDelegate::awakeFromNib()
     const QString &recordFile = session_.files().historyFile;
     const SeedOutcome seeded = session_.seedHistory();
     if (seeded.action == SeedOutcome::KeptNotUtf8 || seeded.action == SeedOutcome::KeptUnreadable)
-        systemLog(QStringLiteral("Loading(0): history file %1 cannot be read as UTF-8 text; it is left as it is\n")
+        logIT(QStringLiteral("Loading(0): history file %1 cannot be read as UTF-8 text; it is left as it is\n")
                       .arg(recordFile));
 
     seedProbeGenerator();

@@ -1,6 +1,5 @@
 #include "controller/WriteSteps.h"
 
-#include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
@@ -72,7 +71,7 @@ bool WriteSteps::decideRecord()
     // A history removed since start-up is made again as start-up makes it, so the record is
     // kept without a question; one that cannot be made is asked about below.
     if (check.result == InsertOutcome::Missing && seedGoneHistoryFile(historyFile).action == SeedOutcome::Seeded) {
-        systemLog(QStringLiteral("Save(1): the history file %1 was gone; started again with the default record\n")
+        app_.logIT(QStringLiteral("Save(1): the history file %1 was gone; started again with the default record\n")
                       .arg(historyFile));
         check = historyTakesRecord(historyFile);
     }
@@ -84,10 +83,10 @@ bool WriteSteps::decideRecord()
                                           QStringLiteral("Don't Write"), QStringLiteral("Write Without Record"),
                                           QStringLiteral("The module can be written all the same, with no record of it in the history."), 1});
     if (answer == 1) {
-        systemLog(QStringLiteral("Save(1): nothing sent, the history file %1 cannot take a record: %2\n").arg(historyFile, check.error));
+        app_.logIT(QStringLiteral("Save(1): nothing sent, the history file %1 cannot take a record: %2\n").arg(historyFile, check.error));
         return false;
     }
-    systemLog(QStringLiteral("Save(1): written without a record, as chosen; the history file %1 cannot take one: %2\n")
+    app_.logIT(QStringLiteral("Save(1): written without a record, as chosen; the history file %1 cannot take one: %2\n")
                   .arg(historyFile, check.error));
     withRecord_ = false;
     return true;
@@ -129,7 +128,7 @@ void WriteSteps::finishUpdate(const WriteOutcome &outcome)
         // The module is written all the same; the technician must know the write has no record.
         app_.alerts().show(QStringLiteral("Error"), QStringLiteral("Could not add the record to the history file %1: %2")
                                                .arg(historyFile, outcome.record.error));
-        systemLog(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(historyFile, outcome.record.error));
+        app_.logIT(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(historyFile, outcome.record.error));
     }
     if (outcome.result == WriteOutcome::RunInProgress)
         return; // the run in progress was stopped instead; nothing was programmed
