@@ -941,6 +941,67 @@ private slots:
         QCOMPARE(listed.out.count('\n'), 300);
     }
 
+    // The programmer check: a line for each finding, the fix under each problem, 0 when the
+    // bench is ready and 2 when it is not.
+    void doctorSaysWhatToFix_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("programmer");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("simulator") << QStringList{"doctor"} << "" << "" << 0
+                                   << QStringList{"ok      programmer: " HALVORIX_SIM_PATH " answers the version query: version 1.20.00",
+                                                  "usb: ", "access: ", "udev rule: ", "ok      busy: ", "ok      instance: ", "\nReady.\n"};
+        QTest::newRow("simulator, read") << QStringList{"doctor", "--read"} << "" << "" << 0
+                                         << QStringList{"ok      module: answers a read: serial number 12345"};
+        QTest::newRow("no such programmer") << QStringList{"doctor"} << "" << "/nonexistent/pk2cmd" << 2
+                                            << QStringList{"PROBLEM programmer: no file at /nonexistent/pk2cmd\n        fix: install pk2cmd at /nonexistent/pk2cmd",
+                                                           "HALVORIX_PK2CMD", "Not ready"};
+        QTest::newRow("VDD error") << QStringList{"doctor", "--read"} << "vdd-error" << "" << 2
+                                   << QStringList{"PROBLEM module: Could not read the module: VDD Error detected",
+                                                  "fix: Check that the amplifier is switched on"};
+        QTest::newRow("no target") << QStringList{"doctor", "--read"} << "unplugged" << "" << 2
+                                   << QStringList{"PROBLEM module: ", "fix: The programmer answered but the module gave no data"};
+        QTest::newRow("no module read without a programmer") << QStringList{"doctor", "--read"} << "" << "/nonexistent/pk2cmd" << 2
+                                                             << QStringList{"PROBLEM module: not read"};
+    }
+    void doctorSaysWhatToFix()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, fault);
+        QFETCH(QString, programmer);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, says);
+        Bench bench;
+        const Result result = bench.run(arguments, fault, programmer);
+        const QString out = QString::fromUtf8(result.out);
+        QCOMPARE(result.exitCode, exitCode);
+        for (const QString &words : says)
+            QVERIFY2(out.contains(words), qPrintable(out + result.err));
+        // The module is read only when asked.
+        QCOMPARE(bench.calls().contains("/PPIC16F883 -GE0-7F"), arguments.contains("--read") && programmer.isEmpty());
+    }
+
+    void doctorNamesAnotherCopyAndPrintsJson()
+    {
+        Bench bench;
+        InstanceLock lock(bench.file(".halvorix.lock"));
+        QVERIFY(lock.tryLock());
+        const Result result = bench.run({"doctor", "--json", "--read"});
+        QCOMPARE(result.exitCode, 2);
+        const QJsonObject json = QJsonDocument::fromJson(result.out).object();
+        QCOMPARE(json["ready"].toBool(true), false);
+        QJsonObject instance;
+        for (const QJsonValue &finding : json["findings"].toArray())
+            if (finding["check"] == "instance")
+                instance = finding.toObject();
+        QCOMPARE(instance["status"].toString(), "problem");
+        QVERIFY2(instance["fix"].toString().contains(QString("kill %1").arg(QCoreApplication::applicationPid())),
+                 qPrintable(result.out));
+        QVERIFY(!bench.calls().contains("/PPIC16F883 -GE0-7F")); // no read while another copy holds the module
+    }
+
     void wrongCommandLinesTouchNothing_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -963,6 +1024,7 @@ private slots:
         QTest::newRow("report without a file") << QStringList{"report", "--serial", "12345"};
         QTest::newRow("report with a profile") << QStringList{"report", "--serial", "1", "--pdf", "r.pdf", "--profile", "p"};
         QTest::newRow("expected serial not a number") << QStringList{"write", "bias_audio_1=30", "--expect-serial", "x"};
+        QTest::newRow("read for another command") << QStringList{"history", "--read"};
     }
     void wrongCommandLinesTouchNothing()
     {
@@ -984,7 +1046,7 @@ private slots:
         for (const char *word : {"read", "write KEY=VALUE", "reset COUNTER", "history", "report --serial N --pdf FILE", "--pdf", "--json", "--tube-type",
                                  "--notes", "--amp-name", "--serial", "--timeout", "--profile", "--expect-serial", "bias_idle_4", "fault_current_min",
                                  "audio_threshold", "fault_count_4", "64 wrong command line", "--simulate",
-                                 "0 none", "1 EL34", "3 KT88", "9 6CA7", "1=KT88"})
+                                 "0 none", "1 EL34", "3 KT88", "9 6CA7", "1=KT88", "doctor [--read]", "0 ready, 2 not ready"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
         const Result version = bench.run({"--version"});
         QCOMPARE(version.exitCode, 0);

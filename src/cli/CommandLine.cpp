@@ -42,12 +42,14 @@ QString description()
                "  restore FILE             read the module, write a backup or hex file back, read back\n"
                "  history                  print the history records, newest first\n"
                "  report --serial N --pdf FILE\n"
-               "                           write the service report of a module as PDF\n\n"
+               "                           write the service report of a module as PDF\n"
+               "  doctor [--read]          check the programmer, its USB device and its permissions, and say\n"
+               "                           what to fix; with --read also read the module\n\n"
                "Settings (write): %1\n"
                "Counters (reset): %2\n"
                "Tube types (--tube-type TUBE=TYPE, the type by name or number): %3.\n\n"
                "Exit status: 0 success (after a write: the module read back as sent), 1 refused by a check, 2 programmer or module failure, "
-               "3 file error (hex file, history, home folder, lock), 64 wrong command line.")
+               "3 file error (hex file, history, home folder, lock), 64 wrong command line; doctor: 0 ready, 2 not ready.")
         .arg(writableKeys(), counterKeys(), tubeTypeList());
 }
 
@@ -92,12 +94,13 @@ CommandLine::CommandLine()
       noRecord_(QStringLiteral("no-record"),
                 QStringLiteral("write, reset, restore: write the module without adding a history record (needed "
                                "when the history file cannot take one).")),
-      csv_(QStringLiteral("csv"), QStringLiteral("history: print every record as CSV, as the window's export writes it."))
+      csv_(QStringLiteral("csv"), QStringLiteral("history: print every record as CSV, as the window's export writes it.")),
+      read_(QStringLiteral("read"), QStringLiteral("doctor: also read the module, and say what to check when it does not answer."))
 {
     parser_.setApplicationDescription(description());
     parser_.addOptions({simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_,
-                        counters_, otherModule_, noRecord_, csv_});
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history or report"),
+                        counters_, otherModule_, noRecord_, csv_, read_});
+    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history, report or doctor"),
                                   QStringLiteral("command [words...]"));
 }
 
@@ -119,12 +122,13 @@ bool CommandLine::parse(const QStringList &arguments)
 bool CommandLine::takeCommandWords(const QStringList &words)
 {
     if (words.isEmpty())
-        return fail(QStringLiteral("No command given: read, write, reset, restore, history or report."));
+        return fail(QStringLiteral("No command given: read, write, reset, restore, history, report or doctor."));
     const QString &command = words.first();
     const QStringList rest = words.mid(1);
-    if (command == u"read" || command == u"history" || command == u"report") {
+    if (command == u"read" || command == u"history" || command == u"report" || command == u"doctor") {
         request_.command = command == u"read"      ? CommandKind::Read
                            : command == u"history" ? CommandKind::History
+                           : command == u"doctor"  ? CommandKind::Doctor
                                                    : CommandKind::Report;
         if (!rest.isEmpty())
             return fail(QStringLiteral("%1 takes no words, but was given \"%2\".").arg(command, rest.join(u' ')));
@@ -171,7 +175,7 @@ bool CommandLine::takeCommandWords(const QStringList &words)
         request_.restoreFile = rest.first();
         return true;
     }
-    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, restore, history or report.").arg(command));
+    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, restore, history, report or doctor.").arg(command));
 }
 
 bool CommandLine::takeOptions()
@@ -185,24 +189,26 @@ bool CommandLine::takeOptions()
     const bool talksToModule = c == CommandKind::Read || c == CommandKind::Write || c == CommandKind::Reset
                                || c == CommandKind::Restore;
     const bool writesImage = c == CommandKind::Write || c == CommandKind::Restore;
-    if (!onlyFor(timeout_, talksToModule || c == CommandKind::History, "read, write, reset, restore and history")
+    if (!onlyFor(timeout_, talksToModule || c == CommandKind::History || c == CommandKind::Doctor,
+                 "read, write, reset, restore, history and doctor")
         || !onlyFor(tubeType_, writesImage, "write and restore")
         || !onlyFor(notes_, writesImage || c == CommandKind::Report, "write, restore and report")
         || !onlyFor(ampName_, writesImage || c == CommandKind::Reset, "write, reset and restore")
         || !onlyFor(serial_, c == CommandKind::History || c == CommandKind::Report, "history and report")
         || !onlyFor(profile_, c == CommandKind::Write, "write") || !onlyFor(expectSerial_, c == CommandKind::Write, "write")
-        || !onlyFor(json_, c != CommandKind::Report, "read, write, reset, restore and history")
+        || !onlyFor(json_, c != CommandKind::Report, "read, write, reset, restore, history and doctor")
         || !onlyFor(pdf_, c == CommandKind::Report, "report")
         || !onlyFor(counters_, c == CommandKind::Restore, "restore")
         || !onlyFor(otherModule_, c == CommandKind::Restore, "restore")
         || !onlyFor(noRecord_, c == CommandKind::Write || c == CommandKind::Reset || c == CommandKind::Restore,
                     "write, reset and restore")
-        || !onlyFor(csv_, c == CommandKind::History, "history"))
+        || !onlyFor(csv_, c == CommandKind::History, "history") || !onlyFor(read_, c == CommandKind::Doctor, "doctor"))
         return false;
     if (c == CommandKind::Report && (!parser_.isSet(serial_) || !parser_.isSet(pdf_)))
         return fail(QStringLiteral("report needs --serial NUMBER and --pdf FILE."));
     request_.rollBackCounters = parser_.isSet(counters_);
     request_.otherModule = parser_.isSet(otherModule_);
+    request_.readModule = parser_.isSet(read_);
 
     request_.json = parser_.isSet(json_);
     request_.noRecord = parser_.isSet(noRecord_);

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-enum class CommandKind { Read, Write, Reset, History, Report, Restore };
+enum class CommandKind { Read, Write, Reset, History, Report, Restore, Doctor };
 
 struct Request {
     CommandKind command = CommandKind::Read;
@@ -40,6 +40,7 @@ struct Request {
     bool noRecord = false;         // write, reset, restore: no history record, even when the history cannot take one
     bool csv = false;              // history: every record as the window's CSV export
     bool otherModule = false;      // a file of another serial number is written all the same
+    bool readModule = false;       // doctor: also read the module
 };
 
 class CommandLine
@@ -61,7 +62,7 @@ private:
 
     QCommandLineParser parser_;
     QCommandLineOption help_, version_, simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_,
-        expectSerial_, pdf_, counters_, otherModule_, noRecord_, csv_;
+        expectSerial_, pdf_, counters_, otherModule_, noRecord_, csv_, read_;
     Request request_;
     QString error_;
 };

@@ -1,6 +1,7 @@
 // halvorix-cli: the halvorix module from the command line, on the same core as the window.
 #include "CommandDeadline.h"
 #include "CommandLine.h"
+#include "DoctorCommand.h"
 #include "ExitCode.h"
 #include "FileLosses.h"
 #include "HistoryCommand.h"
@@ -222,6 +223,9 @@ int main(int argc, char *argv[])
     // A report only reads the files: it runs while the window holds the lock.
     if (commandLine.request().command == CommandKind::Report)
         return reportCommand(commandLine.request());
+    // The doctor says who holds the lock rather than stopping at it.
+    if (request.command == CommandKind::Doctor)
+        return doctorCommand(request, deadline);
     InstanceLock lock;
     if (!lock.tryLock()) {
         say(lock.problem());
@@ -241,7 +245,8 @@ int main(int argc, char *argv[])
     case CommandKind::Reset: return losses.exitStatus(resetCommand(session, request, deadline));
     case CommandKind::Restore: return losses.exitStatus(restoreCommand(session, request, deadline, Restrictions::ofBuild()));
     case CommandKind::History: return historyCommand(session.files().historyFile, request, deadline);
-    case CommandKind::Report: break; // run above
+    case CommandKind::Report:
+    case CommandKind::Doctor: break; // run above
     }
     return ExitUsage;
 }

@@ -1,0 +1,102 @@
+#include "DoctorCommand.h"
+
+#include "ExitCode.h"
+#include "ModuleRun.h"
+#include "Printing.h"
+#include "ProgrammerChoice.h"
+
+#include "base/ProcessSafety.h"
+#include "programmer/BenchCheck.h"
+#include "programmer/Hints.h"
+#include "programmer/Simulator.h"
+
+#include <QEventLoop>
+#include <cstdio>
+
+using programmer::Finding;
+
+namespace {
+
+programmer::ProgrammerCheck versionAnswer(const QString &path)
+{
+    programmer::VersionQuery query;
+    programmer::ProgrammerCheck answer;
+    QEventLoop loop;
+    QObject::connect(&query, &programmer::VersionQuery::answered, &loop,
+                     [&](const programmer::ProgrammerCheck &check) {
+                         answer = check;
+                         loop.quit();
+                     });
+    query.start(path, toolHowToChoose());
+    loop.exec();
+    return answer;
+}
+
+Finding instanceFinding(InstanceLock &lock)
+{
+    if (lock.tryLock())
+        return {QStringLiteral("instance"), Finding::Status::Ok, QStringLiteral("no other copy of the program runs"), {}};
+    const std::optional<InstanceLock::Holder> holder = lock.holder();
+    return {QStringLiteral("instance"), Finding::Status::Problem, lock.problem(),
+            holder && holder->pid > 0 ? QStringLiteral("close that program, or end it: kill %1").arg(holder->pid)
+                                      : QStringLiteral("close the other copy of the program")};
+}
+
+Finding moduleFinding(ModuleSession &session, const CommandDeadline &deadline)
+{
+    std::optional<RunEnd> last;
+    const auto taken = QObject::connect(&session, &ModuleSession::runEnded, &session,
+                                        [&last](const RunEnd &end) { last = end; });
+    ModuleRun run(session, deadline);
+    const std::optional<Failure> failure = run.read();
+    QObject::disconnect(taken);
+    if (failure) {
+        // What the programmer said, and the hint for its words.
+        programmer::HintFacts facts;
+        if (last) {
+            facts.verdict = last->verdict;
+            facts.timedOut = last->timedOut;
+            facts.noModuleData = last->verdict.kind == programmer::RunVerdict::Dump && last->dump != RunEnd::Accepted;
+        }
+        facts.programmerPath = session.programmer();
+        facts.howToChoose = toolHowToChoose();
+        const QString hint = last ? programmer::hintFor(facts) : QString();
+        return {QStringLiteral("module"), Finding::Status::Problem, failure->message,
+                hint.isEmpty() ? QStringLiteral("check the cable on the module and that the amplifier is on") : hint};
+    }
+    const EepromImage &image = session.image();
+    return {QStringLiteral("module"), Finding::Status::Ok,
+            QStringLiteral("answers a read: serial number %1, firmware version %2")
+                .arg(eeprom::shownValue(image, eeprom::Field::Serial))
+                .arg(eeprom::shownValue(image, eeprom::Field::Version)),
+            {}};
+}
+
+} // namespace
+
+int doctorCommand(const Request &request, const CommandDeadline &deadline)
+{
+    ModuleSession session;
+    if (auto failure = chooseProgrammer(session, request.simulate)) {
+        std::fputs(qPrintable(failure->message + u'\n'), stderr);
+        return ExitProgrammer;
+    }
+    const QString path = session.programmer();
+    const programmer::ProgrammerCheck answer = versionAnswer(path);
+    QList<Finding> findings{programmer::programmerFinding(path, answer, toolHowToChoose())};
+    findings += programmer::usbFindings(programmer::deviceRoot(), programmer::Identity::current(),
+                                        programmer::isSimulator(path));
+    InstanceLock lock;
+    findings.append(instanceFinding(lock));
+    if (request.readModule) {
+        if (!answer.found() || !lock.isLocked())
+            findings.append({QStringLiteral("module"), Finding::Status::Problem,
+                             QStringLiteral("not read: mend the problems above first"), {}});
+        else
+            findings.append(moduleFinding(session, deadline));
+    }
+    const QByteArray out = request.json ? jsonText(programmer::findingsJson(findings))
+                                        : programmer::findingsText(findings).toUtf8();
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    return programmer::benchReady(findings) ? ExitSuccess : ExitProgrammer;
+}
