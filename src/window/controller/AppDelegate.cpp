@@ -61,9 +61,6 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     installDesktopActions();
     new LastTubeTypes(*this, window); // before the tab order, which takes its button in its row
     installKeyboard();
-    // The pages are reached through the window's own buttons (Connect, History, Back), so the
-    // device page is never shown without a module read into it.
-    window_->ui.tabMain->tabBar()->hide();
     programmerStart_ = new ProgrammerStart(*window_, session_, alerts_, [this] { link_->doConnect(link_->sleuthButton.widget()); }, this);
     // The start page's labels are plain text (cheap to lay out); the path is copied from their
     // context menu.

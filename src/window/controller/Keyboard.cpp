@@ -77,10 +77,9 @@ void HalvorixAppDelegate::installKeyboard()
     connect(&device_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
     connect(&history_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
 
-    // The pages are changed by the window's buttons; the hidden tab bar takes no focus, so Tab
+    // The pages are changed by the window's buttons; the page stack takes no focus, so Tab
     // wraps from the last control to the first.
     ui.tabMain->setFocusPolicy(Qt::NoFocus);
-    ui.tabMain->tabBar()->setFocusPolicy(Qt::NoFocus);
     // Enter presses Connect when it has the focus, as in a dialog.
     ui.sleuthButton->setAutoDefault(true);
 

@@ -12,7 +12,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 
 Control::Control(FormPage &page, const char *name) : page_(&page), name_(name)
 {
@@ -169,13 +169,13 @@ void ComboBox::selectItemAtIndex(int index)
         comboBox()->setCurrentIndex(index);
 }
 
-TabView::TabView(QTabWidget *tabs) : Control(tabs), tabs_(tabs) {}
+TabView::TabView(QStackedWidget *pages) : Control(pages), pages_(pages) {}
 void TabView::selectTabViewItemAtIndex(int index)
 {
-    if (tabs_->currentIndex() != index)
-        tabs_->setCurrentIndex(index);
+    if (pages_->currentIndex() != index)
+        pages_->setCurrentIndex(index);
 }
-int TabView::indexOfSelectedTabViewItem() const { return tabs_->currentIndex(); }
+int TabView::indexOfSelectedTabViewItem() const { return pages_->currentIndex(); }
 
 void TableView::attach(QWidget *widget)
 {

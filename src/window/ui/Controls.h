@@ -15,7 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
-class QTabWidget;
+class QStackedWidget;
 
 class Control
 {
@@ -109,12 +109,12 @@ public:
 class TabView : public Control
 {
 public:
-    explicit TabView(QTabWidget *tabs);
+    explicit TabView(QStackedWidget *pages);
     void selectTabViewItemAtIndex(int index);
     int indexOfSelectedTabViewItem() const;
 
 private:
-    QTabWidget *tabs_;
+    QStackedWidget *pages_;
 };
 
 // A list of rows whose texts come from a model over the controller's data.
