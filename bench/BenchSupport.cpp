@@ -27,6 +27,14 @@ double median(std::vector<double> values)
 
 void addFigure(const Figure &figure) { figureList().push_back(figure); }
 
+void addSummary(Figure figure, const QString &name)
+{
+    figure.group = QStringLiteral("0. Each path against its floor");
+    figure.name = name;
+    figure.note.clear();
+    addFigure(figure);
+}
+
 const std::vector<Figure> &figures() { return figureList(); }
 
 int repetitions()

@@ -27,6 +27,8 @@ struct Figure {
 };
 
 void addFigure(const Figure &figure);
+// The same figure again in the table's first group, where each path stands beside its floor.
+void addSummary(Figure figure, const QString &name);
 const std::vector<Figure> &figures();
 
 // Repetitions of every paired measurement (HALVORIX_BENCH_REPS, default 21).

@@ -3,22 +3,19 @@
 //   (no option)  a bare main window;
 //   --text       a bare main window showing one line of text, so it also loads the system's
 //                fonts as any window with text does;
-//   --floor      the fair floor: a window built in code at the program's size with what the
-//                program's first frame shows and nothing else (the menu bar with the same menus
-//                and entries, the start page, the status and message lines, the status bar).
+//   --floor      the reference floor: a main window built in code at the program's size with
+//                the program's menus and entries, its start page and the status bar, and nothing
+//                the program does not show at its first frame (no page frame around the start
+//                page, no shortcuts, no status lines, no wrapped text).
 #include "app/FirstFrameQuit.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -27,35 +24,27 @@
 namespace {
 void addMenus(QMainWindow &window)
 {
-    struct Entry {
-        const char *text;
-        const char *shortcut;
-    };
-    const auto menu = [&window](const char *title, std::initializer_list<Entry> entries) {
+    const auto menu = [&window](const char *title, std::initializer_list<const char *> entries) {
         QMenu *m = window.menuBar()->addMenu(QString::fromUtf8(title));
-        for (const Entry &entry : entries) {
-            if (!*entry.text) {
+        for (const char *entry : entries) {
+            if (!*entry)
                 m->addSeparator();
-                continue;
-            }
-            QAction *action = m->addAction(QString::fromUtf8(entry.text));
-            if (*entry.shortcut)
-                action->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
+            else
+                m->addAction(QString::fromUtf8(entry));
         }
         return m;
     };
-    menu("&File", {{"Export &History…", ""}, {"", ""}, {"Save Application Data", ""}, {"", ""}, {"&Quit", "Ctrl+Q"}});
-    menu("&Edit", {{"&Undo", "Ctrl+Z"}, {"&Redo", "Ctrl+Shift+Z"}});
-    menu("&Module", {{"&Connect", "Ctrl+K"}, {"&Read Again", "F5"}, {"&Save to Module", "Ctrl+S"},
-                     {"&History", "Ctrl+H"}, {"", ""}, {"&Disconnect", ""}, {"&Backups…", ""}, {"&EEPROM…", ""}});
+    menu("&File", {"Export &History…", "", "Save Application Data", "", "&Quit"});
+    menu("&Edit", {"&Undo", "&Redo"});
+    menu("&Module", {"&Connect", "&Read Again", "&Save to Module", "&History", "", "&Disconnect", "&Backups…", "&EEPROM…"});
     QMenu *programmer = menu("&Programmer", {});
     QMenu *advanced = programmer->addMenu(QStringLiteral("&Advanced"));
     advanced->addAction(QStringLiteral("Read Addresses 0x67-0x7F"));
     advanced->addAction(QStringLiteral("Read Device into Hex File"));
     advanced->addSeparator();
     advanced->addAction(QStringLiteral("Program from Hex File..."));
-    menu("&View", {{"Programmer &Output", ""}});
-    menu("&Help", {{"&Release Notes", ""}, {"&About Halvorix", ""}});
+    menu("&View", {"Programmer &Output"});
+    menu("&Help", {"&Release Notes", "&About Halvorix"});
 }
 
 QWidget *startPage()
@@ -78,41 +67,16 @@ QWidget *startPage()
     // benchmark's simulator, HALVORIX_PK2CMD) and its check, which starts after that frame.
     const QString programmer = qEnvironmentVariable("HALVORIX_PK2CMD", QStringLiteral("/usr/bin/pk2cmd"));
     layout->addWidget(new QLabel(QStringLiteral("Programmer: %1").arg(programmer)), 0, Qt::AlignHCenter);
-    auto *check = new QLabel(QStringLiteral("Checking the programmer %1 \u2026").arg(programmer));
-    check->setWordWrap(true);
-    check->setAlignment(Qt::AlignCenter);
-    layout->addWidget(check);
+    layout->addWidget(new QLabel(QStringLiteral("Checking the programmer %1 \u2026").arg(programmer)), 0, Qt::AlignHCenter);
     layout->addStretch();
     return page;
-}
-
-QWidget *statusLine(const char *label)
-{
-    auto *field = new QLineEdit;
-    field->setReadOnly(true);
-    field->setFrame(false);
-    field->setFocusPolicy(Qt::NoFocus);
-    field->setAccessibleName(QString::fromUtf8(label));
-    return field;
 }
 
 void buildFloor(QMainWindow &window)
 {
     window.resize(980, 720);
     addMenus(window);
-    auto *central = new QWidget;
-    auto *layout = new QVBoxLayout(central);
-    auto *pages = new QTabWidget;
-    pages->addTab(startPage(), QStringLiteral("Connect"));
-    pages->tabBar()->hide();
-    layout->addWidget(pages, 1);
-    auto *status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("Status")));
-    status->addWidget(statusLine("Connection status"));
-    status->addWidget(new QLabel(QStringLiteral("Message")));
-    status->addWidget(statusLine("Message"), 1);
-    layout->addLayout(status);
-    window.setCentralWidget(central);
+    window.setCentralWidget(startPage());
     window.statusBar()->showMessage(QString());
 }
 } // namespace

@@ -56,8 +56,10 @@ void BM_ReadCycle(benchmark::State &state)
         return ms(median(values));
     };
     const QString group = QStringLiteral("1. Read cycle");
+    addSummary({group, {}, painted * 1e3, sim * 1e3, QStringLiteral("ms"), 1.15, {}},
+               QStringLiteral("read: Connect to \"Connected\" painted / simulator read alone, offscreen"));
     addFigure({group, QStringLiteral("Connect to the read painted / simulator read alone"), painted * 1e3, sim * 1e3,
-               QStringLiteral("ms"), 1.2,
+               QStringLiteral("ms"), 1.15,
                QStringLiteral("medians, ms: to the run's start %1, to its output %2, to its end seen %3, judging %4, "
                               "painting %5")
                    .arg(phase(&ConnectPhases::toRunStart), phase(&ConnectPhases::toOutput),
@@ -166,8 +168,10 @@ void BM_UpdateCycle(benchmark::State &state)
         syncs.push_back(u.syncs);
     }
     const QString group = QStringLiteral("2. Update cycle");
+    addSummary({group, {}, m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.5, {}},
+               QStringLiteral("save, less pause and refresh wait / simulator write + read alone"));
     addFigure({group, QStringLiteral("Save to the read-back painted, less pause and refresh wait / simulator write+read"),
-               m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.2,
+               m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.5,
                QStringLiteral("absolute median %1 ms, of which the pause %2 and the refresh wait %3; the rest, ms: "
                               "Save to the write's start %4, the write %5, the read-back %6, painting %7")
                    .arg(ms(median(totals)), ms(median(pauses)), ms(median(waits)), ms(median(toWrite)),

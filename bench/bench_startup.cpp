@@ -118,7 +118,7 @@ void BM_StartUp(benchmark::State &state, bool onX, Against against)
                                                                      : QStringLiteral("offscreen"));
     const QString name = against == Against::Bare   ? QStringLiteral("bare QMainWindow")
                          : against == Against::Text ? QStringLiteral("bare QMainWindow with one label")
-                                                    : QStringLiteral("fair floor (menus, start page, status bar)");
+                                                    : QStringLiteral("reference floor (menus, start page, status bar)");
     const std::optional<double> timeTarget = against == Against::Bare    ? std::optional<double>(1.3)
                                              : against == Against::Floor ? std::optional<double>(1.1)
                                                                          : std::nullopt;
@@ -131,11 +131,18 @@ void BM_StartUp(benchmark::State &state, bool onX, Against against)
     const QString atFirstFrame = QStringLiteral("at the first frame: %1 MB against %2 MB")
                                      .arg(median(runs->program.rss), 0, 'f', 2)
                                      .arg(median(runs->other.rss), 0, 'f', 2);
+    const QString where = onX ? QStringLiteral("on X") : QStringLiteral("offscreen");
+    if (against == Against::Floor)
+        addSummary({group, {}, median(runs->program.time) * 1e3, median(runs->other.time) * 1e3, QStringLiteral("ms"), 1.1, {}},
+                   QStringLiteral("first frame / reference floor, %1").arg(where));
+    if (against == Against::Bare)
+        addSummary({group, {}, median(runs->program.rssToExit), median(runs->other.rssToExit), QStringLiteral("MB"), 1.25, {}},
+                   QStringLiteral("peak RSS / bare window, %1").arg(where));
     addFigure({group, QStringLiteral("start to first painted frame / %1").arg(name), median(runs->program.time) * 1e3,
                median(runs->other.time) * 1e3, QStringLiteral("ms"), timeTarget, toExit});
     addFigure({group, QStringLiteral("peak RSS of the start-up run / %1").arg(name), median(runs->program.rssToExit),
                median(runs->other.rssToExit), QStringLiteral("MB"),
-               against == Against::Bare ? std::optional<double>(1.3) : std::nullopt, atFirstFrame});
+               against == Against::Bare ? std::optional<double>(1.25) : std::nullopt, atFirstFrame});
 }
 BENCHMARK_CAPTURE(BM_StartUp, offscreen, false, Against::Bare)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartUp, offscreen_text, false, Against::Text)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);

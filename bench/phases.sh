@@ -36,11 +36,11 @@ profile "$work/cg-floor.out" "$floor" --floor
 a="$work/cg-app.out.txt"
 f="$work/cg-floor.out.txt"
 g="8. Start-up by phase (callgrind instructions to the first frame, offscreen)"
-row "$g" "whole start-up / fair floor" "$(total "$a")" "$(total "$f")" Ir 1.1
-row "$g" "dynamic linking (_dl_start) / fair floor" "$(inclusive "$a" _dl_start)" "$(inclusive "$f" _dl_start)" Ir ""
-row "$g" "fonts (the font database) / fair floor" "$(inclusive "$a" 'QFontDatabasePrivate::ensureFontDatabase()')" \
+row "$g" "whole start-up / reference floor" "$(total "$a")" "$(total "$f")" Ir 1.1
+row "$g" "dynamic linking (_dl_start) / reference floor" "$(inclusive "$a" _dl_start)" "$(inclusive "$f" _dl_start)" Ir ""
+row "$g" "fonts (the font database) / reference floor" "$(inclusive "$a" 'QFontDatabasePrivate::ensureFontDatabase()')" \
   "$(inclusive "$f" 'QFontDatabasePrivate::ensureFontDatabase()')" Ir ""
-row "$g" "application object / fair floor" "$(inclusive "$a" 'QApplication::QApplication(')" \
+row "$g" "application object / reference floor" "$(inclusive "$a" 'QApplication::QApplication(')" \
   "$(inclusive "$f" 'QApplication::QApplication(')" Ir ""
 row "$g" "the form (setupUi), fonts included" "$(inclusive "$a" 'Ui_MainWindow::setupUi(')" "" Ir ""
 row "$g" "the controller's constructor" "$(inclusive "$a" 'HalvorixAppDelegate::HalvorixAppDelegate(')" "" Ir ""
@@ -53,9 +53,9 @@ row "$g" "  of which the EEPROM view" "$(inclusive "$a" 'HalvorixAppDelegate::in
 row "$g" "  of which the service report's menu" "$(inclusive "$a" 'ReportActions::ReportActions(')" "" Ir ""
 row "$g" "  of which the settings profiles' menu" "$(inclusive "$a" 'ProfileActions::ProfileActions(')" "" Ir ""
 row "$g" "start-up sequence (awakeFromNib)" "$(inclusive "$a" 'HalvorixAppDelegate::awakeFromNib()')" "" Ir ""
-row "$g" "show: polish and first layout / fair floor (its fonts load here)" "$(inclusive "$a" 'QWidget::show()')" \
+row "$g" "show: polish and first layout / reference floor (its fonts load here)" "$(inclusive "$a" 'QWidget::show()')" \
   "$(inclusive "$f" 'QWidget::show()')" Ir ""
-row "$g" "event loop until the first frame is painted / fair floor" "$(inclusive "$a" 'QCoreApplication::exec()')" \
+row "$g" "event loop until the first frame is painted / reference floor" "$(inclusive "$a" 'QCoreApplication::exec()')" \
   "$(inclusive "$f" 'QCoreApplication::exec()')" Ir ""
 
 # One read in the real window (connected twice before), Connect until the result is painted.
