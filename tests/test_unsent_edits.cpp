@@ -3,6 +3,8 @@
 // and Redo across fields.
 #include "support/AppHarness.h"
 
+#include "controller/ProfileActions.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QUndoStack>
@@ -186,12 +188,114 @@ private slots:
         redo->trigger();
         QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
 
-        // A new read of the module starts a new history of edits.
+        // Discarding the edits for a new read is a step of its own: Undo brings them back.
         h.alerts.answers = {0};
         QVERIFY(h.connectModule()); // through the question: the edits are discarded
+        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("50"));
+        QVERIFY(!h.window->isWindowModified());
+        undo->trigger();
+        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
+        QCOMPARE(c.device().txtBCAP1.stringValue(), QStringLiteral("40"));
+        QVERIFY(h.window->isWindowModified());
+
+        // Another module's read starts a new history of edits.
+        QByteArray other = h.moduleBytes();
+        other.replace(0x1A, 3, QByteArray::fromHex("00D431"));
+        h.setModuleBytes(other);
+        h.alerts.answers = {0};
+        QVERIFY(h.connectModule());
         QVERIFY(!undo->isEnabled());
         QVERIFY(!redo->isEnabled());
-        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("50"));
+    }
+
+    // Undo steps back what the page's controls and menus change in the draft, each as one step:
+    // a tube type with the bias it pulled into range, a mode switch, a profile applied, and the
+    // discard before a new read, which also takes the profile's tube types away.
+    void undoStepsBackEveryKindOfEdit()
+    {
+        AppHarness h;
+        h.start();
+        h.controller->setRestrictions(Restrictions::none());
+        HalvorixAppDelegate &c = *h.controller;
+        DevicePage &d = c.device();
+        QVERIFY(h.connectModule());
+        QAction *undo = h.window->findChild<QAction *>(QStringLiteral("actionUndo"));
+        QAction *redo = h.window->findChild<QAction *>(QStringLiteral("actionRedo"));
+        const auto chooseType = [&d](int tube, int type) {
+            d.cbTubeType[std::size_t(tube)]->selectItemAtIndex(type);
+            d.doTubeType(tube);
+        };
+        const auto types = [&d] {
+            QList<int> shown;
+            for (ComboBox *combo : d.cbTubeType)
+                shown.append(combo->indexOfSelectedItem());
+            return shown;
+        };
+
+        type(d.txtBCAP1.lineEdit(), QStringLiteral("50"));
+        chooseType(0, 4); // 6550: 20-30 mA, so the bias is pulled to 25
+        QCOMPARE(d.txtBCAP1.stringValue(), QStringLiteral("25"));
+        undo->trigger();
+        QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
+        QCOMPARE(d.txtBCAP1.stringValue(), QStringLiteral("50"));
+        QCOMPARE(d.txtBCAP4.stringValue(), QStringLiteral("50")); // common mode: all four follow
+        undo->trigger();
+        QCOMPARE(d.txtBCAP1.stringValue(), QStringLiteral("30"));
+        QVERIFY(!undo->isEnabled());
+
+        // Individual mode, a tube of its own, then back step by step.
+        d.doIndBCAP(d.btnIndBCAP.widget());
+        QCOMPARE(d.btnIndBCAP.state(), 1);
+        type(d.txtBCAP3.lineEdit(), QStringLiteral("40"));
+        chooseType(2, 3);
+        undo->trigger();
+        QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
+        undo->trigger();
+        QCOMPARE(d.txtBCAP3.stringValue(), QStringLiteral("30"));
+        undo->trigger();
+        QCOMPARE(d.btnIndBCAP.state(), 0);
+        QVERIFY(d.cbTubeType3.isHidden());
+        redo->trigger();
+        QCOMPARE(d.btnIndBCAP.state(), 1);
+        QVERIFY(!d.cbTubeType3.isHidden());
+
+        // A profile of other types and a bias, exported; the page then stepped back to the module.
+        chooseType(0, 1);
+        chooseType(1, 2);
+        chooseType(2, 3);
+        chooseType(3, 1);
+        type(d.txtBCAP2.lineEdit(), QStringLiteral("40"));
+        const QString path = h.homeFile(QStringLiteral("profile.json"));
+        QVERIFY(h.controller->findChild<ProfileActions *>()->exportTo(path, QStringLiteral("Mixed"), QString()));
+        while (undo->isEnabled())
+            undo->trigger();
+        QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
+        QVERIFY(!h.window->isWindowModified());
+        QCOMPARE(d.btnIndBCAP.state(), 0);
+
+        // Applied, the profile is one step.
+        QVERIFY(h.controller->findChild<ProfileActions *>()->applyFrom(path));
+        QCOMPARE(types(), (QList<int>{1, 2, 3, 1}));
+        QCOMPARE(d.txtBCAP2.stringValue(), QStringLiteral("40"));
+        undo->trigger();
+        QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
+        QCOMPARE(d.txtBCAP2.stringValue(), QStringLiteral("30"));
+        QCOMPARE(d.btnIndBCAP.state(), 0);
+        redo->trigger();
+        QCOMPARE(types(), (QList<int>{1, 2, 3, 1}));
+
+        // Read again, Discard: the module's values and no tube types; Undo brings the profile back.
+        h.alerts.answers = {0};
+        h.link().sleuth(d.btnRefresh.widget());
+        QVERIFY(h.waitForRun());
+        QVERIFY(h.alerts.messages().contains(kDiscard));
+        QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
+        QCOMPARE(d.txtBCAP2.stringValue(), QStringLiteral("30"));
+        QVERIFY(!h.window->isWindowModified());
+        undo->trigger();
+        QCOMPARE(types(), (QList<int>{1, 2, 3, 1}));
+        QCOMPARE(d.txtBCAP2.stringValue(), QStringLiteral("40"));
+        QVERIFY(h.window->isWindowModified());
     }
 };
 

@@ -109,6 +109,51 @@ void SettingsDraft::setNotes(const QString &notes)
     update(std::exchange(notes_, notes) != notes);
 }
 
+SettingsDraft::Snapshot SettingsDraft::snapshot() const
+{
+    return {values_, tubeTypes_, bcapIndividual_, bciIndividual_, ampName_, notes_};
+}
+
+void SettingsDraft::step(const Snapshot &from, const Snapshot &to)
+{
+    const Snapshot before = snapshot();
+    const auto take = [](auto &part, const auto &was, const auto &now) {
+        if (was != now)
+            part = now;
+    };
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        take(values_[i], from.values[i], to.values[i]);
+    for (std::size_t i = 0; i < tubeTypes_.size(); ++i)
+        take(tubeTypes_[i], from.tubeTypes[i], to.tubeTypes[i]);
+    take(bcapIndividual_, from.bcapIndividual, to.bcapIndividual);
+    take(bciIndividual_, from.bciIndividual, to.bciIndividual);
+    take(ampName_, from.ampName, to.ampName);
+    take(notes_, from.notes, to.notes);
+    // Whatever changed since, tubes 2-4 follow tube 1 in common mode.
+    if (!bcapIndividual_) {
+        std::fill_n(values_.begin() + 1, 3, values_[0]);
+        tubeTypes_.fill(tubeTypes_[0]);
+    }
+    if (!bciIndividual_)
+        std::fill_n(values_.begin() + 5, 3, values_[4]);
+    update(snapshot() != before);
+}
+
+SettingsDraft::Step::Step(SettingsDraft &draft, StepInfo info)
+    : draft_(draft), info_(std::move(info)), before_(draft.snapshot()), outermost_(draft.openSteps_++ == 0)
+{
+}
+
+SettingsDraft::Step::~Step()
+{
+    --draft_.openSteps_;
+    if (!outermost_)
+        return;
+    const Snapshot after = draft_.snapshot();
+    if (after != before_)
+        emit draft_.stepTaken(before_, after, info_);
+}
+
 void SettingsDraft::takeImage(const EepromImage &image)
 {
     for (std::size_t i = 0; i < kFields.size(); ++i)
@@ -120,12 +165,14 @@ void SettingsDraft::takeImage(const EepromImage &image)
     bcapIndividual_ = !equal(0);
     bciIndividual_ = !equal(4);
     faultCurrentEditing_ = false;
+    takenTubeTypes_ = tubeTypes_;
     emit changed();
     emit imageTaken();
 }
 
 void SettingsDraft::revert()
 {
+    tubeTypes_ = takenTubeTypes_;
     takeImage(session_.lastRead().value_or(session_.image()));
 }
 

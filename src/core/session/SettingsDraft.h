@@ -31,6 +31,47 @@ public:
     // take stays unsent (and marked) while one it took no longer differs.
     explicit SettingsDraft(const ModuleSession &session, QObject *parent = nullptr);
 
+    // What an undo step puts back: everything the technician edits but the fault-current edit
+    // mode, which is a lock rather than a setting.
+    struct Snapshot {
+        std::array<int, 12> values{};
+        std::array<int, 4> tubeTypes{};
+        bool bcapIndividual = true;
+        bool bciIndividual = true;
+        QString ampName;
+        QString notes;
+        bool operator==(const Snapshot &) const = default;
+    };
+    Snapshot snapshot() const;
+    // Undo and redo: each part that differs between `from` and `to` takes its value in `to`;
+    // what changed otherwise since (a read, a name looked up) is left as it is.
+    void step(const Snapshot &from, const Snapshot &to);
+
+    // What a step is called and whether it joins the step before it: the keystrokes of one field
+    // make one step, and so do a tube type chosen and the bias it pulls into range.
+    struct StepInfo {
+        QString what;
+        int key = -1;      // steps of one key may join; -1 never joins
+        bool joins = false;
+    };
+    // A technician's edit: every change made to the draft while it lives is one step, given by
+    // stepTaken when the outermost Step ends (none when nothing changed). A change outside a Step
+    // is the program's (a read, the record's notes) and no step.
+    class Step
+    {
+    public:
+        Step(SettingsDraft &draft, StepInfo info);
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+    private:
+        SettingsDraft &draft_;
+        StepInfo info_;
+        Snapshot before_;
+        bool outermost_;
+    };
+
     int value(eeprom::Field field) const { return values_[indexOf(field)]; }
     // In common mode tube 1's bias is every tube's.
     void setValue(eeprom::Field field, int value);
@@ -53,7 +94,8 @@ public:
     // Takes the settings the image holds; each bias quantity in common mode when its four
     // values are equal. Tube types, name and notes stay; the fault-current edit mode ends.
     void takeImage(const EepromImage &image);
-    // Back to the module as last read (the session's working image before any read).
+    // Back to the module as last read (the session's working image before any read), with the
+    // tube types the draft had when it last took an image: a profile's types go with its values.
     void revert();
 
     // The module as last read; none before the first read.
@@ -72,6 +114,9 @@ signals:
     void changed();
     // The draft took an image's settings (after changed): controls show them as numbers again.
     void imageTaken();
+    // A technician's edit ended (see Step).
+    void stepTaken(const SettingsDraft::Snapshot &before, const SettingsDraft::Snapshot &after,
+                   const SettingsDraft::StepInfo &info);
 
 private:
     static std::size_t indexOf(eeprom::Field field);
@@ -84,6 +129,8 @@ private:
     bool bciIndividual_ = true;
     bool faultCurrentEditing_ = false;
     bool keepOnReadBack_ = false;
+    int openSteps_ = 0;
+    std::array<int, 4> takenTubeTypes_{}; // the tube types when the draft last took an image
     QString ampName_;
     QString notes_;
 };

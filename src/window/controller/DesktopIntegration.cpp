@@ -1,4 +1,4 @@
-// The program's place on the desktop: the Edit menu's undo and redo of the field edits, the desktop's standard
+// The program's place on the desktop: the Edit menu's undo and redo of the draft's edits, the desktop's standard
 // shortcuts, the release notes window and the About box.
 #include "controller/HalvorixAppDelegate.h"
 
@@ -37,7 +37,8 @@ bool HalvorixAppDelegate::installDesktopActions()
             action->setShortcuts(key);
     }
 
-    // Undo and redo step through the edits of the settings fields since the module was read.
+    // Undo and redo step through the draft's edits: values, modes, tube types, name, notes, a
+    // profile applied and a discard.
     auto *edit = new QMenu(tr("&Edit"), ui.menubar);
     edit->setObjectName(QStringLiteral("menuEdit"));
     ui.menubar->insertMenu(ui.menuModule->menuAction(), edit);

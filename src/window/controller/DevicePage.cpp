@@ -82,21 +82,30 @@ void DevicePage::bindDraft()
     SettingsDraft &draft = app_.draft();
     // Edits go into the draft; the draft fills the controls. A control showing what the draft
     // does not take (a tube that follows tube 1) is put back at once.
+    // Each edit is an undo step; a field's keystrokes join into one.
     const std::array<TextField *, 12> fields = settingsFields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         connect(fields[i]->lineEdit(), &QLineEdit::textChanged, this, [this, &draft, i, field = fields[i]] {
+            const SettingsDraft::Step step(draft, typing(*field, int(i)));
             draft.setValue(SettingsDraft::kFields[i], field->intValue());
             if (field->intValue() != draft.value(SettingsDraft::kFields[i]))
                 showDraft();
         });
     for (int tube = 0; tube < 4; ++tube)
         connect(cbTubeType[tube]->comboBox(), &QComboBox::currentIndexChanged, this, [this, &draft, tube](int index) {
+            const SettingsDraft::Step step(draft, choosingTubeType(tube, false));
             draft.setTubeType(tube, index);
             if (index != draft.tubeType(tube))
                 showDraft();
         });
-    connect(txtAmpName.lineEdit(), &QLineEdit::textChanged, &draft, &SettingsDraft::setAmpName);
-    connect(txtNotes.lineEdit(), &QLineEdit::textChanged, &draft, &SettingsDraft::setNotes);
+    const std::pair<TextField *, void (SettingsDraft::*)(const QString &)> texts[] = {
+        {&txtAmpName, &SettingsDraft::setAmpName}, {&txtNotes, &SettingsDraft::setNotes}};
+    for (int i = 0; i < 2; ++i)
+        connect(texts[i].first->lineEdit(), &QLineEdit::textChanged, this,
+                [this, &draft, key = int(fields.size()) + i, text = texts[i]](const QString &now) {
+                    const SettingsDraft::Step step(draft, typing(*text.first, key));
+                    (draft.*text.second)(now);
+                });
     connect(&draft, &SettingsDraft::changed, this, [this] { showDraft(); });
     connect(&draft, &SettingsDraft::imageTaken, this, [this] { showDraft(true); });
     showDraft();
@@ -132,6 +141,16 @@ void DevicePage::bindActions(MainWindow *)
         {ui.cbTubeType3, &DevicePage::doTubeType3}, {ui.cbTubeType4, &DevicePage::doTubeType4}}};
     for (const auto &[combo, action] : tubeTypes)
         connect(combo, &QComboBox::activated, this, [this, combo = combo, action = action] { (this->*action)(combo); });
+}
+
+SettingsDraft::StepInfo DevicePage::typing(TextField &field, int key)
+{
+    return {tr("Typing in %1").arg(field.lineEdit()->accessibleName()), key, true};
+}
+
+SettingsDraft::StepInfo DevicePage::choosingTubeType(int tube, bool joins)
+{
+    return {tr("Choosing %1").arg(cbTubeType[tube]->comboBox()->accessibleName()), kTubeTypeStepKey + tube, joins};
 }
 
 std::array<TextField *, 12> DevicePage::settingsFields()

@@ -3,6 +3,7 @@
 // common/individual bias modes, the fault-current and amplifier-name edit modes, the tube
 // types, Save and the counter resets.
 #include "controller/FieldGuide.h"
+#include "session/SettingsDraft.h"
 #include "settings/Validation.h"
 #include "ui/Controls.h"
 
@@ -108,6 +109,10 @@ private:
     void styleBiasIdle(bool individual);
     void styleFaultCurrents(bool editing);
     void resetCounter(int counter);
+    // The undo steps of the page's edits: typing in a field (keys 0-13) and choosing a tube type.
+    static constexpr int kTubeTypeStepKey = 20;
+    SettingsDraft::StepInfo typing(TextField &field, int key);
+    SettingsDraft::StepInfo choosingTubeType(int tube, bool joins);
 
     HalvorixAppDelegate &app_;
     FormPage &page_;

@@ -137,11 +137,13 @@ void DevicePage::setBiasIdleMode(bool common)
 
 void DevicePage::doIndBCAP(QObject *)
 {
+    const SettingsDraft::Step step(app_.draft(), {tr("Switching the bias current with audio's mode")});
     setBiasAudioMode(app_.draft().bcapIndividual());
 }
 
 void DevicePage::doIndBCI(QObject *)
 {
+    const SettingsDraft::Step step(app_.draft(), {tr("Switching the idle bias current's mode")});
     setBiasIdleMode(app_.draft().bciIndividual());
 }
 

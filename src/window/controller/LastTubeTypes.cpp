@@ -97,6 +97,7 @@ void LastTubeTypes::use()
     if (!types)
         return;
     DevicePage &page = app_.device();
+    const SettingsDraft::Step step(app_.draft(), {tr("Using the last tube types")});
     // Different types need each tube's own list.
     const bool alike = std::all_of(types->begin(), types->end(), [&](int t) { return t == (*types)[0]; });
     if (!alike && page.btnIndBCAP.state() == 0) {

@@ -157,7 +157,10 @@ bool ProfileActions::applyFrom(const QString &path)
     const SettingsInput before = draft.input(app_.restrictions());
     SettingsInput after = before;
     applyProfile(*read.profile, after);
-    fillDraft(draft, after);
+    {
+        const SettingsDraft::Step step(draft, {tr("Applying profile \u201c%1\u201d").arg(read.profile->name)});
+        fillDraft(draft, after);
+    }
     const QStringList changes = settingsChanges(before, after);
     const QString name = read.profile->name;
     app_.alerts().run({title,

@@ -15,6 +15,8 @@ void DevicePage::loadTubeRange()
 void DevicePage::doTubeType(int tube)
 {
     SettingsDraft &draft = app_.draft();
+    // The bias pulled into range is part of choosing the type: one undo step.
+    const SettingsDraft::Step step(draft, choosingTubeType(tube, true));
     const int item = draft.tubeType(tube);
     if (item <= kNoTypeRow || item >= kTubeTypeCount)
         return;

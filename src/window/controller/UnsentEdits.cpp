@@ -17,74 +17,62 @@
 
 namespace {
 
-// One field's typing, from the text before it to the text after it. Consecutive edits of the
-// same field merge, so Undo steps from field to field.
-class FieldEdit : public QUndoCommand
+// One step of the draft's edits, from its state before to its state after. Steps that join
+// (a field's keystrokes) merge into the one before them, so Undo steps from field to field.
+class DraftStep : public QUndoCommand
 {
 public:
-    FieldEdit(QLineEdit *edit, QString before, QString after)
-        : QUndoCommand(UnsentEdits::tr("Typing in %1").arg(edit->accessibleName())), edit_(edit),
-          before_(std::move(before)), after_(std::move(after))
+    DraftStep(SettingsDraft &draft, SettingsDraft::Snapshot before, SettingsDraft::Snapshot after,
+              const SettingsDraft::StepInfo &info)
+        : QUndoCommand(info.what), draft_(draft), before_(std::move(before)), after_(std::move(after)), key_(info.key),
+          joins_(info.joins)
     {
     }
-    int id() const override { return 1; }
+    int id() const override { return key_ < 0 ? -1 : 1; }
     bool mergeWith(const QUndoCommand *other) override
     {
-        const auto *next = static_cast<const FieldEdit *>(other);
-        if (next->edit_ != edit_)
+        const auto *next = static_cast<const DraftStep *>(other);
+        if (!next->joins_ || next->key_ != key_)
             return false;
         after_ = next->after_;
+        setObsolete(after_ == before_); // typed back to where it started: no step
         return true;
     }
-    void undo() override { show(before_); }
+    void undo() override { draft_.step(after_, before_); }
     void redo() override
     {
-        if (std::exchange(typed_, false))
-            return; // pushed after the typing: the field already shows it
-        show(after_);
+        if (std::exchange(taken_, false))
+            return; // pushed after the edit: the draft holds it already
+        draft_.step(before_, after_);
     }
 
 private:
-    void show(const QString &text)
-    {
-        edit_->setText(text);
-        if (edit_->focusPolicy() != Qt::NoFocus)
-            edit_->setFocus(Qt::OtherFocusReason);
-    }
-    QLineEdit *edit_;
-    QString before_;
-    QString after_;
-    bool typed_ = true;
+    SettingsDraft &draft_;
+    SettingsDraft::Snapshot before_;
+    SettingsDraft::Snapshot after_;
+    int key_;
+    bool joins_;
+    bool taken_ = true;
 };
 
 } // namespace
 
 UnsentEdits::UnsentEdits(HalvorixAppDelegate &app) : app_(app), edits_(std::make_unique<QUndoStack>())
 {
-    // The fields' typing is followed once the device page is built.
-    connect(&app_.device().page(), &FormPage::built, this, &UnsentEdits::followFields);
-    // A new read starts a new history of edits; the marks follow the draft and the module.
-    connect(&app_.session(), &ModuleSession::imageRead, this, &UnsentEdits::forgetEdits);
+    SettingsDraft &draft = app_.draft();
+    connect(&draft, &SettingsDraft::stepTaken, this,
+            [this, &draft](const SettingsDraft::Snapshot &before, const SettingsDraft::Snapshot &after,
+                           const SettingsDraft::StepInfo &info) { edits_->push(new DraftStep(draft, before, after, info)); });
+    // The edits are this module's: another module, or none, starts a new history of edits.
+    connect(&app_.session(), &ModuleSession::moduleChanged, this, &UnsentEdits::forgetEdits);
+    connect(&app_.session(), &ModuleSession::runEnded, this, [this](const RunEnd &end) {
+        if (end.anotherModule)
+            forgetEdits();
+    });
+    // The marks follow the draft and the module.
+    connect(&app_.device().page(), &FormPage::built, this, &UnsentEdits::markUnsentEdits);
     connect(&app_.session(), &ModuleSession::stateChanged, this, &UnsentEdits::markUnsentEdits);
-    connect(&app_.draft(), &SettingsDraft::changed, this, &UnsentEdits::markUnsentEdits);
-}
-
-void UnsentEdits::followFields()
-{
-    for (TextField *field : app_.device().settingsFields()) {
-        QLineEdit *edit = field->lineEdit();
-        fieldText_.insert(edit, edit->text());
-        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &now) {
-            edits_->push(new FieldEdit(edit, fieldText_.value(edit), now));
-            fieldText_.insert(edit, now);
-        });
-        connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &now) {
-            if (!edit->isModified())
-                fieldText_.insert(edit, now); // set by the program (a read, undo or redo)
-            markUnsentEdits();
-        });
-    }
-    markUnsentEdits();
+    connect(&draft, &SettingsDraft::changed, this, &UnsentEdits::markUnsentEdits);
 }
 
 UnsentEdits::~UnsentEdits() = default;
@@ -143,9 +131,12 @@ bool UnsentEdits::mayDiscardEdits()
     question.escapeAnswer = 1; // Esc keeps editing
     if (app_.alerts().run(question) == 1)
         return false;
-    app_.draft().revert(); // back to the module's values
+    {
+        // Back to the module's values, as one step Undo takes back.
+        const SettingsDraft::Step step(app_.draft(), {tr("Discarding the changes")});
+        app_.draft().revert();
+    }
     app_.device().showImage(2);
-    forgetEdits();
     markUnsentEdits();
     return true;
 }

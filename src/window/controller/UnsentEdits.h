@@ -1,15 +1,13 @@
 #pragma once
 // Edits not yet sent to the module: each settings field whose draft value differs from the
-// module as last read is marked, the window title says so, Edit > Undo and Redo step through the edits since the
-// last read, and the actions that would drop them ask first.
-#include <QHash>
+// module as last read is marked, the window title says so, Edit > Undo and Redo step through the
+// draft's edits of this module, and the actions that would drop them ask first.
 #include <QObject>
 #include <QString>
 #include <array>
 #include <memory>
 
 class HalvorixAppDelegate;
-class QLineEdit;
 class QUndoStack;
 
 class UnsentEdits : public QObject
@@ -28,11 +26,9 @@ public:
     void forgetEdits();
 
 private:
-    void followFields(); // the device page is built: its fields' typing is followed
     bool moduleShown() const;
 
     HalvorixAppDelegate &app_;
     std::unique_ptr<QUndoStack> edits_;
     std::array<bool, 12> marked_{}; // what each settings field was last marked as
-    QHash<QLineEdit *, QString> fieldText_; // each settings field's last text, the undo step's "before"
 };
