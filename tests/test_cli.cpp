@@ -2,6 +2,7 @@
 // module in a scratch home, judged by its exit status, what it prints, and what the simulated
 // module, the hex file and the history file hold afterwards.
 #include "base/ProcessSafety.h"
+#include "eeprom/HexReader.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryCsv.h"
 #include "settings/Restrictions.h"
@@ -667,6 +668,37 @@ private slots:
         QCOMPARE(bench.newestRecord().value(5), "35");
         QCOMPARE(bench.lastLogged(), "verified");
         QCOMPARE(bench.calls().size(), 3); // read, program, read back
+    }
+
+    // Files the PIC toolchain and the programmer write are restored like a backup: the module ends
+    // up holding the file's cells 0x00-0x7F, and a whole-device read-out says that only its data
+    // EEPROM went.
+    void restoreTakesToolchainFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("wholeDevice");
+        QTest::newRow("assembler's EEPROM image") << "module-eeprom.hex" << false;
+        QTest::newRow("programmer's read-out") << "device-readout.hex" << true;
+        QTest::newRow("read-out, CRLF, lower case") << "device-readout-crlf-lower.hex" << true;
+    }
+    void restoreTakesToolchainFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, wholeDevice);
+        const QString path = QStringLiteral(HALVORIX_FIXTURES_DIR "/hex/") + name;
+        QFile fixture(path);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const eeprom::HexReadResult file = eeprom::readHexText(fixture.readAll());
+        QVERIFY2(file.ok(), qPrintable(file.fault));
+        Bench bench;
+        bench.setCells(0x02, QByteArray::fromHex("0080")); // tube 2 at 32 mA: unlike every file
+        const Result result = bench.run(QStringList{"restore", path} + kAllTubeTypes);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        const QByteArray module = bench.module();
+        for (int cell = 0; cell < 0x80; ++cell)
+            QCOMPARE(quint8(module.at(cell)), quint8(file.image->at(std::size_t(cell))));
+        QCOMPARE(result.err.contains("only the data EEPROM is written"), wholeDevice);
+        QCOMPARE(bench.lastLogged(), "verified");
     }
 
     void restoreRefusesWhatAWriteWould_data()

@@ -20,6 +20,14 @@ QByteArray fixture(const QString &name)
     return file.readAll();
 }
 
+QByteArray hexFixture(const QString &name)
+{
+    QFile file(QStringLiteral(HALVORIX_FIXTURES_DIR "/hex/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -178,6 +186,12 @@ private slots:
         const QByteArray record0 = eepromRecord(0, {1, 2, 3, 4, 5, 6, 7, 8});
         QTest::newRow("LF and EOF record") << record0 + "\n:00000001FF\n";
         QTest::newRow("lower-case digits") << record0.toLower() + "\r\n";
+        QTest::newRow("lines that are not records") << "; cells 0-7\n\n" + record0 + "\r\n\r\nend\n";
+        QTest::newRow("linear segment") << hexRecord("020000040000") + "\n" + record0;
+        // Segment 0x0420 puts offset 0 at byte address 0x4200.
+        QTest::newRow("segment 0x0420") << hexRecord("020000020420") + "\n" + hexRecord("10000000" + record0.mid(9, 32));
+        QTest::newRow("program memory and cells 0x80-0xFF beside") << hexRecord("0400000001020304") + "\n" + record0 + "\n"
+                                                                     + hexRecord("024300001100");
     }
 
     void programAcceptsFileVariants()
@@ -190,19 +204,60 @@ private slots:
         QVERIFY(fullRead().contains("\n0000 01  02  03  04  05  06  07  08  \n0008 FF  FF  "));
     }
 
-    void readToFileRoundTrip()
+    // -GF writes the whole device as the programmer does: a segment record, the program memory,
+    // all 256 EEPROM cells, the configuration words, the user IDs and the end record, LF only.
+    // Programmed back, it leaves the module as it was.
+    void readToFileWritesTheWholeDevice()
     {
         const QString path = hexPath();
         QCOMPARE(run({device, QStringLiteral("-GF") + path}), QByteArray("Read successfully.\n\nOperation Succeeded\n"));
         const QByteArray hex = readAll(path);
-        QVERIFY(hex.startsWith(":1042000000007800000078000000780000007800CE\r\n"
-                               ":10421000000064000000640000006400000064000E\r\n"
-                               ":1042200001009000000028000000020000000300D0\r\n"));
+        QCOMPARE(hex, hexFixture(QStringLiteral("device-readout.hex")));
+        QVERIFY(!hex.contains('\r'));
+        const QList<QByteArray> lines = hex.trimmed().split('\n');
+        QCOMPARE(lines.first(), QByteArray(":020000040000FA"));
+        QCOMPARE(lines.last(), QByteArray(":00000001FF"));
+        int program = 0, eeprom = 0;
+        for (const QByteArray &line : lines) {
+            const uint address = line.mid(3, 4).toUInt(nullptr, 16);
+            if (line.mid(7, 2) != "00")
+                continue;
+            program += address < 0x2000;
+            eeprom += address >= 0x4200 && address < 0x4400;
+        }
+        QCOMPARE(program, 512);
+        QCOMPARE(eeprom, 32);
+        QVERIFY(hex.contains("\n:1042000000007800000078000000780000007800CE\n"));
 
         const QByteArray stateBefore = readAll(m_state);
         const QByteArray report = run({device, QStringLiteral("-ME"), QStringLiteral("-F") + path});
         QVERIFY2(report.contains("Program Succeeded."), report);
         QCOMPARE(readAll(m_state), stateBefore);
+    }
+
+    // -ME takes the EEPROM from files the toolchain writes and nothing else from them.
+    void programTakesToolchainFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("firstRow");
+        QTest::addColumn<QByteArray>("lastRow");
+        QTest::newRow("assembler's EEPROM image") << "module-eeprom.hex" << QByteArray("\n0000 00  8C  00  8C  00  8C  00  8C  \n")
+                                                  << QByteArray("\n0078 00  00  00  00  00  00  00  A5  \n");
+        QTest::newRow("read-out, CRLF, lower case") << "device-readout-crlf-lower.hex"
+                                                    << QByteArray("\n0000 00  78  00  78  00  78  00  78  \n")
+                                                    << QByteArray("\n0078 00  00  00  00  00  00  00  00  \n");
+    }
+    void programTakesToolchainFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, firstRow);
+        QFETCH(QByteArray, lastRow);
+        writeFile(hexPath(), countingImage()); // a module unlike either file
+        run({device, QStringLiteral("-ME"), QStringLiteral("-F") + hexPath()});
+        const QByteArray report = run({device, QStringLiteral("-ME"), QStringLiteral("-F") + QStringLiteral(HALVORIX_FIXTURES_DIR "/hex/") + name});
+        QVERIFY2(report.contains("Program Succeeded."), report);
+        const QByteArray dump = fullRead();
+        QVERIFY2(dump.contains(firstRow) && dump.contains(lastRow), dump);
     }
 
     void refusesBadHex_data()
@@ -212,16 +267,15 @@ private slots:
         QByteArray badChecksum = good;
         badChecksum.back() = badChecksum.back() == '0' ? '1' : '0';
         QTest::newRow("bad checksum") << badChecksum;
-        QTest::newRow("address past EEPROM") << hexRecord("024300001100");
-        QTest::newRow("record running past EEPROM") << hexRecord("0442FE0011002200");
-        QTest::newRow("address below EEPROM") << hexRecord("0241FE001100");
         QTest::newRow("odd address") << hexRecord("024201001100");
         QTest::newRow("high byte set") << hexRecord("024200001101");
-        QTest::newRow("extended address record") << hexRecord("020000040000") + "\n" + good;
+        QTest::newRow("high byte set above the module's cells") << good + "\n" + hexRecord("024300001101");
         QTest::newRow("count longer than data") << hexRecord("044200001100");
+        QTest::newRow("segment record of one byte") << hexRecord("0100000400") + "\n" + good;
+        QTest::newRow("start address record") << hexRecord("0400000300001234") + "\n" + good;
         QTest::newRow("not hex") << QByteArray(":02420000110GAB");
-        QTest::newRow("no start code") << good.mid(1);
-        QTest::newRow("blank line between records") << good + "\r\n\r\n" + good;
+        QTest::newRow("no record at all") << good.mid(1);
+        QTest::newRow("no data record") << hexRecord("020000040000") + "\n:00000001FF\n";
         QTest::newRow("data after EOF") << QByteArray(":00000001FF\n") + good;
         QTest::newRow("empty file") << QByteArray();
     }

@@ -1,8 +1,7 @@
-// The checks behind every write, without a window: the strict Intel HEX reader for backups,
-// comparing a read-back with what was sent, the backup store and the verification log.
-#include "eeprom/FieldMap.h"
+// The checks behind every write, without a window: comparing a read-back with what was sent,
+// the backup store and the verification log.
 #include "base/TextFile.h"
-#include "eeprom/HexReader.h"
+#include "eeprom/FieldMap.h"
 #include "eeprom/HexWriter.h"
 #include "session/Backups.h"
 #include "session/RestorePreview.h"
@@ -40,24 +39,6 @@ EepromImage sample()
 
 QByteArray hexOf(const EepromImage &image) { return eeprom::hexText(image).toLatin1(); }
 
-// The record at line `line` (0-based) of the program's own text, replaced.
-QByteArray withLine(const QByteArray &text, int line, const QByteArray &replacement)
-{
-    QList<QByteArray> lines = text.split('\n');
-    lines[line] = replacement + (line + 1 < lines.size() ? "\r" : "");
-    return lines.join('\n');
-}
-
-// ":" + the record's bytes in hex, with its checksum appended.
-QByteArray withSum(const QByteArray &record)
-{
-    const QByteArray bytes = QByteArray::fromHex(record.mid(1));
-    unsigned sum = 0;
-    for (char b : bytes)
-        sum += quint8(b);
-    return record + QByteArray::number((256 - sum % 256) % 256, 16).rightJustified(2, '0').toUpper();
-}
-
 QStringList names(const Differences &differences)
 {
     QStringList out;
@@ -72,63 +53,6 @@ class TestVerification : public QObject
 {
     Q_OBJECT
 private slots:
-    void hexReaderTakesTheProgramsOwnText_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        const QByteArray own = hexOf(sample());
-        QTest::newRow("as written") << own;
-        QTest::newRow("final line end") << own + "\r\n";
-        QTest::newRow("lower case, LF") << own.toLower().replace("\r\n", "\n");
-        QTest::newRow("end-of-file record") << own + "\r\n:00000001FF\r\n";
-    }
-    void hexReaderTakesTheProgramsOwnText()
-    {
-        QFETCH(QByteArray, text);
-        const eeprom::HexReadResult read = eeprom::readHexText(text);
-        QVERIFY2(read.ok(), qPrintable(read.fault));
-        QVERIFY(std::equal(read.image->begin(), read.image->begin() + 0x80, sample().begin()));
-        QCOMPARE(hexOf(*read.image), hexOf(sample()));
-    }
-
-    // Every fault a hand-edited, cut, foreign or damaged file can have is refused, naming the
-    // first faulty line.
-    void hexReaderRefuses_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("fault");
-        const QByteArray own = hexOf(sample());
-        const QList<QByteArray> lines = own.split('\n');
-        QByteArray edited = own;
-        edited[12] = edited[12] == '0' ? '1' : '0'; // a value changed by hand, checksum left alone
-        QTest::newRow("value edited") << edited << "line 1: checksum error";
-        QTest::newRow("empty") << QByteArray() << "line 1: the file is empty";
-        QTest::newRow("truncated record") << own.left(400) << "line 9: a record of";
-        QTest::newRow("records missing") << lines.mid(0, 5).join('\n') << "line 6: the text ends after 5 of 16";
-        QTest::newRow("not hex") << QByteArray("serial 12345, bias 30 mA\n") << "line 1: not an Intel HEX record";
-        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01", 6) << "line 1: not an Intel HEX record";
-        QTest::newRow("non-digit") << withLine(own, 2, ":1042200078Z0780078007800780064006400640064006E") << "line 3: character";
-        // Program memory of another device at address 0, checksum right.
-        QTest::newRow("other device") << QByteArray(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n")
-                                      << "line 1: address 0x0000 is not in this module's EEPROM";
-        QTest::newRow("out of order") << lines[1] + "\n" + lines[0] << "line 1: address 0x4210 where 0x4200 was expected";
-        QTest::newRow("high byte") << withLine(own, 0, withSum(":1042000078017800780078006400640064006400"))
-                                   << "line 1: cell 0x00 has a high byte 0x01";
-        QTest::newRow("short record") << withLine(own, 0, withSum(":084200007800780078007800")) << "line 1: 8 data bytes where 16";
-        QTest::newRow("count mismatch") << withLine(own, 0, ":1142000078007800780078007800780078007800") << "line 1: the byte count";
-        QTest::newRow("record type") << withLine(own, 0, ":020000040000FA") << "line 1: record type 0x04";
-        QTest::newRow("after end") << own + "\r\n:00000001FF\r\n" + lines[0] << "line 18: text after the end-of-file";
-        QTest::newRow("blank line") << lines.mid(0, 3).join('\n') + "\n\n" + lines.mid(3).join('\n') << "line 4: not an Intel HEX";
-        QTest::newRow("seventeen records") << own + "\r\n" + lines[15] << "line 17: more than 16 data records";
-    }
-    void hexReaderRefuses()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(QString, fault);
-        const eeprom::HexReadResult read = eeprom::readHexText(text);
-        QVERIFY(!read.ok());
-        QVERIFY2(read.fault.startsWith(fault), qPrintable(read.fault));
-    }
-
     // A read-back must hold what was sent, cell for cell; only the running counters may have
     // counted on, by one.
     void readBack_data()

@@ -335,6 +335,38 @@ private slots:
         QCOMPARE(t.writeRuns(), runs);
     }
 
+    // Read into Hex File writes the whole device as the programmer does; Program from Hex File of
+    // that file, after the module has changed, says in a line of its own that only the data
+    // EEPROM is written, puts the module back and ends written and verified.
+    void aReadOutIntoAHexFileProgramsBack()
+    {
+        Connected t;
+        t.h.window->findChild<QAction *>(QStringLiteral("actionReadToHex"))->trigger();
+        QVERIFY(AppHarness::waitUntil([&] { return !t.c.findRunning(); }));
+        const QByteArray readOut = t.h.readHomeFile(QStringLiteral("halvorix.hex"));
+        QVERIFY2(readOut.startsWith(":020000040000FA\n"), readOut.left(100).constData());
+        t.h.writeHomeFile(QStringLiteral("read-out.hex"), readOut); // the next write replaces halvorix.hex
+        const QByteArray moduleBefore = t.h.moduleBytes();
+
+        t.save(QStringLiteral("33"));
+        QVERIFY(t.checked());
+        QVERIFY(AppHarness::waitUntil([&] { return t.c.feedback().txtMessage.stringValue() == QStringLiteral("Connected"); }));
+        QCOMPARE(quint8(t.h.moduleBytes()[0x01]), quint8(33 * 4));
+
+        t.h.alerts.filesChosen = {t.h.homeFile(QStringLiteral("read-out.hex"))};
+        t.h.window->findChild<QAction *>(QStringLiteral("actionProgramFromHex"))->trigger();
+        QCOMPARE(t.h.alerts.asked.size(), 1);
+        const QString question = t.h.alerts.asked[0].informativeText;
+        QVERIFY2(question.contains(QStringLiteral("33 \u2192 30")), qPrintable(question));
+        QVERIFY2(question.split(u'\n').contains(
+                     QStringLiteral("This file also holds program memory and configuration words; only the data EEPROM is written")),
+                 qPrintable(question));
+        QVERIFY(t.checked());
+        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QVERIFY2(t.verifyText().startsWith(QStringLiteral("Written and verified at ")), qPrintable(t.verifyText()));
+        QCOMPARE(t.h.moduleBytes(), moduleBefore);
+    }
+
     // A chosen file the strict reader refuses, or whose settings fail a check, is refused with
     // the message and nothing is sent or recorded.
     void aRefusedHexFileSendsNothing_data()
@@ -455,7 +487,8 @@ private slots:
         QTest::newRow("edited by hand") << edited << "line 1: checksum error";
         QTest::newRow("truncated") << good.left(300) << "line 7: a record of";
         QTest::newRow("not Intel HEX") << QByteArray("hello\n") << "line 1: not an Intel HEX record";
-        QTest::newRow("another device") << QByteArray(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\n") << "line 1: address 0x0000";
+        QTest::newRow("another device") << QByteArray(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\n")
+                                        << "line 2: the file does not give cells 0x00-0x7F";
         QTest::newRow("checksum") << good.left(good.size() - 1) + "0" << "line 16: checksum error";
         QTest::newRow("missing") << QByteArray() << "No such file";
     }

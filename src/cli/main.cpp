@@ -183,6 +183,8 @@ int restoreCommand(ModuleSession &session, const Request &request, const Command
     session.seedHistory();
     if (auto refused = refusedForRecord(session, request))
         return failed(*refused);
+    for (const QString &line : file.unwritten)
+        say(line);
     if (auto failure = run.write(write))
         return failed(*failure);
     return finishWrite(session, run, request);

@@ -152,7 +152,7 @@ std::optional<std::string> readFile(const std::string &path)
 Outcome readToFile(const Command &command, const Eeprom &module)
 {
     std::ofstream out(command.path, std::ios::binary | std::ios::trunc);
-    out << eepromToHex(module);
+    out << deviceToHex(module);
     out.flush();
     if (!out)
         return {hexWriteErrorText, 1, {}};

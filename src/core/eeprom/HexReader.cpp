@@ -1,15 +1,20 @@
 #include "eeprom/HexReader.h"
 
+#include <QHash>
+#include <array>
 #include <vector>
 
 namespace eeprom {
 
 namespace {
 
-constexpr unsigned kEepromBase = 0x4200;
-constexpr int kRecords = 16;
-constexpr int kCellsPerRecord = 8;
-constexpr int kCells = kRecords * kCellsPerRecord;
+// The PIC16F883's data EEPROM in a hex file: 256 cells, a word each, low byte first.
+constexpr quint32 kEepromStart = 0x4200;
+constexpr quint32 kEepromEnd = kEepromStart + 2 * 256;
+constexpr unsigned kModuleCells = 0x80;
+constexpr unsigned kErased = 0xFF;
+
+enum RecordType : unsigned { Data = 0x00, EndOfFile = 0x01, SegmentBase = 0x02, LinearBase = 0x04 };
 
 int hexDigit(char c)
 {
@@ -62,19 +67,81 @@ std::optional<std::vector<unsigned>> recordBytes(QByteArrayView line, QString *f
     return bytes;
 }
 
+// "0x10-0x17, 0x40": the cells of a sorted list, as ranges.
+QString cellRanges(const std::vector<unsigned> &cells)
+{
+    QStringList ranges;
+    for (std::size_t i = 0; i < cells.size();) {
+        std::size_t j = i;
+        while (j + 1 < cells.size() && cells[j + 1] == cells[j] + 1)
+            ++j;
+        ranges.append(i == j ? hex(cells[i], 2) : hex(cells[i], 2) + u'-' + hex(cells[j], 2));
+        i = j + 1;
+    }
+    return ranges.join(QStringLiteral(", "));
+}
+
+// Every byte the text gives, by address: the data EEPROM's in place, the rest by address.
+class GivenBytes
+{
+public:
+    // The reason the byte cannot be taken, or nothing.
+    std::optional<QString> take(quint32 address, unsigned value)
+    {
+        if (address < kEepromStart || address >= kEepromEnd) {
+            holdsOtherMemory = true;
+            const auto it = other_.constFind(address);
+            if (it == other_.cend())
+                other_.insert(address, quint8(value));
+            else if (*it != value)
+                return twice(QStringLiteral("address %1").arg(hex(address, 4)), *it, value);
+            return std::nullopt;
+        }
+        const quint32 offset = address - kEepromStart;
+        const unsigned cell = offset / 2;
+        if (offset % 2 == 1 && value != 0)
+            return QStringLiteral("cell %1 has a high byte %2, not 00").arg(hex(cell, 2), hex(value, 2));
+        int &given = eeprom_[offset];
+        if (given >= 0 && unsigned(given) != value)
+            return twice(QStringLiteral("cell %1 (address %2)").arg(hex(cell, 2), hex(address, 4)), unsigned(given), value);
+        given = int(value);
+        return std::nullopt;
+    }
+    // The value of a cell's low byte, or -1 when the text does not give it.
+    int cell(unsigned e) const { return eeprom_[2 * e]; }
+
+    bool holdsOtherMemory = false;
+
+private:
+    static QString twice(const QString &what, unsigned first, unsigned second)
+    {
+        return QStringLiteral("%1 is given twice, as %2 and as %3").arg(what, hex(first, 2), hex(second, 2));
+    }
+    std::array<int, kEepromEnd - kEepromStart> eeprom_ = [] {
+        std::array<int, kEepromEnd - kEepromStart> none;
+        none.fill(-1);
+        return none;
+    }();
+    QHash<quint32, quint8> other_;
+};
+
 } // namespace
 
 HexReadResult readHexText(QByteArrayView text)
 {
     HexReadResult result;
-    EepromImage image{};
-    int records = 0;
+    GivenBytes given;
+    quint32 base = 0;
     bool ended = false;
     int lineNumber = 0;
     const auto refuse = [&](const QString &why) {
         result.fault = QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
         return result;
     };
+    if (text.isEmpty()) {
+        lineNumber = 1;
+        return refuse(QStringLiteral("the file is empty"));
+    }
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype eol = text.indexOf('\n', at);
@@ -92,44 +159,63 @@ HexReadResult readHexText(QByteArrayView text)
         if (!bytes)
             return refuse(fault);
         const unsigned count = (*bytes)[0];
-        const unsigned address = (*bytes)[1] * 256 + (*bytes)[2];
+        const quint32 offset = (*bytes)[1] * 256 + (*bytes)[2];
         const unsigned type = (*bytes)[3];
-        if (type == 0x01) {
-            if (count != 0 || address != 0)
+        switch (type) {
+        case EndOfFile:
+            if (count != 0 || offset != 0)
                 return refuse(QStringLiteral("an end-of-file record with data or an address"));
             ended = true;
-            continue;
+            break;
+        case SegmentBase:
+        case LinearBase: {
+            if (count != 2)
+                return refuse(QStringLiteral("a segment record (type %1) with %2 data bytes, not 2").arg(hex(type, 2)).arg(count));
+            const quint32 value = (*bytes)[4] * 256 + (*bytes)[5];
+            base = type == SegmentBase ? value << 4 : value << 16;
+            break;
         }
-        if (type != 0x00)
-            return refuse(QStringLiteral("record type %1, not data (00)").arg(hex(type, 2)));
-        if (records == kRecords)
-            return refuse(QStringLiteral("more than %1 data records").arg(kRecords));
-        const unsigned expected = kEepromBase + 16u * unsigned(records);
-        if (address < kEepromBase || address >= kEepromBase + 2u * kCells)
-            return refuse(QStringLiteral("address %1 is not in this module's EEPROM (0x4200-0x42FF)").arg(hex(address, 4)));
-        if (address != expected)
-            return refuse(QStringLiteral("address %1 where %2 was expected").arg(hex(address, 4), hex(expected, 4)));
-        if (count != 2 * kCellsPerRecord)
-            return refuse(QStringLiteral("%1 data bytes where 16 were expected").arg(count));
-        for (int k = 0; k < kCellsPerRecord; ++k) {
-            const unsigned cell = (address - kEepromBase) / 2 + unsigned(k);
-            if ((*bytes)[4 + 2 * k + 1] != 0)
-                return refuse(QStringLiteral("cell %1 has a high byte %2, not 00")
-                                  .arg(hex(cell, 2), hex((*bytes)[4 + 2 * k + 1], 2)));
-            image[cell] = (*bytes)[4 + 2 * k];
+        case Data:
+            for (unsigned i = 0; i < count; ++i)
+                if (const auto why = given.take(base + offset + i, (*bytes)[4 + i]))
+                    return refuse(*why);
+            break;
+        default:
+            return refuse(QStringLiteral("record type %1, not data (00), end of file (01) or a segment (02, 04)")
+                              .arg(hex(type, 2)));
         }
-        ++records;
     }
-    if (records < kRecords) {
-        ++lineNumber;
-        if (records == 0 && text.isEmpty())
-            return refuse(QStringLiteral("the file is empty"));
-        return refuse(QStringLiteral("the text ends after %1 of 16 data records (cells %2-0x7F missing)")
-                          .arg(records)
-                          .arg(hex(unsigned(records * kCellsPerRecord), 2)));
+    std::vector<unsigned> missing;
+    EepromImage image{};
+    for (unsigned e = 0; e < kModuleCells; ++e) {
+        if (given.cell(e) < 0)
+            missing.push_back(e);
+        else
+            image[e] = unsigned(given.cell(e));
     }
+    if (!missing.empty()) {
+        // Found at the end: the end-of-file record (the last line), or the line after the last.
+        if (!ended)
+            ++lineNumber;
+        return refuse(QStringLiteral("the file does not give cells %1, and the module needs all of 0x00-0x7F")
+                          .arg(cellRanges(missing)));
+    }
+    for (unsigned e = kModuleCells; e < 256; ++e)
+        if (given.cell(e) >= 0 && unsigned(given.cell(e)) != kErased)
+            result.holdsUpperCells = true;
+    result.holdsOtherMemory = given.holdsOtherMemory;
     result.image = image;
     return result;
+}
+
+QStringList unwrittenContents(const HexReadResult &read)
+{
+    QStringList lines;
+    if (read.holdsOtherMemory)
+        lines.append(QStringLiteral("This file also holds program memory and configuration words; only the data EEPROM is written"));
+    if (read.holdsUpperCells)
+        lines.append(QStringLiteral("Cells 0x80-0xFF in this file are not the module's (it uses 0x00-0x7F); they are not written"));
+    return lines;
 }
 
 } // namespace eeprom

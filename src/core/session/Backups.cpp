@@ -184,6 +184,7 @@ BackupRead readHexImage(const QString &path, const QString &what)
     if (!read.ok())
         return refuse(read.fault);
     out.image = read.image;
+    out.unwritten = eeprom::unwrittenContents(read);
     return out;
 }
 

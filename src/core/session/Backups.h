@@ -72,7 +72,8 @@ private:
 // without waiting on it.
 struct BackupRead {
     std::optional<EepromImage> image;
-    QString fault; // "The backup <path> cannot be used: line 3: checksum error (...)"
+    QString fault;          // "The backup <path> cannot be used: line 3: checksum error (...)"
+    QStringList unwritten;  // what else the file holds that is not written, one line each
 };
 BackupRead readBackupFile(const QString &path);
 // The same for a hex file that is not a backup: "The file <path> cannot be used: ...".

@@ -190,13 +190,16 @@ QString Safeguards::markFor(int row) const
     }
 }
 
-bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend)
+bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend,
+                              const QStringList &unwritten)
 {
     const EepromImage module = c_.writes().moduleImage();
     const int moduleSerial = serialOf(module);
     const Differences changes = imageDifferences(module, toSend);
-    const QString list = changes.isEmpty() ? tr("No value differs from the module's.")
-                                           : tr("What will change (module \u2192 %1):\n%2").arg(source, describeChanges(changes));
+    QString list = changes.isEmpty() ? tr("No value differs from the module's.")
+                                     : tr("What will change (module \u2192 %1):\n%2").arg(source, describeChanges(changes));
+    if (!unwritten.isEmpty())
+        list += QStringLiteral("\n\n") + unwritten.join(u'\n');
     if (sourceSerial != moduleSerial) {
         // The default answer is not to write.
         const int answer = c_.alerts().run(
@@ -260,7 +263,7 @@ bool Safeguards::writeImageFile(const BackupRead &read, const QString &source, c
         c_.alerts().show(tr("Halvorix"), prepared.verdict.message);
         return false;
     }
-    if (!confirmWrite(source, serialOf(*read.image), prepared.image))
+    if (!confirmWrite(source, serialOf(*read.image), prepared.image, read.unwritten))
         return false;
     WriteSteps &writes = c_.writes();
     if (!writes.beginUpdate())

@@ -47,7 +47,9 @@ private:
     bool writeImageFile(const BackupRead &read, const QString &source, const QString &notes, CounterRule counters);
     void reloadMarks();
     // Asks before an image is written to the module; names both serials when they differ.
-    bool confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend);
+    // unwritten: what else the source holds that is not written, a line each below the changes.
+    bool confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend,
+                      const QStringList &unwritten = {});
 
     HalvorixAppDelegate &c_;
     QLabel *verifyLabel_;
