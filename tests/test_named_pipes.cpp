@@ -4,6 +4,7 @@
 #include "support/AppHarness.h"
 
 #include "base/IniFile.h"
+#include "history/FileLock.h"
 #include "base/SystemLog.h"
 #include "controller/DataStore.h"
 #include "report/ShopSettings.h"
@@ -100,6 +101,63 @@ private slots:
         if (Reader(reader) != Reader::TubeTypesRead)
             QVERIFY2(named(said), qPrintable(said));
         QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile()); // left as it was
+    }
+
+    // A lock path holding what no lock file is (a pipe, a link to a device, a huge file) is
+    // refused at once with its path: the history's lock, and the one QSettings takes beside the
+    // settings file when it writes (a quit saving the window's place would wait on it forever).
+    void aLockThatIsNotALockFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        for (const char *lock : {"history", "settings"}) {
+            QTest::addRow("%s lock, named pipe", lock) << lock << "fifo" << "it is a named pipe (FIFO), not a regular file";
+            QTest::addRow("%s lock, link to /dev/zero", lock) << lock << "zero" << "it is a device, not a regular file";
+            QTest::addRow("%s lock, 1.5 GB", lock) << lock << "huge" << "it holds 1610612736 bytes, more than a lock file can";
+        }
+    }
+    void aLockThatIsNotALockFileIsRefused()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("file"));
+        const QString lockPath = file + QStringLiteral(".lock");
+        const QByteArray name = QFile::encodeName(lockPath);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(makePipe(lockPath));
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), lockPath));
+        else
+            QVERIFY(QFile(lockPath).open(QIODevice::WriteOnly) && ::truncate(name.constData(), 1610612736) == 0);
+        QString problem;
+        if (lock == QLatin1String("history")) {
+            FileLock held(lockPath);
+            QVERIFY(!held.lock(1000));
+            problem = held.error();
+        } else {
+            IniFile settings(file);
+            settings.setValue(QStringLiteral("window/historyFilter"), 3);
+            QVERIFY(!settings.sync());
+            problem = settings.problem();
+        }
+        QVERIFY2(problem.contains(lockPath) && problem.contains(said), qPrintable(problem));
+        QVERIFY(!QFileInfo(file).exists());
+    }
+
+    // The window starts and quits at once with a pipe in place of the settings file's lock.
+    void quitDoesNotWaitOnAPipedSettingsLock()
+    {
+        AppHarness h;
+        const QString lock = h.homeFile(QStringLiteral(".config/Halvorix/Halvorix.conf.lock"));
+        QVERIFY(makePipe(lock));
+        h.start();
+        h.controller.reset(); // quitting keeps the window's size and place: not through the pipe
+        const QString logged = h.systemLogLines.join(u'\n');
+        QVERIFY2(logged.contains(lock) && logged.contains(kPipe), qPrintable(logged));
+        QVERIFY(!QFileInfo(lock).isFile());
     }
 
     // The window starts, is used and quits with pipes in place of its settings file and its

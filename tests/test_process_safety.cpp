@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -254,20 +255,33 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("folder") << "folder" << "is a folder. Remove that folder and start again.";
         QTest::newRow("dangling link") << "dangling" << ", which does not exist. Remove the link and start again.";
+        // Each of these would hold the start up or fill its memory if it were read as a lock.
+        QTest::newRow("named pipe") << "fifo" << "it is a named pipe (FIFO), not a regular file. Remove it and start again.";
+        QTest::newRow("link to /dev/zero") << "zero" << "it is a device, not a regular file. Remove it and start again.";
+        QTest::newRow("huge file") << "huge"
+                                   << "it holds 1610612736 bytes, more than a lock file can (4096). Remove it and start again.";
     }
     void lockPathThatIsNotALockFileIsSaid()
     {
         QFETCH(QString, kind);
         QFETCH(QString, said);
         const QString path = scratch.filePath(kind + ".lock");
+        const QByteArray name = QFile::encodeName(path);
         if (kind == "folder")
             QVERIFY(QDir().mkdir(path));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == "huge")
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly) && ::truncate(name.constData(), 1610612736) == 0); // sparse
         else
             QVERIFY(QFile::link(scratch.filePath("nowhere"), path));
         InstanceLock lock(path);
         QVERIFY(!lock.tryLock());
         QVERIFY2(lock.problem().contains(path) && lock.problem().endsWith(said), qPrintable(lock.problem()));
-        QVERIFY(QFileInfo(path).isDir() || QFileInfo(path).isSymLink());
+        QVERIFY(QFileInfo(path).isDir() || QFileInfo(path).isSymLink() || QFileInfo(path).exists()); // left alone
+        QFile::remove(path);
     }
 
     void lockFileThatCannotBeMadeIsSaid()

@@ -328,6 +328,41 @@ private slots:
         QCOMPARE(verificationlog::lastOf(path, 12345)->recordTime, other.recordTime);
     }
 
+    // A crash in the middle of an append leaves a last line without its end: the next line is
+    // written on a line of its own, so it and the lines before the torn one all still read.
+    void aTornLastLineIsEndedBeforeTheNextLine()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("verification.log"));
+        WriteCheck check;
+        check.serial = 12345;
+        check.checkedAt = QDateTime::currentDateTimeUtc();
+        check.result = WriteCheck::Verified;
+        check.recordTime = QStringLiteral("2026-12-23 14:03:27");
+        const QByteArray first = verificationlog::line(check).toUtf8();
+        check.recordTime = QStringLiteral("2026-12-23 14:05:00");
+        check.result = WriteCheck::Pending;
+        const QByteArray torn = verificationlog::line(check).toUtf8().chopped(12);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(first + torn);
+        }
+        check.recordTime = QStringLiteral("2026-12-23 14:09:10");
+        check.result = WriteCheck::Failed;
+        QVERIFY(verificationlog::append(path, check));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), first + torn + '\n' + verificationlog::line(check).toUtf8());
+        const QStringList keys{verificationlog::recordKey(12345, QStringLiteral("2026-12-23 14:03:27")),
+                               verificationlog::recordKey(12345, check.recordTime)};
+        const auto outcomes = verificationlog::outcomesOf(path, keys);
+        QCOMPARE(outcomes.value(keys[0]), WriteCheck::Verified);
+        QCOMPARE(outcomes.value(keys[1]), WriteCheck::Failed);
+        QCOMPARE(verificationlog::lastOf(path, 12345)->recordTime, check.recordTime);
+    }
+
     // The log is read from its end, no further than it keeps: marks come from its last lines
     // however long it grew (a log from before it was kept short costs the same), and a line
     // cut by where the reading starts is never taken for a record.

@@ -13,7 +13,9 @@ QString iniFileProblem(const QString &path)
     const QFileInfo info(path);
     if (info.exists() && info.size() > IniFile::kMaxBytes)
         return QStringLiteral("it holds %1 bytes, more than a settings file can (%2)").arg(info.size()).arg(IniFile::kMaxBytes);
-    return {};
+    // QSettings takes <file>.lock when it writes, and reads a lock it finds whole, waiting on a
+    // named pipe: a quit that saves the window's place would never end.
+    return lockFileProblem(path + QStringLiteral(".lock"));
 }
 
 IniFile::IniFile(const QString &path) : problem_(iniFileProblem(path))

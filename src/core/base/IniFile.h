@@ -9,8 +9,9 @@
 
 class QSettings;
 
-// Why the INI file cannot be used ("it is a named pipe (FIFO), not a regular file"); empty when
-// it can, a missing file included (QSettings makes it).
+// Why the INI file, or the lock file QSettings takes beside it, cannot be used ("it is a named
+// pipe (FIFO), not a regular file"); empty when it can, a missing file included (QSettings
+// makes it).
 QString iniFileProblem(const QString &path);
 
 class IniFile

@@ -1,5 +1,7 @@
 #include "base/ProcessSafety.h"
 
+#include "base/TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +59,13 @@ bool InstanceLock::tryLock()
     if (lock_.isLocked())
         return true;
     blocked_.clear();
+    // QLockFile reads a lock it finds whole and opens it as it is: a named pipe there would
+    // hold this start up, a link to a device never end. Such a lock is refused with its path.
+    // (A folder there is said below, with how to remove it.)
+    if (const QString problem = lockFileProblem(path_); !problem.isEmpty() && !QFileInfo(path_).isDir()) {
+        blocked_ = QStringLiteral("Halvorix cannot take its lock: %1. Remove it and start again.").arg(problem);
+        return false;
+    }
     bool locked = lock_.tryLock(0);
     error_ = lock_.error();
     if (!locked && error_ == QLockFile::LockFailedError && !holder() && takeOverUnnamedLock()) {

@@ -131,6 +131,19 @@ QString notRegularFileText(const QString &path)
     return S_ISDIR(st.st_mode) ? systemErrorText(EISDIR) : notRegularText(st.st_mode);
 }
 
+QString lockFileProblem(const QString &lockPath)
+{
+    if (const QString notRegular = notRegularFileText(lockPath); !notRegular.isEmpty())
+        return QStringLiteral("the lock file %1 cannot be used: %2").arg(lockPath, notRegular);
+    struct stat st {};
+    if (::stat(QFile::encodeName(lockPath).constData(), &st) == 0 && st.st_size > kLockFileMaxBytes)
+        return QStringLiteral("the lock file %1 cannot be used: it holds %2 bytes, more than a lock file can (%3)")
+            .arg(lockPath)
+            .arg(qint64(st.st_size))
+            .arg(kLockFileMaxBytes);
+    return {};
+}
+
 FileReader::FileReader(const QString &path)
 {
     // O_NONBLOCK: opening a named pipe waits for a writer otherwise. It is cleared again below,
@@ -440,7 +453,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return writeFileAtomically(path, {QByteArrayView(bytes)}, error);
 }
 
-bool appendToFile(const QString &path, QByteArrayView bytes, QString *error, qint64 *sizeBefore)
+bool appendToFile(const QString &path, QByteArrayView bytes, QString *error, qint64 *sizeBefore,
+                  AtomicFileWriter::Sync sync)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -448,7 +462,7 @@ bool appendToFile(const QString &path, QByteArrayView bytes, QString *error, qin
         return false;
     };
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0)
         return fail(errno == ENXIO ? notRegularFileText(path) : systemErrorText(errno));
     struct stat st {};
@@ -460,17 +474,25 @@ bool appendToFile(const QString &path, QByteArrayView bytes, QString *error, qin
     }
     if (sizeBefore)
         *sizeBefore = st.st_size;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            return fail(systemErrorText(e));
+    char last = '\n';
+    const bool torn = st.st_size > 0 && ::pread(fd, &last, 1, off_t(st.st_size - 1)) == 1 && last != '\n';
+    const auto writeAll = [fd](QByteArrayView piece) {
+        qsizetype done = 0;
+        while (done < piece.size()) {
+            const ssize_t n = ::write(fd, piece.data() + done, size_t(piece.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            done += n;
         }
-        done += n;
+        return true;
+    };
+    if ((torn && !writeAll("\n")) || !writeAll(bytes)
+        || (sync == AtomicFileWriter::Sync::ToDisk && ::fdatasync(fd) != 0)) {
+        const int e = errno;
+        ::close(fd);
+        return fail(systemErrorText(e));
     }
     if (::close(fd) != 0)
         return fail(systemErrorText(errno));

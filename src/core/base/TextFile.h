@@ -105,6 +105,14 @@ private:
 // or nothing when it is one or does not exist. Links are followed.
 QString notRegularFileText(const QString &path);
 
+// The most a lock file holds: a lock names its holder in a line or two.
+constexpr qint64 kLockFileMaxBytes = 4096;
+
+// Why the existing file at `lockPath` cannot be a lock file, naming the path: not a regular
+// file once links are followed (a named pipe would hold up whoever opens it, a device never
+// ends), or larger than a lock file can be. Empty when it can be, or when nothing is there.
+QString lockFileProblem(const QString &lockPath);
+
 // Calls `line` for each line of the last `maxBytes` of a file, newest (last) first, until it
 // returns false; a line cut by the window's start is left out, and lines are given without
 // their "\n". Reads no more than maxBytes whatever the file's size, so a long log costs the
@@ -181,5 +189,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 
 // Appends bytes to a log file, made when missing. Opened without waiting: a named pipe, a
 // folder or a device in the file's place is refused, with what it is in error, not written
-// into. sizeBefore, when given, is the file's size before the bytes went in.
-bool appendToFile(const QString &path, QByteArrayView bytes, QString *error = nullptr, qint64 *sizeBefore = nullptr);
+// into. A last line left without its "\n" (a crash in the middle of an append) is ended first,
+// so the new bytes start a line of their own. sizeBefore, when given, is the file's size before
+// anything went in. Synced, the bytes are on the disk when it returns true.
+bool appendToFile(const QString &path, QByteArrayView bytes, QString *error = nullptr, qint64 *sizeBefore = nullptr,
+                  AtomicFileWriter::Sync sync = AtomicFileWriter::Sync::Skip);

@@ -21,9 +21,22 @@ bool FileLock::lock(int timeoutMs)
     clock.start();
     useconds_t pause = 500;
     for (;;) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Only a regular file is a lock: opened without waiting, so a named pipe in its place
+        // cannot hold the program up, and refused with its path when it is anything else.
+        m_error = lockFileProblem(m_path);
+        if (!m_error.isEmpty())
+            return false;
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
         if (fd < 0) {
-            m_error = systemErrorText(errno);
+            m_error = errno == ENXIO ? lockFileProblem(m_path) : systemErrorText(errno);
+            return false;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            m_error = lockFileProblem(m_path);
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("the lock file %1 cannot be used: it is not a regular file").arg(m_path);
+            ::close(fd);
             return false;
         }
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

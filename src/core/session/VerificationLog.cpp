@@ -107,7 +107,10 @@ bool append(const QString &path, const WriteCheck &check, QString *error)
 {
     const QByteArray bytes = line(check).toUtf8();
     qint64 before = 0;
-    if (!appendToFile(path, bytes, error, &before))
+    // A pending line goes in before the module is programmed: it is on the disk before this
+    // returns, so whatever ends the program (or the machine) during the write leaves it found.
+    const auto sync = check.result == WriteCheck::Pending ? AtomicFileWriter::Sync::ToDisk : AtomicFileWriter::Sync::Skip;
+    if (!appendToFile(path, bytes, error, &before, sync))
         return false;
     if (before + bytes.size() > kRotateBytes)
         rotate(path);
