@@ -5,11 +5,16 @@
 
 #include "controller/ProfileActions.h"
 #include "settings/SettingsProfile.h"
+#include "ui/Alerts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -142,6 +147,41 @@ private slots:
         QVERIFY(profiles(h).applyFrom(path));
         QCOMPARE(h.feedback().txtMessage.stringValue(), afterReadBack);
         QVERIFY(h.feedback().noticeLabel()->text().startsWith(QStringLiteral("Applied profile")));
+    }
+
+    // A profile's name is shown as the characters it is: the real alert and the notice never
+    // read it as rich text, which would draw the image and read the file it names.
+    void aProfilesNameShowsAsItsCharacters()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        const QString name = QStringLiteral("<img src=/dev/zero>");
+        const QString path = h.homeFile(QStringLiteral("tag.json"));
+        QVERIFY(profiles(h).exportTo(path, name, name));
+        h.alerts.showWith = &messageBoxes();
+        QStringList shown;
+        QList<Qt::TextFormat> formats;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QLabel *label : box->findChildren<QLabel *>()) {
+                shown.append(label->text());
+                formats.append(label->textFormat());
+            }
+            box->defaultButton()->click();
+        });
+        answer.start(20);
+        QVERIFY(profiles(h).applyFrom(path));
+        answer.stop();
+        QVERIFY2(shown.join(u'\n').contains(QStringLiteral("\u201c%1\u201d").arg(name)), qPrintable(shown.join(u'\n')));
+        QVERIFY(!formats.isEmpty());
+        for (const Qt::TextFormat format : formats)
+            QCOMPARE(format, Qt::PlainText);
+        QVERIFY(h.feedback().noticeLabel()->text().contains(name));
+        QCOMPARE(h.feedback().noticeLabel()->textFormat(), Qt::PlainText);
     }
 
     void badProfilesChangeNothing_data()

@@ -2,6 +2,7 @@
 
 #include "eeprom/FieldMap.h"
 #include "session/ModuleSession.h"
+#include "ui/PlainText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,7 +122,7 @@ void BackupsWindow::reload()
             older = read.image;
         auto *item = new QTreeWidgetItem({it->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), it->kind, changed});
         item->setData(0, kPathRole, it->path);
-        item->setToolTip(2, changed);
+        item->setToolTip(2, plainToolTip(changed));
         items.prepend(item);
     }
     list_->addTopLevelItems(items);

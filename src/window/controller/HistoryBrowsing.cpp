@@ -17,6 +17,7 @@
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
+#include "ui/PlainText.h"
 #include "ui_HistoryPage.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ void HistoryPage::installHistoryViews(MainWindow *window)
     historyPanel_ = panelBeforeBuilt_.get();
 
     // The export reports in the status bar, never in the module's message field.
-    exportLabel_ = new QLabel(window);
+    exportLabel_ = plainLabel(new QLabel(window));
     exportLabel_->setObjectName(QStringLiteral("lblExport"));
     exportLabel_->setAccessibleName(tr("History export"));
     window->statusBar()->addPermanentWidget(exportLabel_);
@@ -80,7 +81,7 @@ void HistoryPage::bindForm()
     ui.cbDeviceID->setPlaceholderText(tr("Choose a device"));
     ui.cbDeviceID->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ui.cbDeviceID->setMinimumContentsLength(24);
-    scanLabel_ = new QLabel(page_.content());
+    scanLabel_ = plainLabel(new QLabel(page_.content()));
     scanLabel_->setObjectName(QStringLiteral("lblHistoryScan"));
     scanLabel_->setText(scanNote_);
     ui.layoutFilter->insertWidget(ui.layoutFilter->indexOf(ui.btnFilter) + 1, scanLabel_);

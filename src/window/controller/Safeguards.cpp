@@ -12,6 +12,7 @@
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
+#include "ui/PlainText.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -64,7 +65,8 @@ std::optional<QString> entryKey(const QString &entry)
 } // namespace
 
 Safeguards::Safeguards(HalvorixAppDelegate &controller)
-    : QObject(&controller), c_(controller), verifyLabel_(new QLabel), backupLabel_(new QLabel), logLabel_(new QLabel)
+    : QObject(&controller), c_(controller), verifyLabel_(plainLabel(new QLabel)), backupLabel_(new QLabel),
+      logLabel_(new QLabel)
 {
     MainWindow *window = c_.window();
     verifyLabel_->setObjectName(QStringLiteral("lblVerify"));
@@ -99,13 +101,13 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
     connect(&session, &ModuleSession::unfinishedWriteFound, this, &Safeguards::showCheck);
     connect(&session, &ModuleSession::backupProblem, this, [this](const QString &text) {
         backupLabel_->setText(tr("Backup not kept"));
-        backupLabel_->setToolTip(text);
+        backupLabel_->setToolTip(plainToolTip(text));
         backupLabel_->setHidden(false);
     });
     // A write's outcome that the log did not take is not marked in the history after a restart.
     connect(&session, &ModuleSession::logProblem, this, [this](const QString &text) {
         logLabel_->setText(tr("Write outcome not logged"));
-        logLabel_->setToolTip(text);
+        logLabel_->setToolTip(plainToolTip(text));
         logLabel_->setHidden(false);
     });
 }
@@ -134,12 +136,12 @@ void Safeguards::showCheck(const WriteCheck &check)
         break;
     case WriteCheck::Failed:
         verifyLabel_->setText(tr("Verify failed at %1").arg(at));
-        verifyLabel_->setToolTip(describeChanges(check.differences));
+        verifyLabel_->setToolTip(plainToolTip(describeChanges(check.differences)));
         verifyLabel_->setStyleSheet(QStringLiteral("color: #b02020; font-weight: bold;"));
         break;
     case WriteCheck::NotVerified:
         verifyLabel_->setText(tr("Not verified: %1").arg(check.reason));
-        verifyLabel_->setToolTip(check.reason);
+        verifyLabel_->setToolTip(plainToolTip(check.reason));
         verifyLabel_->setStyleSheet(QStringLiteral("color: #b02020;"));
         break;
     }

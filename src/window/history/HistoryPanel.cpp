@@ -4,6 +4,7 @@
 #include "history/Counted.h"
 #include "history/RecordFields.h"
 #include "history/StoryChart.h"
+#include "ui/PlainText.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -50,9 +51,9 @@ void HistoryPanel::build()
         return;
     tabs_ = new QTabWidget(this);
     record_ = new QTableWidget(kRecordFieldCount, 3);
-    recordNote_ = new QLabel;
+    recordNote_ = plainLabel(new QLabel);
     chartPlace_ = new QWidget;
-    storyNote_ = new QLabel;
+    storyNote_ = plainLabel(new QLabel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_);
@@ -118,7 +119,7 @@ StoryChartWidget *HistoryPanel::storyChart()
     QString error;
     StoryChartFactory *factory = loadStoryChartFactory(chartLoader_, &error);
     if (!factory) {
-        auto *missing = new QLabel(tr("The chart could not be loaded: %1").arg(error));
+        auto *missing = plainLabel(new QLabel(tr("The chart could not be loaded: %1").arg(error)));
         missing->setObjectName(QStringLiteral("historyStoryMissing"));
         missing->setWordWrap(true);
         chartPlace_->layout()->addWidget(missing);

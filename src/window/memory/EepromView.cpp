@@ -9,6 +9,7 @@
 #include "session/SettingsDraft.h"
 #include "settings/CellValues.h"
 #include "ui/Alerts.h"
+#include "ui/PlainText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,7 +41,7 @@ EepromView::EepromView(ModuleSession &session, const SettingsDraft &draft, Restr
                        QWidget *parent)
     : QDialog(parent), session_(session), alerts_(alerts), draft_(draft), restrictions_(restrictions), model_(new CellsModel(this)), grid_(new QTableView),
       shownChoice_(new QComboBox), comparedChoice_(new QComboBox), differences_(new QListWidget),
-      summary_(new QLabel)
+      summary_(plainLabel(new QLabel))
 {
     setObjectName(QStringLiteral("eepromView"));
     setWindowTitle(tr("EEPROM"));

@@ -1,11 +1,22 @@
 #include "ui/Alerts.h"
 
+#include "ui/PlainText.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+// An alert's texts name files, profiles and what the programmer said: shown as they are, never
+// as rich text. (QMessageBox's text format reaches its main text only.)
+void showPlain(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel *label : box.findChildren<QLabel *>())
+        plainLabel(label);
+}
 
 class MessageBoxPresenter : public AlertPresenter
 {
@@ -17,6 +28,7 @@ public:
         box.setText(request.message);
         if (!request.informativeText.isEmpty())
             box.setInformativeText(request.informativeText);
+        showPlain(box);
         QPushButton *byDefault = box.addButton(request.defaultButton, QMessageBox::AcceptRole);
         QPushButton *alternate = request.alternateButton.isEmpty()
                                      ? nullptr
@@ -37,6 +49,7 @@ public:
         box.setInformativeText(error.failureReason);
         box.setDetailedText(QStringLiteral("%1 %2").arg(error.domain).arg(error.code));
         box.addButton(QMessageBox::Ok);
+        showPlain(box);
         box.exec();
         return false;
     }

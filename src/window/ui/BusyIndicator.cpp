@@ -1,5 +1,7 @@
 #include "ui/BusyIndicator.h"
 
+#include "ui/PlainText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,8 +11,8 @@
 #include <utility>
 
 BusyIndicator::BusyIndicator(QWidget *parent)
-    : QWidget(parent), step_(new QLabel(this)), elapsed_(new QLabel(this)), bar_(new QProgressBar(this)),
-      stop_(new QPushButton(tr("Stop"), this)), note_(new QLabel(this))
+    : QWidget(parent), step_(plainLabel(new QLabel(this))), elapsed_(new QLabel(this)), bar_(new QProgressBar(this)),
+      stop_(new QPushButton(tr("Stop"), this)), note_(plainLabel(new QLabel(this)))
 {
     setObjectName(QStringLiteral("busyIndicator"));
     step_->setObjectName(QStringLiteral("lblBusyStep"));
@@ -68,7 +70,7 @@ void BusyIndicator::showIdle()
 void BusyIndicator::showNote(const QString &note)
 {
     note_->setText(note);
-    note_->setToolTip(note);
+    note_->setToolTip(plainToolTip(note));
     note_->setHidden(note.isEmpty());
     if (!note.isEmpty())
         show(); // a note is seen even while the step is too young to be shown

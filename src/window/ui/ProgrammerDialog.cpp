@@ -2,6 +2,7 @@
 
 #include "programmer/ProgrammerCommands.h"
 #include "ui/Alerts.h"
+#include "ui/PlainText.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -38,19 +39,19 @@ ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::Prog
     form->addRow(tr("&Path:"), row);
     layout->addLayout(form);
 
-    check_ = new QLabel(this);
+    check_ = plainLabel(new QLabel(this));
     check_->setWordWrap(true);
     check_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     check_->setAccessibleName(tr("Programmer check"));
     layout->addWidget(check_);
 
     if (inUse.source == programmer::ProgrammerSource::Environment || inUse.source == programmer::ProgrammerSource::Simulator) {
-        auto *overridden = new QLabel(inUse.source == programmer::ProgrammerSource::Environment
+        auto *overridden = plainLabel(new QLabel(inUse.source == programmer::ProgrammerSource::Environment
                                           ? tr("HALVORIX_PK2CMD names %1: it runs in place of this setting as long as "
                                                "it is set.")
                                                 .arg(inUse.path)
                                           : tr("The window runs on the simulated module until it is started again."),
-                                      this);
+                                      this));
         overridden->setWordWrap(true);
         layout->addWidget(overridden);
     }

@@ -1,5 +1,7 @@
 #include "ui/RowsModel.h"
 
+#include "ui/PlainText.h"
+
 RowsModel::RowsModel(RowCount rowCount, RowText rowText, QObject *parent)
     : QAbstractListModel(parent), rowCount_(std::move(rowCount)), rowText_(std::move(rowText))
 {
@@ -14,8 +16,10 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount_())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return rowText_(index.row());
+    if (role == Qt::ToolTipRole) // a row holds names from the history file
+        return plainToolTip(rowText_(index.row()));
     return {};
 }
 
