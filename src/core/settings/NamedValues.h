@@ -3,7 +3,7 @@
 // value is read from, its unit, its history-record field and, for a setting, its place in a
 // SettingsInput. Programs that print or take values by name (the command-line tool) go
 // through this table only, so reading, printing and writing always agree on the names.
-// It is also the one place a value's display name and unit come from: the window's labels,
+// It is also the one place a value's display name, unit and control come from: the window's labels,
 // the history details and export, the EEPROM view and the change lists all ask it.
 #include "eeprom/FieldMap.h"
 #include "settings/Validation.h"
@@ -30,6 +30,12 @@ struct NamedValue {
     int &(*input)(SettingsInput &);        // settings only: the value's slot in a SettingsInput
     bool lockedWhenRestricted;             // a setting the restricted editor does not let be changed
     std::optional<eeprom::Counter> counter; // a counter that can be reset
+    // Where the window shows it, by object name: the control (its field), the label naming it
+    // (none in a row of four, whose label names the quantity) and the label beside it (its
+    // unit; for a setting also its range), none where the layout has no place for one.
+    const char *control;
+    const char *label;
+    const char *unitLabel;
 };
 
 extern const std::array<NamedValue, 21> kNamedValues;

@@ -40,12 +40,12 @@ DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &p
       cbTubeType1(page, "cbTubeType1"), cbTubeType2(page, "cbTubeType2"),
       cbTubeType3(page, "cbTubeType3"), cbTubeType4(page, "cbTubeType4"),
       boxInfo(page, "boxInfo"), boxTimer(page, "boxTimer"), boxFault(page, "boxFault"), app_(app),
-      page_(page), guide_(*this, app)
+      page_(page), binder_(app.draft()), guide_(*this, app)
 {
     page_.setForm([this](QWidget *content) {
         form_ = std::make_unique<Ui::DeviceForm>();
         form_->setupUi(content);
-        applyValueLabels(*form_);
+        applyValueLabels(*form_, content);
         scrollDevicePage(*form_);
     });
     connect(&page_, &FormPage::built, this, [this, window] { bindForm(window); });
@@ -82,15 +82,9 @@ void DevicePage::bindDraft()
     SettingsDraft &draft = app_.draft();
     // Edits go into the draft; the draft fills the controls. A control showing what the draft
     // does not take (a tube that follows tube 1) is put back at once.
-    // Each edit is an undo step; a field's keystrokes join into one.
-    const std::array<TextField *, 12> fields = settingsFields();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        connect(fields[i]->lineEdit(), &QLineEdit::textChanged, this, [this, &draft, i, field = fields[i]] {
-            const SettingsDraft::Step step(draft, typing(*field, int(i)));
-            draft.setValue(SettingsDraft::kFields[i], field->intValue());
-            if (field->intValue() != draft.value(SettingsDraft::kFields[i]))
-                showDraft();
-        });
+    // Each edit is an undo step; a field's keystrokes join into one. The settings' fields are
+    // the binder's; the tube types, name and notes are the page's own.
+    binder_.bind(&page_);
     for (int tube = 0; tube < 4; ++tube)
         connect(cbTubeType[tube]->comboBox(), &QComboBox::currentIndexChanged, this, [this, &draft, tube](int index) {
             const SettingsDraft::Step step(draft, choosingTubeType(tube, false));
@@ -102,8 +96,8 @@ void DevicePage::bindDraft()
         {&txtAmpName, &SettingsDraft::setAmpName}, {&txtNotes, &SettingsDraft::setNotes}};
     for (int i = 0; i < 2; ++i)
         connect(texts[i].first->lineEdit(), &QLineEdit::textChanged, this,
-                [this, &draft, key = int(fields.size()) + i, text = texts[i]](const QString &now) {
-                    const SettingsDraft::Step step(draft, typing(*text.first, key));
+                [this, &draft, key = int(binder_.fields().size()) + i, text = texts[i]](const QString &now) {
+                    const SettingsDraft::Step step(draft, SettingsBinder::typing(*text.first->lineEdit(), key));
                     (draft.*text.second)(now);
                 });
     connect(&draft, &SettingsDraft::changed, this, [this] { showDraft(); });
@@ -143,20 +137,9 @@ void DevicePage::bindActions(MainWindow *)
         connect(combo, &QComboBox::activated, this, [this, combo = combo, action = action] { (this->*action)(combo); });
 }
 
-SettingsDraft::StepInfo DevicePage::typing(TextField &field, int key)
-{
-    return {tr("Typing in %1").arg(field.lineEdit()->accessibleName()), key, true};
-}
-
 SettingsDraft::StepInfo DevicePage::choosingTubeType(int tube, bool joins)
 {
     return {tr("Choosing %1").arg(cbTubeType[tube]->comboBox()->accessibleName()), kTubeTypeStepKey + tube, joins};
-}
-
-std::array<TextField *, 12> DevicePage::settingsFields()
-{
-    return {&txtBCAP1, &txtBCAP2, &txtBCAP3, &txtBCAP4, &txtBCI1, &txtBCI2,
-            &txtBCI3,  &txtBCI4,  &txtFC1,   &txtFC2,   &txtFT,   &txtAT};
 }
 
 SettingsInput DevicePage::settingsInWindow() const

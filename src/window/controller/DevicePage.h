@@ -3,6 +3,7 @@
 // common/individual bias modes, the fault-current and amplifier-name edit modes, the tube
 // types, Save and the counter resets.
 #include "controller/FieldGuide.h"
+#include "controller/SettingsBinder.h"
 #include "session/SettingsDraft.h"
 #include "settings/Validation.h"
 #include "ui/Controls.h"
@@ -71,8 +72,8 @@ public:
     // Ranges, hints, locks and the marks of a failed check on the settings fields.
     FieldGuide &guide() { return guide_; }
 
-    // The settings fields that are compared with the module's image, in tab order.
-    std::array<TextField *, 12> settingsFields();
+    // The settings fields, bound to the draft by the core's value table.
+    SettingsBinder &binder() { return binder_; }
     // The settings as a Save would take them: the draft's (in common mode tubes 2-4 take tube
     // 1's value and type).
     SettingsInput settingsInWindow() const;
@@ -94,6 +95,7 @@ public:
     const std::array<TextField *, 4> txtBCAP{&txtBCAP1, &txtBCAP2, &txtBCAP3, &txtBCAP4};
     const std::array<TextField *, 4> txtBCI{&txtBCI1, &txtBCI2, &txtBCI3, &txtBCI4};
     const std::array<TextField *, 4> txtT{&txtT1, &txtT2, &txtT3, &txtT4};
+    const std::array<TextField *, 2> txtFC{&txtFC1, &txtFC2};
     const std::array<ComboBox *, 4> cbTubeType{&cbTubeType1, &cbTubeType2, &cbTubeType3, &cbTubeType4};
 
 private:
@@ -109,9 +111,8 @@ private:
     void styleBiasIdle(bool individual);
     void styleFaultCurrents(bool editing);
     void resetCounter(int counter);
-    // The undo steps of the page's edits: typing in a field (keys 0-13) and choosing a tube type.
+    // The undo steps of choosing a tube type (typing in a field: the field's place in the table).
     static constexpr int kTubeTypeStepKey = 20;
-    SettingsDraft::StepInfo typing(TextField &field, int key);
     SettingsDraft::StepInfo choosingTubeType(int tube, bool joins);
 
     HalvorixAppDelegate &app_;
@@ -123,5 +124,6 @@ private:
     std::optional<bool> shownBcapIndividual_;
     std::optional<bool> shownBciIndividual_;
     std::optional<bool> shownFcEditing_;
+    SettingsBinder binder_;
     FieldGuide guide_; // after the outlets it guides
 };

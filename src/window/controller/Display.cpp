@@ -61,13 +61,7 @@ void DevicePage::showDraft(bool exactly)
     if (!page_.isBuilt())
         return; // the page shows the draft when it is built
     const SettingsDraft &draft = app_.draft();
-    const std::array<TextField *, 12> fields = settingsFields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const int value = draft.value(SettingsDraft::kFields[i]);
-        // A field being typed keeps its text while it means the draft's value ("" means 0).
-        if (fields[i]->intValue() != value || (exactly && fields[i]->stringValue() != decimal(value)))
-            fields[i]->setStringValue(decimal(value));
-    }
+    binder_.fill(exactly);
     for (int tube = 0; tube < 4; ++tube)
         if (cbTubeType[tube]->indexOfSelectedItem() != draft.tubeType(tube))
             cbTubeType[tube]->selectItemAtIndex(draft.tubeType(tube));

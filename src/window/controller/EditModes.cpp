@@ -7,6 +7,8 @@
 #include "controller/WriteSteps.h"
 #include "session/SettingsDraft.h"
 
+#include <variant>
+
 namespace {
 
 // How a text field looks and behaves when locked or unlocked; applied in this order.
@@ -49,19 +51,23 @@ void DevicePage::showActionsEnabled()
     if (!actionsEnabled_)
         return; // the forms' own states until the first run
     const bool flag = *actionsEnabled_;
-    // In the order the window has always switched them; the history page's buttons among them. A
-    // page not built yet takes the state when it is.
+    // In the order the window has always switched them; the history page's buttons among them,
+    // the settings' fields by their field. A page not built yet takes the state when it is.
+    using F = eeprom::Field;
     HistoryPage &history = app_.history();
-    const std::array<Control *, 35> actionControls{
+    const std::array<std::variant<Control *, F>, 35> actionControls{
         &btnSave,     &btnHistory,  &btnRefresh,  &btnDisconnect, &history.btnBack, &history.btnRefresh2, &history.btnFilter,
         &history.btnRestore,  &btnResetDWA, &btnResetTSH, &btnResetF1,    &btnResetF2,     &btnResetF3,  &btnResetF4,
-        &btnEditAmpName, &txtBCAP1, &txtBCAP2,    &txtBCAP3,      &txtBCAP4,       &btnIndBCAP,  &cbTubeType1,
-        &cbTubeType2, &cbTubeType3, &cbTubeType4, &txtBCI1,       &txtBCI2,        &txtBCI3,     &txtBCI4,
-        &btnIndBCI,   &txtAT,       &txtFT,       &txtFC1,        &txtFC2,         &btnEditFC,   &txtAmpName,
+        &btnEditAmpName, F::BCAP1,     F::BCAP2,     F::BCAP3,       F::BCAP4,        &btnIndBCAP,  &cbTubeType1,
+        &cbTubeType2, &cbTubeType3, &cbTubeType4, F::BCI1,        F::BCI2,         F::BCI3,      F::BCI4,
+        &btnIndBCI,   F::AT,        F::FT,        F::FCMin,       F::FCMax,        &btnEditFC,   &txtAmpName,
     };
-    for (Control *control : actionControls)
-        if (control->isBuilt())
+    for (const std::variant<Control *, F> &item : actionControls) {
+        if (const F *field = std::get_if<F>(&item))
+            binder_.setEnabled(*field, flag);
+        else if (Control *control = std::get<Control *>(item); control->isBuilt())
             control->setEnabled(flag);
+    }
 }
 
 void DevicePage::setUnEditBCAP(int)
@@ -92,7 +98,7 @@ void DevicePage::styleBiasAudio(bool individual)
 {
     shownBcapIndividual_ = individual;
     if (!individual)
-        txtBCAP1.becomeFirstResponder();
+        txtBCAP[0]->becomeFirstResponder();
     forOtherTubes(txtBCAP, [individual](TextField *field) { applyStyle(field, individual ? kUnlocked : kLocked); });
     forOtherTubes(cbTubeType, [individual](ComboBox *combo) { combo->setHidden(!individual); });
     btnIndBCAP.setState(individual ? 1 : 0);
@@ -102,7 +108,7 @@ void DevicePage::styleBiasIdle(bool individual)
 {
     shownBciIndividual_ = individual;
     if (!individual)
-        txtBCI1.becomeFirstResponder();
+        txtBCI[0]->becomeFirstResponder();
     forOtherTubes(txtBCI, [individual](TextField *field) { applyStyle(field, individual ? kUnlocked : kLocked); });
     btnIndBCI.setState(individual ? 1 : 0);
 }
@@ -112,7 +118,7 @@ void DevicePage::styleFaultCurrents(bool editing)
     if (shownFcEditing_.value_or(false) && !editing)
         txtNotes.becomeFirstResponder();
     shownFcEditing_ = editing;
-    for (TextField *field : {&txtFC1, &txtFC2}) {
+    for (TextField *field : txtFC) {
         field->setEditable(editing);
         field->setBezeled(editing);
     }

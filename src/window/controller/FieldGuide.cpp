@@ -10,38 +10,19 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 namespace {
 
 using eeprom::Field;
-using Form = Ui::DeviceForm;
 
 // Why a field takes no typing, by what locked it.
 enum class Lock { None, FollowsTube1, FaultCurrentsClosed, Restricted };
 
-// A settings field, the hint beside it and the tube whose type sets its range (-1: none).
-struct GuidedField {
-    Field field;
-    QLineEdit *Form::*edit;
-    QLabel *Form::*hint;
-    int tube;
-};
-
-constexpr GuidedField kGuidedFields[] = {
-    {Field::BCAP1, &Form::txtBCAP1, &Form::lblBCAPUnit1, 0},
-    {Field::BCAP2, &Form::txtBCAP2, &Form::lblBCAPUnit2, 1},
-    {Field::BCAP3, &Form::txtBCAP3, &Form::lblBCAPUnit3, 2},
-    {Field::BCAP4, &Form::txtBCAP4, &Form::lblBCAPUnit4, 3},
-    {Field::BCI1, &Form::txtBCI1, &Form::lblBCIUnit1, -1},
-    {Field::BCI2, &Form::txtBCI2, &Form::lblBCIUnit2, -1},
-    {Field::BCI3, &Form::txtBCI3, &Form::lblBCIUnit3, -1},
-    {Field::BCI4, &Form::txtBCI4, &Form::lblBCIUnit4, -1},
-    {Field::FCMin, &Form::txtFC1, &Form::lblFC1Unit, -1},
-    {Field::FCMax, &Form::txtFC2, &Form::lblFC2Unit, -1},
-    {Field::FT, &Form::txtFT, &Form::lblFTUnit, -1},
-    {Field::AT, &Form::txtAT, &Form::lblATUnit, -1},
-};
+// The tube whose type sets a field's range (-1: none).
+int tubeOf(Field field)
+{
+    return field >= Field::BCAP1 && field <= Field::BCAP4 ? int(field) - int(Field::BCAP1) : -1;
+}
 
 constexpr const char *kLockReasons[] = {
     "",
@@ -55,15 +36,15 @@ bool isFollower(Field field)
     return (field >= Field::BCAP2 && field <= Field::BCAP4) || (field >= Field::BCI2 && field <= Field::BCI4);
 }
 
-Lock lockOf(const GuidedField &guided, const QLineEdit *edit, bool restricted)
+Lock lockOf(Field field, const QLineEdit *edit, bool restricted)
 {
     if (!edit->isReadOnly())
         return Lock::None;
-    if (isFollower(guided.field))
+    if (isFollower(field))
         return Lock::FollowsTube1;
     if (restricted)
         return Lock::Restricted;
-    return guided.field == Field::FCMin || guided.field == Field::FCMax ? Lock::FaultCurrentsClosed : Lock::Restricted;
+    return field == Field::FCMin || field == Field::FCMax ? Lock::FaultCurrentsClosed : Lock::Restricted;
 }
 
 // "20–50 mA", or "1–100" for a plain number.
@@ -89,13 +70,7 @@ FieldGuide::FieldGuide(DevicePage &page, HalvorixAppDelegate &app) : page_(page)
 void FieldGuide::bindForm(Ui::DeviceForm &form)
 {
     form_ = &form;
-    // Only digits: no value is negative or has a fraction, and "30.5" would be sent as 30.
-    const QRegularExpression digits(QStringLiteral("[0-9]*"));
-    for (const GuidedField &guided : kGuidedFields) {
-        QLineEdit *edit = form.*guided.edit;
-        edit->setValidator(new QRegularExpressionValidator(digits, edit));
-        connect(edit, &QLineEdit::textEdited, this, [this, edit] { unmark(edit); });
-    }
+    connect(&page_.binder(), &SettingsBinder::typed, this, [this](QLineEdit *edit) { unmark(edit); });
     for (ComboBox *combo : page_.cbTubeType) {
         connect(combo->comboBox(), &QComboBox::currentIndexChanged, this, [this, combo] {
             unmark(combo->comboBox());
@@ -118,41 +93,45 @@ void FieldGuide::refresh()
     const bool restricted = input.restrictions.restrictedEditor;
     // What the texts are made of: when none of it changed (a read of the same module again),
     // the texts are not made and set again.
+    const std::vector<SettingsBinder::Bound> &fields = page_.binder().fields();
     QList<int> facts;
-    for (const GuidedField &guided : kGuidedFields) {
-        const std::optional<ValueRange> range = allowedRange(guided.field, input);
+    for (const SettingsBinder::Bound &bound : fields) {
+        const Field field = *bound.row->field;
+        const std::optional<ValueRange> range = allowedRange(field, input);
         facts << (range ? range->low : -1) << (range ? range->high : -1)
-              << (guided.tube >= 0 ? input.tubeType[std::size_t(guided.tube)] : -1)
-              << int(lockOf(guided, form_->*guided.edit, restricted));
+              << (tubeOf(field) >= 0 ? input.tubeType[std::size_t(tubeOf(field))] : -1)
+              << int(lockOf(field, bound.edit, restricted));
     }
     if (facts == shownFacts_) {
         // Another tip may have been put on a field since (an unsent edit's): the guide's is back.
-        for (std::size_t i = 0; i < std::size(kGuidedFields); ++i)
-            if (QLineEdit *edit = form_->*kGuidedFields[i].edit; edit->toolTip() != shownTips_.value(qsizetype(i)))
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (QLineEdit *edit = fields[i].edit; edit->toolTip() != shownTips_.value(qsizetype(i)))
                 edit->setToolTip(shownTips_.value(qsizetype(i)));
         return;
     }
     shownFacts_ = facts;
     shownTips_.clear();
-    for (const GuidedField &guided : kGuidedFields) {
-        const named::NamedValue &row = *named::rowOf(guided.field);
-        const std::optional<ValueRange> range = allowedRange(guided.field, input);
+    for (const SettingsBinder::Bound &bound : fields) {
+        const named::NamedValue &row = *bound.row;
+        const Field field = *row.field;
+        const int tube = tubeOf(field);
+        const std::optional<ValueRange> range = allowedRange(field, input);
         const QString span = range ? rangeText(*range, row.unit) : QString();
         QString tip = QStringLiteral("%1: %2").arg(QString::fromUtf8(named::nameOf(row)), span);
-        if (guided.tube >= 0) {
-            const int type = input.tubeType[std::size_t(guided.tube)];
+        if (tube >= 0) {
+            const int type = input.tubeType[std::size_t(tube)];
             tip += QStringLiteral(" (%1)").arg(type > kNoTypeRow && type < kTubeTypeCount
                                                   ? QString::fromLatin1(kTubeTypeNames[std::size_t(type)])
                                                   : tr("no tube type"));
         }
-        QLineEdit *edit = form_->*guided.edit;
-        const Lock lock = lockOf(guided, edit, restricted);
+        QLineEdit *edit = bound.edit;
+        const Lock lock = lockOf(field, edit, restricted);
         if (lock != Lock::None)
             tip += u'\n' + tr(kLockReasons[int(lock)]);
         if (edit->toolTip() != tip)
             edit->setToolTip(tip);
         shownTips_.append(tip);
-        QLabel *hint = form_->*guided.hint;
+        QLabel *hint = bound.hint;
         if (hint->text() != span)
             hint->setText(span);
         hint->setToolTip(tip);
@@ -164,10 +143,10 @@ QWidget *FieldGuide::widgetOf(const CheckSubject &subject) const
 {
     if (subject.tubeWithoutType >= 0)
         return page_.cbTubeType[std::size_t(subject.tubeWithoutType)]->comboBox();
-    for (const GuidedField &guided : kGuidedFields)
-        if (!subject.fields.isEmpty() && guided.field == subject.fields.first())
-            return page_.form().*guided.edit;
-    return nullptr;
+    if (subject.fields.isEmpty())
+        return nullptr;
+    page_.form(); // the page is built, its fields bound
+    return page_.binder().edit(subject.fields.first());
 }
 
 void FieldGuide::reportFailures(const ValidationResult &verdict)

@@ -93,23 +93,7 @@ void UnsentEdits::markUnsentEdits()
 {
     if (!app_.device().page().isBuilt())
         return; // nothing is shown to mark, and no module to lose edits of
-    const bool shown = moduleShown();
-    const SettingsDraft &draft = app_.draft();
-    bool any = false;
-    const std::array<TextField *, 12> fields = app_.device().settingsFields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        QLineEdit *edit = fields[i]->lineEdit();
-        const bool unsent = shown && draft.differs(SettingsDraft::kFields[i]);
-        any = any || unsent;
-        if (std::exchange(marked_[i], unsent) == unsent)
-            continue; // the field shows it already
-        edit->setProperty("unsent", unsent); // for the style; the draft says what is unsent
-        QFont font = edit->font();
-        font.setBold(unsent);
-        edit->setFont(font);
-        edit->setToolTip(unsent ? tr("Changed, not yet saved to the module") : QString());
-    }
-    app_.window()->setWindowModified(any);
+    app_.window()->setWindowModified(app_.device().binder().mark(moduleShown()));
 }
 
 void UnsentEdits::forgetEdits()

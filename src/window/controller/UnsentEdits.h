@@ -30,5 +30,4 @@ private:
 
     HalvorixAppDelegate &app_;
     std::unique_ptr<QUndoStack> edits_;
-    std::array<bool, 12> marked_{}; // what each settings field was last marked as
 };

@@ -16,41 +16,6 @@ namespace {
 
 using Form = Ui::DeviceForm;
 using Label = QLabel *Form::*;
-using Edit = QLineEdit *Form::*;
-
-// A value's field, its label (none for a tube of a row, whose label names the quantity, and
-// for a counter, whose text names it) and the unit beside it (none when the layout has no
-// place for one).
-struct ValueLabel {
-    int recordField;
-    Edit field;
-    Label label;
-    Label unit;
-};
-
-constexpr ValueLabel kValueLabels[] = {
-    {FieldSerial, &Form::txtSerial, &Form::lblSerial, nullptr},
-    {FieldVersion, &Form::txtVer, &Form::lblVer, nullptr},
-    {FieldBiasAudio1, &Form::txtBCAP1, nullptr, &Form::lblBCAPUnit1},
-    {FieldBiasAudio1 + 1, &Form::txtBCAP2, nullptr, &Form::lblBCAPUnit2},
-    {FieldBiasAudio1 + 2, &Form::txtBCAP3, nullptr, &Form::lblBCAPUnit3},
-    {FieldBiasAudio1 + 3, &Form::txtBCAP4, nullptr, &Form::lblBCAPUnit4},
-    {FieldBiasIdle1, &Form::txtBCI1, nullptr, &Form::lblBCIUnit1},
-    {FieldBiasIdle1 + 1, &Form::txtBCI2, nullptr, &Form::lblBCIUnit2},
-    {FieldBiasIdle1 + 2, &Form::txtBCI3, nullptr, &Form::lblBCIUnit3},
-    {FieldBiasIdle1 + 3, &Form::txtBCI4, nullptr, &Form::lblBCIUnit4},
-    {FieldFaultCurrentMin, &Form::txtFC1, &Form::lblFC1, &Form::lblFC1Unit},
-    {FieldFaultCurrentMax, &Form::txtFC2, &Form::lblFC2, &Form::lblFC2Unit},
-    {FieldFaultTime, &Form::txtFT, &Form::lblFT, &Form::lblFTUnit},
-    {FieldAudioThreshold, &Form::txtAT, &Form::lblAT, &Form::lblATUnit},
-    {FieldTotalHours, &Form::txtTotal, nullptr, nullptr},
-    {FieldAudioHours, &Form::txtAudio, nullptr, nullptr},
-    {FieldIdleHours, &Form::txtIdle, nullptr, nullptr},
-    {FieldFaultCount1, &Form::txtT1, nullptr, nullptr},
-    {FieldFaultCount1 + 1, &Form::txtT2, nullptr, nullptr},
-    {FieldFaultCount1 + 2, &Form::txtT3, nullptr, nullptr},
-    {FieldFaultCount1 + 3, &Form::txtT4, nullptr, nullptr},
-};
 
 // The rows of four tubes: their label names the quantity without the tube.
 struct RowLabel {
@@ -115,21 +80,21 @@ QString counterText(int recordField, int value)
     return QString::fromLatin1(counterOf(recordField).format).arg(value);
 }
 
-void applyValueLabels(Ui::DeviceForm &ui)
+void applyValueLabels(Ui::DeviceForm &ui, QWidget *form)
 {
-    for (const ValueLabel &value : kValueLabels) {
-        const named::NamedValue &row = *named::rowOfRecordField(value.recordField);
+    const auto named = [form](const char *name) { return name ? form->findChild<QLabel *>(QLatin1StringView(name)) : nullptr; };
+    for (const named::NamedValue &row : named::kNamedValues) {
+        auto *field = form->findChild<QLineEdit *>(QLatin1StringView(row.control));
         const QString name = QString::fromUtf8(named::nameOf(row));
-        (ui.*value.field)->setAccessibleName(name);
-        if (value.recordField >= FieldTotalHours) {
-            const CounterText &counter = counterOf(value.recordField);
-            fitWidestText(ui.*value.field, counterText(value.recordField, widestValue(row)));
-            (ui.*value.field)->setToolTip(QStringLiteral("%1: %2.").arg(named::labelOf(row), QLatin1StringView(counter.meaning)));
+        field->setAccessibleName(name);
+        if (row.kind == named::Kind::Counter) {
+            const CounterText &counter = counterOf(row.recordField);
+            fitWidestText(field, counterText(row.recordField, widestValue(row)));
+            field->setToolTip(QStringLiteral("%1: %2.").arg(named::labelOf(row), QLatin1StringView(counter.meaning)));
         }
-        if (value.label)
-            (ui.*value.label)->setText(name);
-        if (value.unit) {
-            QLabel *unit = ui.*value.unit;
+        if (QLabel *label = named(row.label))
+            label->setText(name);
+        if (QLabel *unit = named(row.unitLabel)) {
             unit->setText(QString::fromUtf8(row.unit));
             unit->setVisible(*row.unit != '\0');
         }
