@@ -10,7 +10,7 @@ seconds="${FUZZ_SECONDS:-60}"
 "$root/scripts/setup.sh" --fuzz
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DHALVORIX_BUILD_FUZZ=ON -DHALVORIX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target fuzz_dump_reader fuzz_history_reader
+cmake --build "$dir" -j"$(nproc)" --target fuzz_dump_reader fuzz_history_reader fuzz_hex_reader
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -21,6 +21,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 targets=(
   "fuzz_dump_reader dump_reader 4096"
   "fuzz_history_reader history_reader 65536"
+  "fuzz_hex_reader hex_reader 65536"
 )
 for entry in "${targets[@]}"; do
   read -r target corpus maxlen <<<"$entry"
