@@ -79,6 +79,8 @@ public:
         env.remove("PK2CMD_SIM_FAULT");
         if (!fault.isEmpty())
             env.insert("PK2CMD_SIM_FAULT", fault);
+        if (onConsole_)
+            env.remove("XDG_RUNTIME_DIR");
         QProcess tool;
         tool.setProcessEnvironment(env);
         QElapsedTimer clock;
@@ -101,6 +103,8 @@ public:
     }
 
     void setHome(const QString &home) { homeOverride_ = home; }
+    // As from a console outside a desktop session: no XDG_RUNTIME_DIR.
+    void setOnConsole(bool onConsole) { onConsole_ = onConsole; }
 
     // The module's 128 cells from the simulator's state file (16 lines of 8 hex bytes).
     QByteArray module() const
@@ -175,6 +179,7 @@ public:
 private:
     QTemporaryDir home_;
     QString homeOverride_;
+    bool onConsole_ = false;
 };
 
 // Big-endian cells, as the module keeps its values.
@@ -309,28 +314,35 @@ private slots:
         const QString idle = Restrictions::ofBuild().restrictedEditor ? "10-30" : "10-100";
         QTest::newRow("tube 1 out of its type's range")
             << (QStringList{"write", "bias_audio_1=51"} + kAllTubeTypes)
-            << QStringList{"Acceptable range for Tube 1 - Bias Current Audio Present (mA) is 20-50, please check your input."};
+            << QStringList{"bias_audio_1=51 is outside 20-50 mA, the range of tube 1's type (EL34)."};
         QTest::newRow("two checks fail")
             << (QStringList{"write", "bias_audio_3=5", "bias_idle_2=200"} + kAllTubeTypes)
-            << QStringList{"Acceptable range for Tube 3 - Bias Current Audio Present (mA) is 20-50, please check your input.",
-                           "Acceptable range for Bias Current Idle (mA) is " + idle + ", please check your input."};
+            << QStringList{"bias_audio_3=5 is outside 20-50 mA, the range of tube 3's type (EL34).",
+                           "bias_idle_2=200 is outside " + idle + " mA."};
         QTest::newRow("two tubes out of range")
             << (QStringList{"write", "bias_audio_4=60", "bias_audio_1=51"} + kAllTubeTypes)
-            << QStringList{"Acceptable range for Tube 1 - Bias Current Audio Present (mA) is 20-50, please check your input.",
-                           "Acceptable range for Tube 4 - Bias Current Audio Present (mA) is 20-50, please check your input."};
+            << QStringList{"bias_audio_1=51 is outside 20-50 mA, the range of tube 1's type (EL34).",
+                           "bias_audio_4=60 is outside 20-50 mA, the range of tube 4's type (EL34)."};
         if (Restrictions::ofBuild().restrictedEditor) {
+            const QString types = "(0 none, 1 EL34, 2 6L6GC, 3 KT88, 4 6550, 5 EL84, 6 6V6GT, 7 KT66, 8 KT77, 9 6CA7)";
+            const auto needs = [&types](int tube) {
+                return QString("tube %1 needs a tube type in this build: give --tube-type %1=TYPE %2, or tube_type_%1 in "
+                               "the profile.")
+                    .arg(tube)
+                    .arg(types);
+            };
             QTest::newRow("no tube types") << QStringList{"write", "bias_audio_1=30", "--tube-type", "1=2"}
-                                           << QStringList{"You must select a Tube Type for Tube 2",
-                                                          "You must select a Tube Type for Tube 3",
-                                                          "You must select a Tube Type for Tube 4"};
+                                           << QStringList{needs(2), needs(3), needs(4)};
             QTest::newRow("locked fault time")
                 << (QStringList{"write", "fault_time=2"} + kAllTubeTypes)
                 << QStringList{"fault_time is locked in this build (restricted editor) and cannot be written."};
         } else {
             QTest::newRow("fault currents the wrong way round")
                 << QStringList{"write", "fault_current_min=100", "fault_current_max=50"}
-                << QStringList{"Fault Currents should have a difference of at least 5 (mA), please check your input.",
-                               "Fault Currents Min should be smaller value than Fault Currents Max, please check your input."};
+                << QStringList{"fault_current_min=100 must be below fault_current_max=50."};
+            QTest::newRow("fault currents too close")
+                << QStringList{"write", "fault_current_min=48", "fault_current_max=50"}
+                << QStringList{"fault_current_max=50 must be at least 5 mA above fault_current_min=48."};
         }
     }
     void refusedValuesSendNothing()
@@ -408,10 +420,10 @@ private slots:
                                      << "bias_idle_2 is missing";
         QTest::newRow("out of range") << with("audio_threshold", 250) << QStringList() << 1
                                       << "audio_threshold: 250 is outside 1-100";
-        QTest::newRow("wrong type") << with("tube_type_3", "KT88") << QStringList() << 1
-                                    << "tube_type_3 must be a whole number, not a text";
+        QTest::newRow("no such tube type") << with("tube_type_3", "KT99") << QStringList() << 1
+                                           << "tube_type_3: \"KT99\" is not a tube type";
         QTest::newRow("fails the checks") << with("bias_audio_1", 60) << QStringList() << 1
-                                          << "Acceptable range for Tube 1 - Bias Current Audio Present (mA) is 20-50";
+                                          << "bias_audio_1=60 is outside 20-50 mA";
         QTest::newRow("another module") << QJsonDocument(good).toJson()
                                         << QStringList{"--expect-serial", "777"} << 1
                                         << "The module's serial number is 12345, not 777 (--expect-serial).";
@@ -452,8 +464,12 @@ private slots:
                  0);
         QDir().mkpath(bench.file(".config/Halvorix"));
         bench.write(".config/Halvorix/Halvorix.conf", "[report]\nshopName=Valve Shop Ltd\ntechnician=Ann Example\n");
+        // Started from a console, neither the tool nor the report's printer has Qt warn of anything.
+        bench.setOnConsole(true);
         const Result report = bench.run({"report", "--serial", "12345", "--pdf", bench.file("report.pdf")});
+        bench.setOnConsole(false);
         QVERIFY2(report.exitCode == 0, qPrintable(report.err));
+        QVERIFY2(report.err.isEmpty(), qPrintable(report.err));
         QVERIFY(bench.read("report.pdf").startsWith("%PDF"));
         // Compared without blanks, which the layout spreads, and with ligatures ("ﬁ") spelt out.
         const QString text = pdfText(bench.file("report.pdf")).normalized(QString::NormalizationForm_KC).remove(' ');

@@ -151,6 +151,21 @@ private slots:
         }
     }
 
+    // A menu path in a manual page reads as the window writes it ("Settings ▸ Programmer…"):
+    // groff turns "\\" into a backslash and "..." or ">" are not the window's words.
+    void manualPagesWriteMenuPathsAsTheWindow()
+    {
+        static const QRegularExpression ascii(
+            QStringLiteral("\\b(File|Edit|Module|Programmer|Settings|View|Help) *(>|\\\\\\(rs) *[A-Z]"));
+        for (const char *page : {"docs/halvorix.1", "docs/halvorix-cli.1", "docs/halvorix-report.1"}) {
+            const QString text = sourceText(QLatin1StringView(page));
+            QVERIFY(!text.isEmpty());
+            const QRegularExpressionMatch found = ascii.match(text);
+            QVERIFY2(!found.hasMatch(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1StringView(page), found.captured())));
+            QVERIFY2(!text.contains(QStringLiteral("\\&...")), page);
+        }
+    }
+
     void packagedUdevRuleIsTheOneTheHintQuotes()
     {
         const QString rules = sourceText(QStringLiteral("packaging/70-halvorix-pickit2.rules"));

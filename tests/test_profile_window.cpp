@@ -205,7 +205,7 @@ private slots:
         QTest::newRow("unknown key") << with([](QJsonObject &o) { o["serial"] = 12345; }) << "serial";
         QTest::newRow("missing key") << with([](QJsonObject &o) { o.remove("bias_idle_2"); }) << "bias_idle_2";
         QTest::newRow("out of range") << with([](QJsonObject &o) { o["fault_current_max"] = 900; }) << "fault_current_max";
-        QTest::newRow("wrong type") << with([](QJsonObject &o) { o["tube_type_1"] = "EL34"; }) << "tube_type_1";
+        QTest::newRow("no such tube type") << with([](QJsonObject &o) { o["tube_type_1"] = "EL99"; }) << "tube_type_1";
         if (Restrictions::ofBuild().restrictedEditor)
             QTest::newRow("locked setting") << with([](QJsonObject &o) { o["fault_time"] = 3; }) << "fault_time";
     }

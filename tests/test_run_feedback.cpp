@@ -4,6 +4,7 @@
 // start page's programmer check, the Programmer Output pane, and the paint before the pauses.
 #include "controller/ProgrammerStart.h"
 #include "support/AppHarness.h"
+#include "ui/BenchCheckDialog.h"
 #include "ui/BusyIndicator.h"
 #include "ui/ProgrammerDialog.h"
 #include "ui/ProgrammerLog.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -281,6 +283,65 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QCOMPARE(label->contextMenuPolicy(), Qt::ActionsContextMenu);
             QCOMPARE(label->actions().size(), 1);
+        }
+    }
+
+    // Programmer ▸ Check Programmer…, the start page's button and a failed read's hint open the
+    // programmer check, whose findings say what was seen and, for a problem, what to fix.
+    void checkProgrammerSaysWhatToFix_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QByteArray>("programmer");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QStringList>("says");
+        const QStringList everyCheck{"programmer: ", "usb: ", "access: ", "udev rule: ", "busy: "};
+        QTest::newRow("menu, simulator") << "menu" << QByteArray(HALVORIX_SIM_PATH) << true
+                                         << everyCheck + QStringList{"ok      programmer: " HALVORIX_SIM_PATH " answers", "Ready."};
+        QTest::newRow("start page, missing") << "start page" << QByteArray("/nonexistent/pk2cmd") << false
+                                             << QStringList{"PROBLEM programmer: no file at /nonexistent/pk2cmd",
+                                                            "fix: install pk2cmd at /nonexistent/pk2cmd", "Settings ▸ Programmer…"};
+        QTest::newRow("failed read's hint") << "hint" << QByteArray(HALVORIX_SIM_PATH) << true << everyCheck;
+    }
+    void checkProgrammerSaysWhatToFix()
+    {
+        QFETCH(QString, from);
+        QFETCH(QByteArray, programmer);
+        QFETCH(bool, ready);
+        QFETCH(QStringList, says);
+        AppHarness h;
+        qputenv("HALVORIX_PK2CMD", programmer);
+        h.start();
+        ProgrammerStart &start = h.controller->programmerStart();
+        if (from == "menu") {
+            h.window->findChild<QAction *>("actionCheckProgrammer")->trigger();
+        } else if (from == "start page") {
+            h.window->findChild<QPushButton *>("btnCheckProgrammer")->click();
+        } else {
+            AppHarness::setFault("vdd-error");
+            h.window->ui.sleuthButton->click();
+            const bool ended = h.waitForRun();
+            AppHarness::setFault({});
+            QVERIFY(ended);
+            auto *button = h.window->findChild<QPushButton *>("btnHintCheckProgrammer");
+            QVERIFY(button && button->isVisibleTo(h.window.get()));
+            button->click();
+        }
+        qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+        BenchCheckDialog *dialog = start.benchCheck();
+        QVERIFY(dialog);
+        QVERIFY(h.waitUntil([&] { return !dialog->isChecking(); }));
+        QCOMPARE(programmer::benchReady(dialog->findings()), ready);
+        const QString text = dialog->findingsView()->toPlainText();
+        for (const QString &part : says)
+            QVERIFY2(text.contains(part), qPrintable(text));
+        // Asked again, the one window checks again.
+        start.checkBench();
+        QCOMPARE(start.benchCheck(), dialog);
+        QVERIFY(h.waitUntil([&] { return !dialog->isChecking(); }));
+        // A successful read takes the hint's button away with the hint.
+        if (from == "hint") {
+            QVERIFY(h.connectModule());
+            QVERIFY(!h.window->findChild<QPushButton *>("btnHintCheckProgrammer")->isVisibleTo(h.window.get()));
         }
     }
 

@@ -24,6 +24,8 @@ private slots:
         QVERIFY2(programmer->text().contains(HALVORIX_SIM_PATH), qPrintable(programmer->text()));
         programmer->setText(programmer->text().replace(HALVORIX_SIM_PATH, QStringLiteral("/usr/bin/pk2cmd")));
         QLabel *check = h.window->ui.lblProgrammerCheck;
+        // The version query's answer names the simulator's path too: replaced once it is there.
+        QVERIFY(h.waitUntil([&] { return check->text().startsWith(u"Programmer found"); }));
         check->setText(check->text().replace(HALVORIX_SIM_PATH, QStringLiteral("/usr/bin/pk2cmd")));
         h.window->resize(1000, 760);
         // The labels' new texts are laid out by posted layout requests, as the event loop would.
@@ -35,8 +37,9 @@ private slots:
         QVERIFY(h.connectModule());
         QVERIFY(h.window->grab().save(dir + "/device-page.png"));
 
-        // An update waiting for its read-back: the status bar's busy indicator.
-        h.controller->setRestrictions(Restrictions::none());
+        // An update waiting for its read-back: the status bar's busy indicator. The build's own
+        // editor throughout, as the README says (the restricted one wants tube 1's type).
+        h.controller->device().cbTubeType1.selectItemAtIndex(1);
         h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
         h.controller->device().doSave(h.controller->device().btnSave.widget());
         QVERIFY(h.waitForRun());

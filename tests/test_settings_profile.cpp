@@ -91,6 +91,25 @@ private slots:
         QCOMPARE(valuesOf(*fromFile.profile), valuesOf(written));
     }
 
+    // Tube types are written by name and read by name (any case) or by their index in the lists.
+    void tubeTypesByNameOrIndex()
+    {
+        SettingsProfile profile = sample();
+        profile.settings.tubeType = {0, 1, 3, 9};
+        const QJsonObject written = QJsonDocument::fromJson(profileJson(profile)).object();
+        QCOMPARE(written["tube_type_1"].toString(), "none");
+        QCOMPARE(written["tube_type_2"].toString(), "EL34");
+        QCOMPARE(written["tube_type_3"].toString(), "KT88");
+        QCOMPARE(written["tube_type_4"].toString(), "6CA7");
+        QJsonObject mixed = written;
+        mixed["tube_type_1"] = "No type";
+        mixed["tube_type_2"] = 1;
+        mixed["tube_type_3"] = "kt88";
+        const ProfileRead read = readProfile(textOf(mixed));
+        QVERIFY2(read.profile, qPrintable(read.error));
+        QCOMPARE(read.profile->settings.tubeType, (std::array<int, 4>{0, 1, 3, 9}));
+    }
+
     // Common modes are spread over the four tubes, so the profile holds what would be sent.
     void draftInCommonModeIsSpreadOverTheTubes()
     {
@@ -139,6 +158,8 @@ private slots:
                               << "outside";
         QTest::newRow("tube type past the list") << changed([](QJsonObject &o) { o["tube_type_2"] = 10; })
                                                  << "tube_type_2" << "outside 0-9";
+        QTest::newRow("tube type no name") << changed([](QJsonObject &o) { o["tube_type_2"] = "KT99"; })
+                                           << "tube_type_2" << "\"KT99\" is not a tube type; the types are 0 none, 1 EL34";
         QTest::newRow("number as text") << changed([](QJsonObject &o) { o["bias_idle_1"] = "25"; }) << "bias_idle_1"
                                         << "must be a whole number, not a text";
         QTest::newRow("fraction") << changed([](QJsonObject &o) { o["bias_audio_1"] = 30.5; }) << "bias_audio_1"

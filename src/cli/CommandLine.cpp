@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "TubeTypeWords.h"
+#include "settings/TubeTypeWords.h"
 
 #include "settings/TubeRanges.h"
 

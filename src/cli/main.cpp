@@ -1,4 +1,5 @@
 // halvorix-cli: the halvorix module from the command line, on the same core as the window.
+#include "CheckWords.h"
 #include "CommandDeadline.h"
 #include "CommandLine.h"
 #include "DoctorCommand.h"
@@ -13,6 +14,7 @@
 #include "WriteSources.h"
 #include "base/Diagnostics.h"
 #include "base/ProcessSafety.h"
+#include "base/RuntimeFolder.h"
 #include "base/TerminationSignals.h"
 #include "base/TextFile.h"
 #include "base/WriteProbe.h"
@@ -109,7 +111,7 @@ int writeCommand(ModuleSession &session, const Request &request, const CommandDe
     const SettingsInput input = settingsToWrite(session.image(), request, taken.profile, restrictions);
     const ValidationResult verdict = validateSettings(input);
     if (!verdict.ok()) {
-        for (const QString &message : messagesInTubeOrder(verdict))
+        for (const QString &message : checkWords(verdict, input))
             say(message);
         say(QStringLiteral("Nothing was sent to the module."));
         return ExitRefused;
@@ -195,6 +197,7 @@ int restoreCommand(ModuleSession &session, const Request &request, const Command
 int main(int argc, char *argv[])
 {
     ignoreFileSizeSignal();
+    provideRuntimeFolder(); // before Qt looks for it, and for halvorix-report after it
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("halvorix-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));

@@ -3,6 +3,7 @@
 #include "base/TextFile.h"
 #include "settings/NamedValues.h"
 #include "settings/TubeRanges.h"
+#include "settings/TubeTypeWords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,8 +86,10 @@ QByteArray profileJson(const SettingsProfile &profile)
     add(QLatin1StringView(kNameKey), profile.name, false);
     add(QLatin1StringView(kNoteKey), profile.note, false);
     const QList<NumberKey> keys = numberKeys();
+    // Tube types by name, as a person reads them ("EL34", "none").
     for (qsizetype i = 0; i < keys.size(); ++i)
-        add(keys[i].key, slotOf(keys[i], values), i + 1 == keys.size());
+        add(keys[i].key, keys[i].row ? QJsonValue(slotOf(keys[i], values)) : QJsonValue(tubeTypeWord(slotOf(keys[i], values))),
+            i + 1 == keys.size());
     return out + "}\n";
 }
 
@@ -124,6 +127,15 @@ ProfileRead readProfile(const QByteArray &json)
     profile.settings.bcapIndividual = profile.settings.bciIndividual = true;
     for (const NumberKey &key : numberKeys()) {
         const QJsonValue value = object.value(key.key);
+        // A tube type by name; a number is its index in the lists, as older profiles hold it.
+        if (!key.row && value.isString()) {
+            const std::optional<int> type = tubeTypeOfWord(value.toString());
+            if (!type)
+                return refused(key.key, QStringLiteral("%1: \"%2\" is not a tube type; the types are %3.")
+                                            .arg(key.key, value.toString(), tubeTypeList()));
+            slotOf(key, profile.settings) = *type;
+            continue;
+        }
         const double number = value.toDouble();
         if (!value.isDouble() || number != std::floor(number))
             return refused(key.key, QStringLiteral("%1 must be a whole number, not %2.")

@@ -14,7 +14,7 @@
 struct SettingsProfile {
     QString name;
     QString note;
-    // Every tube its own value (both bias modes individual), tube types as list indexes.
+    // Every tube its own value (both bias modes individual); tube types by name in the file.
     SettingsInput settings;
 };
 

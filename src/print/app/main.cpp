@@ -4,6 +4,7 @@
 #include "ExitCode.h"
 
 #include "ReportDocument.h"
+#include "base/RuntimeFolder.h"
 #include "report/ReportSources.h"
 #include "report/ShopSettings.h"
 #include "session/ModuleSession.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     // A report needs fonts, not a display: a bench without one lays it out off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    provideRuntimeFolder(); // started from a console, before Qt looks for it
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("halvorix-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));

@@ -2,6 +2,7 @@
 #include "app/FirstFrameQuit.h"
 #include "app/RunningInstance.h"
 #include "base/ProcessSafety.h"
+#include "base/RuntimeFolder.h"
 #include "base/TerminationSignals.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/WriteGuard.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     const CommandLine options = readCommandLine(argc, argv);
     if (options.exitCode)
         return *options.exitCode;
+    provideRuntimeFolder(); // started from a console, before Qt looks for it
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvorix"));
     QApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));

@@ -3,12 +3,15 @@
 #include "programmer/Simulator.h"
 #include "session/ModuleSession.h"
 #include "ui/Alerts.h"
+#include "ui/BenchCheckDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgrammerDialog.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -31,11 +34,22 @@ ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Ale
     if (auto *layout = qobject_cast<QBoxLayout *>(checkLabel->parentWidget()->layout()))
         layout->insertWidget(layout->indexOf(checkLabel) + 1, simulated_, 0, Qt::AlignHCenter);
     connect(simulated_, &QPushButton::clicked, this, &ProgrammerStart::startOnSimulator);
+    auto *checkBench = new QPushButton(tr("Check Programmer…"), checkLabel->parentWidget());
+    checkBench->setObjectName(QStringLiteral("btnCheckProgrammer"));
+    checkBench->setToolTip(tr("What stands between this user and a working programmer, and how to fix it"));
+    if (auto *layout = qobject_cast<QBoxLayout *>(checkLabel->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(simulated_) + 1, checkBench, 0, Qt::AlignHCenter);
+    connect(checkBench, &QPushButton::clicked, this, &ProgrammerStart::checkBench);
 
     QMenu *settings = window_.settingsMenu();
     QAction *choose = settings->addAction(tr("&Programmer…"));
     choose->setObjectName(QStringLiteral("actionChooseProgrammer"));
     connect(choose, &QAction::triggered, this, &ProgrammerStart::chooseProgrammer);
+    QMenu *programmerMenu = window_.ui.menuProgrammer;
+    auto *checkAction = new QAction(tr("&Check Programmer…"), programmerMenu);
+    checkAction->setObjectName(QStringLiteral("actionCheckProgrammer"));
+    programmerMenu->insertAction(programmerMenu->actions().value(0), checkAction);
+    connect(checkAction, &QAction::triggered, this, &ProgrammerStart::checkBench);
 
     connect(&query_, &programmer::VersionQuery::answered, this, &ProgrammerStart::show);
 }
@@ -124,4 +138,22 @@ void ProgrammerStart::startOnSimulator()
     showProgrammer();
     check();
     startReading_();
+}
+
+void ProgrammerStart::checkBench()
+{
+    if (benchCheck_) {
+        benchCheck_->check();
+    } else {
+        benchCheck_ = new BenchCheckDialog(session_, howToChoose(), &window_);
+        benchCheck_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    benchCheck_->show();
+    benchCheck_->raise();
+    benchCheck_->activateWindow();
+}
+
+BenchCheckDialog *ProgrammerStart::benchCheck() const
+{
+    return benchCheck_;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The start page's programmer: which executable runs, its version query with the answer shown,
 // the "Start on the simulated module" button when no programmer answers, and Settings >
-// Programmer... to choose another one.
+// Programmer... to choose another one; Programmer ▸ Check Programmer… (also on the start page).
 #include "programmer/ProgrammerSetting.h"
 #include "programmer/VersionQuery.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class Alerts;
+class BenchCheckDialog;
 class MainWindow;
 class ModuleSession;
 class QPushButton;
@@ -39,6 +41,10 @@ public:
     void useChosen(const QString &path);
     // Points the session at the simulator beside the program and reads the module.
     void startOnSimulator();
+    // Programmer ▸ Check Programmer…: the programmer check's window, checking again when it is
+    // open already.
+    void checkBench();
+    BenchCheckDialog *benchCheck() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,4 +64,5 @@ private:
     bool waitingForFrame_ = false; // the start-up's query waits for the first frame
     int checks_ = 0;               // checks begun, so a later one replaces the waiting one
     QPushButton *simulated_ = nullptr;
+    QPointer<BenchCheckDialog> benchCheck_;
 };

@@ -12,7 +12,9 @@
 #include "ui/ProgrammerLog.h"
 #include "ui_LogViews.h"
 
+#include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -193,7 +195,25 @@ void RunFeedback::showHint(const RunEnd &end)
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
     facts.programmerPath = app_.session().currentCommand().value(0, app_.programmerPath());
     facts.howToChoose = app_.programmerStart().howToChoose();
-    showHint(programmer::hintFor(facts));
+    const QString hint = programmer::hintFor(facts);
+    showHint(hint);
+    // What the programmer said may be a matter of the bench: the check that says what to fix.
+    if (!hint.isEmpty())
+        hintCheckButton()->show();
+}
+
+QPushButton *RunFeedback::hintCheckButton()
+{
+    if (hintCheck_)
+        return hintCheck_;
+    QLabel *hint = window_->ui.lblHint;
+    hintCheck_ = new QPushButton(tr("Check Programmer…"), hint->parentWidget());
+    hintCheck_->setObjectName(QStringLiteral("btnHintCheckProgrammer"));
+    hintCheck_->setToolTip(tr("Check the programmer, its USB device and its permissions, and say what to fix"));
+    if (auto *layout = qobject_cast<QBoxLayout *>(hint->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(hint) + 1, hintCheck_, 0, Qt::AlignLeft);
+    connect(hintCheck_, &QPushButton::clicked, this, [this] { app_.programmerStart().checkBench(); });
+    return hintCheck_;
 }
 
 void RunFeedback::showHint(const QString &text)
@@ -201,6 +221,8 @@ void RunFeedback::showHint(const QString &text)
     // An empty hint takes no room under the status line.
     window_->ui.lblHint->setText(text);
     window_->ui.lblHint->setHidden(text.isEmpty());
+    if (hintCheck_)
+        hintCheck_->hide();
 }
 
 void RunFeedback::showNotice(const QString &text)

@@ -17,6 +17,7 @@ class HalvorixAppDelegate;
 class MainWindow;
 class ProgrammerLog;
 class QLabel;
+class QPushButton;
 class QTimer;
 namespace Ui {
 class LogViewsForm;
@@ -63,8 +64,10 @@ public:
 private:
     // Shows the run state; the indicator itself once it is up or on the busy tick.
     void showBusy(bool tick = false);
-    // What to check after a run that went wrong; none hides the line.
+    // What to check after a run that went wrong; none hides the line (and its button).
     void showHint(const QString &text);
+    // The hint's "Check Programmer…" button beside it, made when a run's hint first needs it.
+    QPushButton *hintCheckButton();
 
     HalvorixAppDelegate &app_;
     MainWindow *window_;
@@ -72,6 +75,7 @@ private:
     std::optional<int> shownLevel_; // the diagnostic level the views were last shown for
     BusyIndicator *busy_ = nullptr;
     QLabel *notice_ = nullptr;
+    QPushButton *hintCheck_ = nullptr;
     ProgrammerLog *log_ = nullptr;
     QTimer *busyTick_ = nullptr;
     QElapsedTimer stepSince_; // the busy step's start
