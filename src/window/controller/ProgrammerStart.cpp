@@ -5,6 +5,7 @@
 #include "ui/Alerts.h"
 #include "ui/BenchCheckDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/PageLayout.h"
 #include "ui/ProgrammerDialog.h"
 
 #include <QBoxLayout>
@@ -101,12 +102,14 @@ void ProgrammerStart::show(const programmer::ProgrammerCheck &check)
     const bool answered = check.result != programmer::ProgrammerCheck::Result::Checking;
     const bool onSimulator = programmer::isSimulator(checkedPath_);
     simulated_->setVisible(answered && !check.found() && !simulator_.isEmpty() && !onSimulator);
+    reserveWrappedHeight(window_.ui.pageStart);
 }
 
 void ProgrammerStart::showProgrammer()
 {
     const QString path = session_.programmer();
     window_.ui.lblProgrammer->setText(tr("Programmer: %1").arg(path));
+    reserveWrappedHeight(window_.ui.pageStart);
     if (programmer::isSimulator(path))
         window_.setWindowTitle(tr("Halvorix (simulated module)[*]"));
 }

@@ -161,3 +161,12 @@ void fitToScreen(QWidget *window)
     window->resize(size);
     window->move(free.center() - QPoint(size.width() / 2, size.height() / 2));
 }
+
+void reserveWrappedHeight(QWidget *page)
+{
+    QLayout *layout = page->layout();
+    if (!layout || !layout->hasHeightForWidth())
+        return;
+    page->setMinimumHeight(0);
+    page->setMinimumHeight(layout->totalHeightForWidth(layout->totalMinimumSize().width()));
+}

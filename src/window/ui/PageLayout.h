@@ -41,3 +41,8 @@ void refreshLayouts(QWidget *window);
 // Shrinks the window to the screen's free area when it is larger (never below its layout's
 // minimum), and centres it there.
 void fitToScreen(QWidget *window);
+
+// Keeps a page with word-wrapped text at least as tall as that text needs at the page's
+// narrowest: a window's minimum counts a wrapped label's lines at its preferred width, so a
+// longer text would otherwise be squeezed over its neighbours. Call it when such a text changes.
+void reserveWrappedHeight(QWidget *page);
