@@ -24,6 +24,7 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends does not name Qt Widgets: $depends"
 grep -q 'libqt6charts6' <<<"$depends" || fail "Depends does not name Qt Charts (the chart plugin's): $depends"
 grep -q 'libqt6printsupport6' <<<"$depends" || fail "Depends does not name Qt Print Support (the printing plugin's): $depends"
+grep -q 'libarchive13' <<<"$depends" || fail "Depends does not name libarchive (the support bundle's): $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"

@@ -9,8 +9,9 @@
 set -euo pipefail
 
 # lld links the start-up's functions together (cmake/StartupOrder.cmake).
+# libarchive writes the support bundle.
 # Qt Charts' CMake package needs Qt's OpenGL modules, which qt6-charts-dev does not pull in.
-build=(cmake ninja-build g++ lld qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core)
+build=(cmake ninja-build g++ lld qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libarchive-dev fonts-dejavu-core)
 package=(dpkg-dev file)                                 # dpkg-shlibdeps and file: the package's dependencies
 test=("${package[@]}" srecord gputils desktop-file-utils appstream lintian poppler-utils) # an independent Intel HEX reader; the PIC assembler for a hex fixture; the package's validators; pdftotext for the reports
 fuzz=(clang libclang-rt-14-dev)

@@ -8,6 +8,7 @@
 #include "settings/Restrictions.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -450,6 +451,74 @@ private slots:
         QCOMPARE(bench.module(), before);
         QVERIFY(!bench.calls().join(' ').contains("-ME"));
         QVERIFY(bench.read("halvorix.txt").isEmpty());
+    }
+
+    // The support bundle holds exactly what its manifest lists, read back by tar: the module's own
+    // records, backups and dump, the programmer's runs, and nothing else of the home folder.
+    void bundleHoldsExactlyItsManifest()
+    {
+        Bench bench;
+        QCOMPARE(bench.run(QStringList{"write", "bias_idle_1=22", "--notes", "bundle me"} + kAllTubeTypes).exitCode, 0);
+        QFile history(bench.file("halvorix.txt"));
+        QVERIFY(history.open(QIODevice::Append));
+        history.write("2020-01-01 00:00:00 +0000|777|3|Other amp|not this one|30|30|30|30|25|25|25|25|10|100|1|50|0|0|0|0|0|0|0\n");
+        history.close();
+        QDir().mkpath(bench.file(".config/Halvorix"));
+        bench.write(".config/Halvorix/Halvorix.conf", "[report]\nshopName=Valve Shop Ltd\n");
+        bench.write("private-notes.txt", "not for the maker\n");
+
+        const Result made = bench.run({"bundle", bench.file("out/bundle.tar.gz"), "--serial", "12345"});
+        QCOMPARE(made.exitCode, 3); // its folder does not exist: refused, nothing left
+        QVERIFY2(made.err.contains("out/bundle.tar.gz"), qPrintable(made.err));
+        QVERIFY(!QFileInfo::exists(bench.file("out")));
+        const Result bundle = bench.run({"bundle", bench.file("bundle.tar.gz"), "--serial", "12345"});
+        QVERIFY2(bundle.exitCode == 0, qPrintable(bundle.err));
+        QCOMPARE(QDir(bench.file("")).entryList({"bundle.tar.gz*"}, QDir::Files | QDir::Hidden), QStringList{"bundle.tar.gz"});
+
+        QProcess tar;
+        tar.start("tar", {"-xzf", bench.file("bundle.tar.gz"), "-C", bench.file("sim")});
+        QVERIFY(tar.waitForFinished(30'000) && tar.exitCode() == 0);
+        const QString root = bench.file("sim/halvorix-support/");
+        const QByteArray manifest = bench.read("sim/halvorix-support/MANIFEST.txt");
+        QCOMPARE(bundle.out, manifest); // the tool prints what it wrote
+        QMap<QString, qint64> listed;
+        for (const QByteArray &line : manifest.split('\n').mid(1))
+            if (!line.isEmpty())
+                listed.insert(QString::fromUtf8(line.split('\t').value(0)), line.split('\t').value(1).toLongLong());
+        QMap<QString, qint64> found;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo file(it.next());
+            found.insert(QDir(root).relativeFilePath(file.filePath()), file.size());
+        }
+        listed.insert("MANIFEST.txt", manifest.size());
+        QCOMPARE(found, listed);
+
+        const auto entry = [&](const QString &name) { return bench.read("sim/halvorix-support/" + name); };
+        QVERIFY(entry("program.txt").contains("Qt: " + QByteArray(qVersion())));
+        QVERIFY(entry("programmer-version.txt").contains("Version: 1.20.00"));
+        QCOMPARE(entry("settings/Halvorix.conf"), QByteArray("[report]\nshopName=Valve Shop Ltd\n"));
+        const QByteArray records = entry("module-12345/history.txt");
+        QVERIFY(records.contains("bundle me"));
+        QVERIFY(!records.contains("Other amp"));
+        QCOMPARE(entry("module-12345/history.txt").count('\n'), 1);
+        QVERIFY(entry("verification.log").contains("\t12345\t"));
+        // The newest backup, the image sent: idle bias of tube 1 22 mA (88 quarter mA) at cells 0x08-0x09.
+        QVERIFY(entry("module-12345/last-dump.txt").contains("\n0008 00  58  00  64  "));
+        int runs = 0, sent = 0;
+        for (auto i = listed.cbegin(); i != listed.cend(); ++i) {
+            if (i.key().startsWith("programmer-runs/")) {
+                ++runs;
+                const QByteArray run = entry(i.key());
+                QVERIFY2(run.startsWith("$ ") && run.contains("/PPIC16F883") && run.contains("[exit status 0, "), run);
+            }
+            sent += i.key().endsWith("-sent.hex");
+        }
+        QCOMPARE(runs, 3); // the write's read, programming and read-back
+        QCOMPARE(sent, 1);
+        for (const QByteArray &text : {QByteArray("not for the maker"), QByteArray("halvorix.hex")})
+            for (auto i = listed.cbegin(); i != listed.cend(); ++i)
+                QVERIFY2(!entry(i.key()).contains(text) || i.key().startsWith("programmer-runs/"), qPrintable(i.key()));
     }
 
     // The service report as a PDF, without a window: the module as the files know it after a

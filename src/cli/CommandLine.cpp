@@ -44,7 +44,9 @@ QString description()
                "  report --serial N --pdf FILE\n"
                "                           write the service report of a module as PDF\n"
                "  doctor [--read]          check the programmer, its USB device and its permissions, and say\n"
-               "                           what to fix; with --read also read the module\n\n"
+               "                           what to fix; with --read also read the module\n"
+               "  bundle FILE [--serial N]  write a support bundle (.tar.gz): versions, settings, the last\n"
+               "                           programmer runs and verifications, and module N's records and backups\n\n"
                "Settings (write): %1\n"
                "Counters (reset): %2\n"
                "Tube types (--tube-type TUBE=TYPE, the type by name or number): %3.\n\n"
@@ -76,7 +78,8 @@ CommandLine::CommandLine()
                               "history holds for the serial number)."),
                QStringLiteral("text")),
       serial_(QStringLiteral("serial"),
-              QStringLiteral("history: only the records of this serial number; report: the module's serial number."),
+              QStringLiteral("history: only the records of this serial number; report: the module's serial number; "
+                             "bundle: the module whose records and backups go in."),
               QStringLiteral("number")),
       profile_(QStringLiteral("profile"),
                QStringLiteral("write: a settings profile (JSON) whose settings and tube types are written; KEY=VALUE "
@@ -100,7 +103,7 @@ CommandLine::CommandLine()
     parser_.setApplicationDescription(description());
     parser_.addOptions({simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_,
                         counters_, otherModule_, noRecord_, csv_, read_});
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history, report or doctor"),
+    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history, report, doctor or bundle"),
                                   QStringLiteral("command [words...]"));
 }
 
@@ -122,7 +125,7 @@ bool CommandLine::parse(const QStringList &arguments)
 bool CommandLine::takeCommandWords(const QStringList &words)
 {
     if (words.isEmpty())
-        return fail(QStringLiteral("No command given: read, write, reset, restore, history, report or doctor."));
+        return fail(QStringLiteral("No command given: read, write, reset, restore, history, report, doctor or bundle."));
     const QString &command = words.first();
     const QStringList rest = words.mid(1);
     if (command == u"read" || command == u"history" || command == u"report" || command == u"doctor") {
@@ -175,7 +178,14 @@ bool CommandLine::takeCommandWords(const QStringList &words)
         request_.restoreFile = rest.first();
         return true;
     }
-    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, restore, history, report or doctor.").arg(command));
+    if (command == u"bundle") {
+        request_.command = CommandKind::Bundle;
+        if (rest.size() != 1)
+            return fail(QStringLiteral("bundle takes one file: the .tar.gz to write."));
+        request_.bundleFile = rest.first();
+        return true;
+    }
+    return fail(QStringLiteral("Unknown command \"%1\": read, write, reset, restore, history, report, doctor or bundle.").arg(command));
 }
 
 bool CommandLine::takeOptions()
@@ -194,9 +204,10 @@ bool CommandLine::takeOptions()
         || !onlyFor(tubeType_, writesImage, "write and restore")
         || !onlyFor(notes_, writesImage || c == CommandKind::Report, "write, restore and report")
         || !onlyFor(ampName_, writesImage || c == CommandKind::Reset, "write, reset and restore")
-        || !onlyFor(serial_, c == CommandKind::History || c == CommandKind::Report, "history and report")
+        || !onlyFor(serial_, c == CommandKind::History || c == CommandKind::Report || c == CommandKind::Bundle,
+                    "history, report and bundle")
         || !onlyFor(profile_, c == CommandKind::Write, "write") || !onlyFor(expectSerial_, c == CommandKind::Write, "write")
-        || !onlyFor(json_, c != CommandKind::Report, "read, write, reset, restore, history and doctor")
+        || !onlyFor(json_, c != CommandKind::Report && c != CommandKind::Bundle, "read, write, reset, restore, history and doctor")
         || !onlyFor(pdf_, c == CommandKind::Report, "report")
         || !onlyFor(counters_, c == CommandKind::Restore, "restore")
         || !onlyFor(otherModule_, c == CommandKind::Restore, "restore")

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-enum class CommandKind { Read, Write, Reset, History, Report, Restore, Doctor };
+enum class CommandKind { Read, Write, Reset, History, Report, Restore, Doctor, Bundle };
 
 struct Request {
     CommandKind command = CommandKind::Read;
@@ -30,12 +30,14 @@ struct Request {
     std::optional<QString> ampName;
     // reset
     eeprom::Counter counter = eeprom::Counter::TSH;
-    // history and report
+    // history, report and bundle
     std::optional<int> serial;
     // report
     QString pdf;
     // restore
     QString restoreFile;
+    // bundle
+    QString bundleFile;
     bool rollBackCounters = false; // the file's running counters go to the module too
     bool noRecord = false;         // write, reset, restore: no history record, even when the history cannot take one
     bool csv = false;              // history: every record as the window's CSV export

@@ -1,4 +1,5 @@
 // halvorix-cli: the halvorix module from the command line, on the same core as the window.
+#include "BundleCommand.h"
 #include "CheckWords.h"
 #include "CommandDeadline.h"
 #include "CommandLine.h"
@@ -27,6 +28,7 @@
 #include "settings/NamedValues.h"
 #include "settings/Restrictions.h"
 #include "settings/Validation.h"
+#include "support/ProgrammerRunLog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -231,6 +233,9 @@ int main(int argc, char *argv[])
     // The doctor says who holds the lock rather than stopping at it.
     if (request.command == CommandKind::Doctor)
         return doctorCommand(request, deadline);
+    // A bundle reads the files, and asks the programmer only when the lock is free.
+    if (commandLine.request().command == CommandKind::Bundle)
+        return bundleCommand(commandLine.request());
     InstanceLock lock;
     if (!lock.tryLock()) {
         say(lock.problem());
@@ -244,6 +249,7 @@ int main(int argc, char *argv[])
     if (auto failure = chooseProgrammer(session, request.simulate))
         return failed(*failure);
     const FileLosses losses(session); // a backup or a log line not kept is said as it happens
+    new ProgrammerRunLog(session);
     switch (request.command) {
     case CommandKind::Read: return losses.exitStatus(readCommand(session, request, deadline));
     case CommandKind::Write: return losses.exitStatus(writeCommand(session, request, deadline, Restrictions::ofBuild()));
@@ -251,7 +257,8 @@ int main(int argc, char *argv[])
     case CommandKind::Restore: return losses.exitStatus(restoreCommand(session, request, deadline, Restrictions::ofBuild()));
     case CommandKind::History: return historyCommand(session.files().historyFile, request, deadline);
     case CommandKind::Report:
-    case CommandKind::Doctor: break; // run above
+    case CommandKind::Doctor:
+    case CommandKind::Bundle: break; // run above
     }
     return ExitUsage;
 }

@@ -4,6 +4,7 @@
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "controller/ActionStates.h"
+#include "controller/BundleActions.h"
 #include "controller/DataStore.h"
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
@@ -21,6 +22,7 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryJobs.h"
 #include "memory/EepromView.h"
+#include "support/ProgrammerRunLog.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 #include "ui/PageLayout.h"
@@ -56,6 +58,8 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     writeGuard_ = new WriteGuard(*this);
     new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
     new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
+    new BundleActions(*this, window);  // Help > Save Support Bundle…
+    new ProgrammerRunLog(session_);    // the last runs on disk, for a support bundle
     installEepromView();
     new ActionStates(*this, window); // after the Module menu is complete
     installDesktopActions();

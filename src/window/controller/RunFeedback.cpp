@@ -6,6 +6,7 @@
 #include "controller/ProgrammerStart.h"
 #include "programmer/Hints.h"
 #include "programmer/ProgrammerSetting.h"
+#include "support/ProgrammerRunLog.h"
 #include "ui/BusyIndicator.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
@@ -173,15 +174,7 @@ void RunFeedback::stopFromIndicator(QObject *)
 void RunFeedback::logRunEnd(const RunEnd &end)
 {
     const double seconds = runSince_.isValid() ? runSince_.elapsed() / 1000.0 : 0.0;
-    QString status;
-    if (end.timedOut)
-        status = tr("stopped: no answer within the time limit");
-    else if (end.exitCode)
-        status = tr("exit status %1").arg(*end.exitCode);
-    else if (end.verdict.kind == programmer::RunVerdict::CouldNotStart)
-        status = tr("not started");
-    else
-        status = tr("stopped");
+    const QString status = runlog::endWords(end);
     log_->endRun(tr("[%1, %2 s]\n").arg(status).arg(seconds, 0, 'f', 1));
 }
 

@@ -1,0 +1,82 @@
+#include "controller/BundleActions.h"
+
+#include "controller/HalvorixAppDelegate.h"
+#include "controller/ProgrammerStart.h"
+#include "programmer/VersionQuery.h"
+#include "report/ShopSettings.h"
+#include "support/SupportBundle.h"
+#include "ui/MainWindow.h"
+#include "ui/SupportBundleDialog.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QMenu>
+#include <QStatusBar>
+
+BundleActions::BundleActions(HalvorixAppDelegate &app, MainWindow *window) : QObject(&app), app_(app), window_(window)
+{
+    auto *action = new QAction(tr("Save Support &Bundle\u2026"), window_);
+    action->setObjectName(QStringLiteral("actionSupportBundle"));
+    action->setToolTip(tr("One file with what a maker needs to help: versions, settings, the last programmer runs "
+                          "and a module's records and backups"));
+    window_->ui.menuHelp->insertAction(window_->ui.actionAbout, action);
+    connect(action, &QAction::triggered, this, &BundleActions::start);
+}
+
+void BundleActions::start()
+{
+    const QString path = app_.programmerPath();
+    // One programmer at a time: a run in progress is not interrupted to ask for the version.
+    if (app_.session().isRunning()) {
+        showList(tr("Programmer: %1\nNot asked: a programmer run was in progress.\n").arg(path));
+        return;
+    }
+    if (!query_) {
+        query_ = new programmer::VersionQuery(this);
+        connect(query_, &programmer::VersionQuery::answered, this, [this](const programmer::ProgrammerCheck &check) {
+            showList(bundle::versionAnswer(app_.programmerPath(), check));
+        });
+    }
+    window_->statusBar()->showMessage(tr("Asking the programmer for its version\u2026"), 5000);
+    query_->start(path, app_.programmerStart().howToChoose());
+}
+
+void BundleActions::showList(const QString &programmerVersion)
+{
+    window_->statusBar()->clearMessage();
+    ModuleSession &session = app_.session();
+    QList<int> serials = session.backups().serials();
+    std::optional<int> chosen;
+    if (session.hasModule()) {
+        chosen = session.moduleSerialText().toInt();
+        if (!serials.contains(*chosen))
+            serials.append(*chosen);
+        std::sort(serials.begin(), serials.end());
+    }
+    const bundle::Sources base{session.files().historyFile, session.dataFolder(), programSettingsFile(), std::nullopt,
+                               programmerVersion};
+    auto collect = [base](std::optional<int> serial) {
+        bundle::Sources sources = base;
+        sources.serial = serial;
+        return bundle::collect(sources);
+    };
+    auto save = [this](const QList<bundle::Entry> &entries, QWidget *dialog) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"));
+        const QString path = app_.alerts().chooseFileToSave(FileRequest::toSave(
+            tr("Save Support Bundle"), QDir::home().filePath(QStringLiteral("halvorix-support-%1.tar.gz").arg(stamp)),
+            tr("Support bundle (*.tar.gz);;All files (*)"), dialog));
+        if (path.isEmpty())
+            return false;
+        QString error;
+        if (!bundle::save(path, entries, &error)) {
+            app_.alerts().show(tr("Halvorix"), tr("The support bundle %1 was not written: %2").arg(path, error));
+            return false;
+        }
+        window_->statusBar()->showMessage(tr("Support bundle written: %1").arg(path), 10000);
+        return true;
+    };
+    auto *dialog = new SupportBundleDialog(serials, chosen, collect, save, window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
