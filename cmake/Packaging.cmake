@@ -42,6 +42,9 @@ install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/gzipped/changelog.Debian.g
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvorix)
 # The programmer's USB device for the user at the desktop, without root.
 install(FILES packaging/70-halvorix-pickit2.rules DESTINATION lib/udev/rules.d)
+# What lintian says of a package that is not uploaded to Debian, and why it does not apply.
+install(FILES packaging/halvorix.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME halvorix)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME halvorix)

@@ -50,9 +50,9 @@ grep -qF "halvorix ($package_version)" <<<"$newest_entry" \
 grep -q '^License: GPL-3.0-or-later$' "$root/$doc/copyright" || fail "the copyright file names another licence"
 grep -qF 'ATTRS{idVendor}=="04d8", ATTRS{idProduct}=="0033", TAG+="uaccess"' "$root/$udev" \
   || fail "the udev rule does not give the seat's user the programmer"
-# lintian's errors fail the check; its warnings and notes are left to the reader of its log.
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
-  || { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
+# lintian's errors and warnings fail the check; its notes are left to the reader of its log.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
+  || { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 desktop-file-validate "$root/usr/share/applications/halvorix.desktop"
 appstreamcli validate --no-net "$root/$metainfo" >"$work/appstream.log" 2>&1 \
   || { cat "$work/appstream.log" >&2; fail "the metainfo does not validate"; }
@@ -98,4 +98,4 @@ if [ -e "$bin/halvorix-cli" ]; then
   grep -qF "$version" "$work/cli.txt" || fail "halvorix-cli --version does not say $version"
   checked="$checked, halvorix-cli"
 fi
-echo "$(basename "$deb"): contents in place, desktop entry and metainfo valid, no lintian errors; $checked start from the unpacked tree"
+echo "$(basename "$deb"): contents in place, desktop entry and metainfo valid, no lintian errors or warnings; $checked start from the unpacked tree"
