@@ -3,6 +3,7 @@
 #include "support/AppHarness.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -30,19 +31,25 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        // Type 4 is 20-30 mA with default 25; type 3 is 20-45 mA with default 30.
-        QTest::newRow("above maximum") << 0 << 4 << "45" << "25";
-        QTest::newRow("at maximum stays") << 0 << 4 << "30" << "30";
-        QTest::newRow("at minimum stays") << 0 << 4 << "20" << "20";
-        QTest::newRow("one above") << 0 << 4 << "31" << "25";
-        QTest::newRow("one below") << 0 << 4 << "19" << "25";
-        QTest::newRow("empty") << 0 << 4 << "" << "25";
-        QTest::newRow("letters") << 0 << 4 << "mA" << "25";
-        QTest::newRow("negative") << 0 << 4 << "-5" << "25";
-        QTest::newRow("number with unit stays") << 0 << 4 << "22 mA" << "22 mA";
-        QTest::newRow("tube 3, type 3") << 2 << 3 << "46" << "30";
-        QTest::newRow("tube 4, type 7 keeps 55") << 3 << 7 << "55" << "55";
-        QTest::newRow("tube 2, no type") << 1 << 0 << "5" << "5";
+        QTest::addColumn<QString>("hint"); // the hint line after the choice; empty: hidden
+        // Type 4 (6550) is 20-30 mA with default 25; type 3 (KT88) is 20-45 mA with default 30.
+        const auto pulled = [](int tube, int typed, int maximum, const char *type, int set) {
+            return QStringLiteral("Bias current with audio, tube %1: %2 mA is outside 20\u2013%3 mA for %4, set to %5 mA")
+                .arg(tube).arg(typed).arg(maximum).arg(QLatin1StringView(type)).arg(set);
+        };
+        const auto to6550 = [&pulled](int typed) { return pulled(1, typed, 30, "6550", 25); };
+        QTest::newRow("above maximum") << 0 << 4 << "45" << "25" << to6550(45);
+        QTest::newRow("at maximum stays") << 0 << 4 << "30" << "30" << QString();
+        QTest::newRow("at minimum stays") << 0 << 4 << "20" << "20" << QString();
+        QTest::newRow("one above") << 0 << 4 << "31" << "25" << to6550(31);
+        QTest::newRow("one below") << 0 << 4 << "19" << "25" << to6550(19);
+        QTest::newRow("empty") << 0 << 4 << "" << "25" << to6550(0);
+        QTest::newRow("letters") << 0 << 4 << "mA" << "25" << to6550(0);
+        QTest::newRow("negative") << 0 << 4 << "-5" << "25" << to6550(-5);
+        QTest::newRow("number with unit stays") << 0 << 4 << "22 mA" << "22 mA" << QString();
+        QTest::newRow("tube 3, type 3") << 2 << 3 << "46" << "30" << pulled(3, 46, 45, "KT88", 30);
+        QTest::newRow("tube 4, type 7 keeps 55") << 3 << 7 << "55" << "55" << QString();
+        QTest::newRow("tube 2, no type") << 1 << 0 << "5" << "5" << QString();
     }
 
     void choosingATypePullsBiasIntoRange()
@@ -51,6 +58,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, before);
         QFETCH(QString, after);
+        QFETCH(QString, hint);
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
         c.device().loadTubeRange();
@@ -60,6 +68,8 @@ private slots:
         chooseType(c, tube, type);
         for (int t = 0; t < 4; ++t)
             QCOMPARE(c.device().txtBCAP[t]->stringValue(), t == tube ? after : others[t]);
+        QCOMPARE(h.window->ui.lblHint->text(), hint);
+        QCOMPARE(h.window->ui.lblHint->isHidden(), hint.isEmpty());
     }
 
     void noTypeAfterATypeKeepsTheValue()

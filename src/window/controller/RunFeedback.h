@@ -52,6 +52,8 @@ public:
     // The programmer log's line for a run's end and the hint of what to check.
     void logRunEnd(const RunEnd &end);
     void showHint(const RunEnd &end);
+    // A hint on the hint line, without the programmer check's button; none hides the line.
+    void showHint(const QString &text);
     void scrollToVisible(QObject *ignored);
     // What the program did of its own (a profile exported or applied, a report saved), in the
     // status bar beside the status and message fields, which it never touches.
@@ -64,8 +66,6 @@ public:
 private:
     // Shows the run state; the indicator itself once it is up or on the busy tick.
     void showBusy(bool tick = false);
-    // What to check after a run that went wrong; none hides the line (and its button).
-    void showHint(const QString &text);
     // The hint's "Check Programmer…" button beside it, made when a run's hint first needs it.
     QPushButton *hintCheckButton();
 

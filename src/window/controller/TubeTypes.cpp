@@ -4,6 +4,7 @@
 #include "controller/DevicePage.h"
 
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/RunFeedback.h"
 #include "session/SettingsDraft.h"
 
 void DevicePage::loadTubeRange()
@@ -23,8 +24,17 @@ void DevicePage::doTubeType(int tube)
     const TubeRangeRow &range = tubeRangeRow(item);
     const eeprom::Field bias = eeprom::Field(int(eeprom::Field::BCAP1) + tube);
     const int value = draft.value(bias);
-    if (value < range.minimumMa || value > range.maximumMa)
-        draft.setValue(bias, range.defaultMa);
+    if (value >= range.minimumMa && value <= range.maximumMa)
+        return;
+    draft.setValue(bias, range.defaultMa);
+    // The typed value is replaced: the hint line says by what, and why.
+    app_.feedback().showHint(QStringLiteral("%1: %2 mA is outside %3\u2013%4 mA for %5, set to %6 mA")
+                                 .arg(QString::fromUtf8(eeprom::fieldSpec(bias).name))
+                                 .arg(value)
+                                 .arg(range.minimumMa)
+                                 .arg(range.maximumMa)
+                                 .arg(QString::fromUtf8(tubeTypeName(item)))
+                                 .arg(range.defaultMa));
 }
 
 void DevicePage::doTubeType1(QObject *) { doTubeType(0); }
