@@ -15,7 +15,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -30,6 +32,16 @@ QString pdfText(const QString &path)
         qWarning("pdftotext failed on %s: %s", qPrintable(path), qPrintable(pdftotext.errorString()));
     // Without blanks, which the layout spreads, and with ligatures spelt out.
     return QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(u' ');
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    if (!pdfinfo.waitForFinished(30'000) || pdfinfo.exitCode() != 0)
+        qWarning("pdfinfo failed on %s: %s", qPrintable(path), qPrintable(pdfinfo.errorString()));
+    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    return pages.match(QString::fromUtf8(pdfinfo.readAllStandardOutput())).captured(1).toInt();
 }
 
 ReportActions &reports(AppHarness &h)
@@ -109,9 +121,20 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(h.connectModule());
+        // Enough visits for a second page, whose break the preview and the PDF must agree on.
+        QByteArray history;
+        for (int visit = 1; visit <= 20; ++visit)
+            history += QStringLiteral("2026-%1-05 09:30:00 +0000|12345|3|Stage amp|visit %2|30|30|30|30|25|25|25|25|10|100|1|50|%3|600|%4|1|0|2|0\n")
+                           .arg((visit + 1) / 2, 2, 10, QLatin1Char('0')).arg(visit).arg(1000 + visit).arg(400 + visit)
+                           .toUtf8();
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), history + h.readHomeFile(QStringLiteral("halvorix.txt")));
         h.window->findChild<QAction *>(QStringLiteral("actionServiceReport"))->trigger();
         auto *preview = h.window->findChild<QPrintPreviewDialog *>(QStringLiteral("serviceReportPreview"));
         QVERIFY(preview);
+        auto *pages = preview->findChild<QPrintPreviewWidget *>();
+        QVERIFY(pages);
+        pages->updatePreview();
+        QVERIFY2(pages->pageCount() >= 2, qPrintable(QString::number(pages->pageCount())));
         QAction *save = preview->findChild<QAction *>(QStringLiteral("actionSaveReportPdf"));
         QVERIFY(save);
         const QString message = h.feedback().txtMessage.stringValue();
@@ -132,6 +155,7 @@ private slots:
         h.alerts.filesChosen = {path};
         save->trigger();
         QVERIFY(pdfText(path).contains(QStringLiteral("Serialnumber12345")));
+        QCOMPARE(pdfPages(path), pages->pageCount());
         QVERIFY(h.feedback().noticeLabel()->text().contains(path));
         QCOMPARE(h.feedback().txtMessage.stringValue(), message);
         QVERIFY(h.alerts.asked.isEmpty());

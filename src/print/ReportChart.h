@@ -4,8 +4,31 @@
 // QPainter into an image, so it needs no chart library.
 #include "history/AmpStory.h"
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
+#include <span>
 
-// A null image when the story has no point to draw.
-QImage reportChart(const AmpStory &story, QSize size);
+// A line of the chart: the history-record field it plots, how it is drawn, its legend.
+struct ReportChartLine {
+    int field; // a field of kStorySeries
+    QColor color;
+    Qt::PenStyle style;
+    bool hoursAxis; // on the right axis, in hours; else the left one, in mA
+    const char *legend;
+};
+std::span<const ReportChartLine> reportChartLines();
+
+// A value axis from zero: its top, above every value it holds, and the step of its ticks.
+struct ChartAxis {
+    double top = 1;
+    double step = 1;
+};
+struct ReportChartAxes {
+    ChartAxis mA, hours;
+};
+ReportChartAxes reportChartAxes(const AmpStory &story);
+
+// A null image when the story has no point to draw. fontPixels is the text's height in the
+// image's pixels (what 8 pt is at the resolution the image is printed at).
+QImage reportChart(const AmpStory &story, QSize size, int fontPixels);

@@ -3,12 +3,17 @@
 #include "ReportChart.h"
 #include "base/TextFile.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -21,8 +26,11 @@ static void registerTemplate()
 namespace {
 
 const QUrl kChartUrl(QStringLiteral("chart:story"));
-constexpr int kChartWidth = 480; // in the document's units, inside an A4 page's text width
-constexpr int kChartHeight = 170;
+constexpr int kChartWidth = 640; // in CSS pixels (1/96 inch), inside an A4 page's text width
+constexpr int kChartHeight = 250;
+constexpr int kChartScale = 4;   // the image's pixels per CSS pixel: 384 dpi on paper
+constexpr int kChartFontPixels = kChartScale * 8 * 96 / 72; // 8 pt
+constexpr int kHistoryCellChars = 40; // a longer history cell is cut, so each row is one line
 
 QString escaped(const QString &text)
 {
@@ -54,18 +62,21 @@ QString changeRows(const QList<ReportChange> &changes)
     return rows;
 }
 
+// One line of text per record: a page break falls between two records, never inside one
+// (a row of several lines can be split between pages). The header row repeats on each page.
 QString historyRows(const ServiceReport &report)
 {
     if (report.historyRows.isEmpty())
         return {};
-    QString rows = QStringLiteral("<tr>");
+    QString rows = QStringLiteral("<thead><tr>");
     for (const QString &header : report.historyHeader)
         rows += cell(header, "th");
-    rows += QStringLiteral("</tr>\n");
+    rows += QStringLiteral("</tr></thead>\n");
     for (const QStringList &row : report.historyRows) {
         rows += QStringLiteral("<tr>");
         for (const QString &field : row)
-            rows += cell(field);
+            rows += cell(field.size() > kHistoryCellChars ? field.left(kHistoryCellChars - 1) + u'\u2026' : field, "td",
+                         " style=\"white-space: nowrap\"");
         rows += QStringLiteral("</tr>\n");
     }
     return rows;
@@ -154,14 +165,95 @@ std::unique_ptr<QTextDocument> reportDocument(const ServiceReport &report)
     auto document = std::make_unique<QTextDocument>();
     if (!report.story.points.isEmpty())
         document->addResource(QTextDocument::ImageResource, kChartUrl,
-                              reportChart(report.story, QSize(kChartWidth, kChartHeight) * 3));
+                              reportChart(report.story, QSize(kChartWidth, kChartHeight) * kChartScale, kChartFontPixels));
     document->setHtml(reportHtml(report));
     return document;
 }
 
-void printReport(QTextDocument &document, QPagedPaintDevice &device)
+QPageLayout reportPageLayout()
 {
-    document.print(&device);
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+}
+
+namespace {
+
+// The page of a point of the paginated document.
+int pageAt(const QTextDocument &document, qreal y)
+{
+    return int(y / document.pageSize().height());
+}
+
+// Where a block's first line lies, in the document.
+qreal firstLineY(const QTextDocument &document, const QTextBlock &block)
+{
+    const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+    const QTextLayout *text = block.layout();
+    return rect.top() + (text && text->lineCount() > 0 ? text->lineAt(0).rect().center().y() : 0);
+}
+
+// A heading at a page's foot, with what it heads on the next page, starts that page instead.
+// The layout follows each change, so the headings after a moved one are looked at where they
+// now are.
+void keepHeadingsWithNext(QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() == 0 || !block.next().isValid())
+            continue;
+        if (pageAt(document, firstLineY(document, block)) == pageAt(document, firstLineY(document, block.next())))
+            continue;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
+
+} // namespace
+
+// Lays the document out in pages of the device itself, each page's foot left for its number,
+// so a preview and a PDF of the same page layout break where the paper does.
+void layOutInPages(QTextDocument &document, QPagedPaintDevice &device, qreal foot)
+{
+    document.documentLayout()->setPaintDevice(&device);
+    QTextFrameFormat root = document.rootFrame()->frameFormat();
+    root.setMargin(0); // the page layout's margins are the paper's
+    document.rootFrame()->setFrameFormat(root);
+    // A heading moved by an earlier layout (another page size) may not need it now.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() > 0 && format.pageBreakPolicy() != QTextFormat::PageBreak_Auto) {
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            QTextCursor(block).setBlockFormat(format);
+        }
+    }
+    document.setPageSize(QSizeF(device.width(), device.height() - foot));
+    keepHeadingsWithNext(document);
+}
+
+int printReport(QTextDocument &document, QPagedPaintDevice &device)
+{
+    QFont footFont(QStringLiteral("DejaVu Sans"));
+    footFont.setPointSizeF(7.5);
+    const QFontMetricsF footMetrics(footFont, &device);
+    layOutInPages(document, device, footMetrics.height() * 2);
+
+    const QSizeF page = document.pageSize();
+    const int pages = document.pageCount();
+    QPainter painter(&device);
+    for (int n = 0; n < pages; ++n) {
+        if (n > 0)
+            device.newPage();
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(QPointF(0, n * page.height()), page);
+        painter.save();
+        painter.translate(0, -context.clip.top());
+        painter.setClipRect(context.clip);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        painter.setFont(footFont);
+        painter.drawText(QRectF(0, device.height() - footMetrics.height(), device.width(), footMetrics.height()),
+                         Qt::AlignRight, QStringLiteral("Page %1 of %2").arg(n + 1).arg(pages));
+    }
+    return pages;
 }
 
 bool writeReportPdf(const ServiceReport &report, const QString &path, QString *error)
@@ -173,9 +265,8 @@ bool writeReportPdf(const ServiceReport &report, const QString &path, QString *e
         QPdfWriter writer(&buffer);
         writer.setTitle(QStringLiteral("Service report, serial number %1").arg(report.serial));
         writer.setCreator(QStringLiteral("Halvorix"));
-        writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                         QPageLayout::Millimeter));
+        writer.setResolution(kReportResolution);
+        writer.setPageLayout(reportPageLayout());
         const std::unique_ptr<QTextDocument> document = reportDocument(report);
         printReport(*document, writer);
     }

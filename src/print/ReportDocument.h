@@ -4,6 +4,7 @@
 // amplifier's bias and hours drawn into it, printed to a PDF or to any paged device (a printer).
 #include "report/ServiceReport.h"
 
+#include <QPageLayout>
 #include <QString>
 #include <memory>
 
@@ -16,8 +17,14 @@ QString reportHtml(const ServiceReport &report);
 // The document to print, the chart image among its resources.
 std::unique_ptr<QTextDocument> reportDocument(const ServiceReport &report);
 
-// Prints the document onto the device (a PDF writer or a printer) in the device's page layout.
-void printReport(QTextDocument &document, QPagedPaintDevice &device);
+// The report's paper: A4, portrait, its margins; and the resolution it is laid out at, which
+// the preview's printer and the PDF share so that both break their pages alike.
+QPageLayout reportPageLayout();
+inline constexpr int kReportResolution = 1200;
+
+// Prints the document onto the device (a PDF writer or a printer) in the device's page layout,
+// each page numbered; returns the number of pages.
+int printReport(QTextDocument &document, QPagedPaintDevice &device);
 
 // The report as a PDF file, written atomically; false with error set when it cannot be written.
 bool writeReportPdf(const ServiceReport &report, const QString &path, QString *error);

@@ -19,7 +19,8 @@ public:
                          const std::function<void(QWidget *)> &savePdf) override
     {
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setResolution(kReportResolution);
+        printer->setPageLayout(reportPageLayout());
         printer->setDocName(tr("Service report %1").arg(report.serial));
         std::shared_ptr<QTextDocument> document = reportDocument(report);
         auto *preview = new QPrintPreviewDialog(printer.get(), parent);
