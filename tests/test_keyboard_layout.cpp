@@ -8,10 +8,13 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUndoStack>
@@ -176,6 +179,35 @@ private slots:
         else
             QTest::keySequence(view, QKeySequence(how == QStringLiteral("Esc") ? QStringLiteral("Esc") : how));
         QVERIFY(!notes->isVisible());
+    }
+
+    // Every menu command the release notes name is in the window's menus, under the path they
+    // give, with the key they give it.
+    void releaseNotesNameMenuCommandsThatExist()
+    {
+        AppHarness h;
+        h.start();
+        QFile file(QStringLiteral(":/ReleaseNotes.html"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString notes = QString::fromUtf8(file.readAll());
+        static const QRegularExpression named(QStringLiteral("<span class=\"menu\">([^<]+)</span>(?:\\s*\\(([A-Za-z0-9+]+)\\))?"));
+        int found = 0;
+        for (auto it = named.globalMatch(notes); it.hasNext(); ++found) {
+            const QRegularExpressionMatch match = it.next();
+            const QStringList path = match.captured(1).simplified().split(QStringLiteral(" \u25B8 "));
+            QList<QAction *> actions = h.window->menuBar()->actions();
+            QAction *action = nullptr;
+            for (const QString &step : path) {
+                const auto at = std::find_if(actions.begin(), actions.end(),
+                                             [&step](QAction *a) { return a->text().remove(u'&') == step; });
+                QVERIFY2(at != actions.end(), qPrintable(match.captured(1) + QStringLiteral(": no ") + step));
+                action = *at;
+                actions = action->menu() ? action->menu()->actions() : QList<QAction *>();
+            }
+            if (match.hasCaptured(2))
+                QCOMPARE(action->shortcut().toString(), match.captured(2));
+        }
+        QVERIFY(found > 10);
     }
 
     // Each field's label and unit are the value table's; the hint right of the field gives the
