@@ -183,6 +183,16 @@ private:
     bool onConsole_ = false;
 };
 
+// True while the process runs: one that has ended stays a zombie until its parent (which may
+// never do so) reaps it.
+bool runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const QByteArray state = text.mid(text.lastIndexOf(')') + 2, 1);
+    return !text.isEmpty() && state != "Z" && state != "X";
+}
+
 // Big-endian cells, as the module keeps its values.
 void setCells(EepromImage &image, int cell, int width, int value)
 {
@@ -865,6 +875,65 @@ private slots:
         for (int block : {0x00, 0x40, 0x50})
             QCOMPARE(bench.cells(block + 0x08, 2), 22 * 4);
         QCOMPARE(bench.lastLogged(), "verified");
+    }
+
+    // kill -9 of the tool mid-write leaves its programmer writing (cut part-way it would leave
+    // the module half written). The next start waits for it, saying so, and reads the module
+    // only once it has ended, whole; one that does not end in the time given is named with its
+    // process group, and nothing is read or sent.
+    void aStartAfterKillMinus9WaitsForTheProgrammerLeftWriting_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("the programmer ends") << "slow-write";
+        QTest::newRow("the programmer never ends") << "";
+    }
+    void aStartAfterKillMinus9WaitsForTheProgrammerLeftWriting()
+    {
+        QFETCH(QString, fault);
+        const bool ends = fault == u"slow-write";
+        Bench bench;
+        const QString record = bench.file(".halvorix.lock.programmer");
+        // One that reads as the simulator does and never ends a write.
+        const QString hanging = bench.file("hanging-pk2cmd");
+        bench.write("hanging-pk2cmd", "#!/bin/sh\ncase \"$*\" in *-ME*) exec sleep 600 ;; esac\nexec '"
+                                          + QByteArray(HALVORIX_SIM_PATH) + "' \"$@\"\n");
+        QVERIFY(QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qint64 group = 0;
+        bench.run(QStringList{"write", "bias_idle_1=22"} + kAllTubeTypes, ends ? fault : QString(), ends ? QString() : hanging,
+                  [&](QProcess &tool) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFile::exists(record) && waited.elapsed() < 20'000)
+                QThread::msleep(5);
+            group = bench.read(".halvorix.lock.programmer").split('\t').value(0).toLongLong();
+            ::kill(pid_t(tool.processId()), SIGKILL);
+        });
+        QVERIFY(group > 0);
+        QVERIFY(runs(group));
+        // The next start's programmer says whether the one left writing still ran when it began.
+        const QString watcher = bench.file("watching-pk2cmd");
+        bench.write("watching-pk2cmd", QStringLiteral("#!/bin/sh\nstate=$(sed 's/.*) //' /proc/%1/stat 2>/dev/null | cut -c1)\n"
+                                                      "case \"$state\" in ''|Z|X) ;; *) echo \"$*\" >> '%2' ;; esac\n"
+                                                      "exec '%3' \"$@\"\n")
+                                           .arg(group)
+                                           .arg(bench.file("beside"), QStringLiteral(HALVORIX_SIM_PATH))
+                                           .toUtf8());
+        QVERIFY(QFile::setPermissions(watcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const int callsBefore = int(bench.calls().size());
+        const Result next = bench.run(ends ? QStringList{"read"} : QStringList{"read", "--timeout", "1"}, {}, watcher);
+        QVERIFY2(!QFile::exists(bench.file("beside")), bench.read("beside").constData());
+        QVERIFY2(next.err.contains(QStringLiteral("Waiting for the programmer")), qPrintable(next.err));
+        if (ends) {
+            QCOMPARE(next.exitCode, 0);
+            for (int block : {0x00, 0x40, 0x50})
+                QCOMPARE(bench.cells(block + 0x08, 2), 22 * 4);
+            QVERIFY(!QFile::exists(record));
+        } else {
+            QCOMPARE(next.exitCode, 2);
+            QVERIFY2(next.err.contains(QStringLiteral("process group %1").arg(group)), qPrintable(next.err));
+            QCOMPARE(int(bench.calls().size()), callsBefore);
+            ::kill(-pid_t(group), SIGKILL);
+        }
     }
 
     // Outside a write a signal stops the tool at once, with 128 + its number; nothing is written.

@@ -25,6 +25,7 @@
 #include "history/ResetNotes.h"
 #include "report/ServiceReport.h"
 #include "session/Backups.h"
+#include "session/ProgrammerRecord.h"
 #include "settings/NamedValues.h"
 #include "settings/Restrictions.h"
 #include "settings/Validation.h"
@@ -33,6 +34,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -243,7 +245,23 @@ int main(int argc, char *argv[])
     }
     seedProbeGenerator();
 
+    // A programmer a program that died mid-write left running still writes the module: nothing
+    // reads or writes it until it ends.
+    if (const std::optional<InstanceLock::Programmer> busy = lock.runningProgrammer();
+        busy && request.command != CommandKind::History) {
+        say(QStringLiteral("Waiting for the programmer a Halvorix program that has ended left writing the module "
+                           "(process group %1)...")
+                .arg(busy->group));
+        const qint64 limit = deadline.limited() ? std::min<qint64>(deadline.remainingMs(), InstanceLock::kProgrammerWaitMs)
+                                                : InstanceLock::kProgrammerWaitMs;
+        if (!lock.waitForProgrammer(int(limit))) {
+            say(InstanceLock::programmerBusyText(*busy));
+            return ExitProgrammer;
+        }
+    }
+
     ModuleSession session;
+    recordProgrammingRuns(session, lock);
     // SIGTERM, SIGINT and SIGHUP end a read at once, and a write only after its read-back.
     new TerminationSignals(&session);
     if (auto failure = chooseProgrammer(session, request.simulate))

@@ -1,8 +1,10 @@
 #include "base/ProcessSafety.h"
 
+#include "base/SystemLog.h"
 #include "base/TextFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -158,4 +160,95 @@ QString InstanceLock::problem() const
         .arg(who->program.isEmpty() ? QStringLiteral("unnamed") : who->program)
         .arg(who->pid)
         .arg(where, path_, onlyOne);
+}
+
+namespace {
+
+// The start time (in clock ticks since boot) of a live process, one that leads its process group
+// when asked; nothing for a process that is gone or a zombie (its parent gone, nobody may reap
+// it). With the time a recorded group is not mistaken for another that got its id later.
+std::optional<qint64> processStart(qint64 pid, bool leadingItsGroup)
+{
+    FileReader stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    char buffer[1024];
+    const qsizetype n = stat.ok() ? stat.read(buffer, sizeof buffer) : -1;
+    if (n <= 0)
+        return std::nullopt;
+    // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+    const QByteArrayView text(buffer, n);
+    const qsizetype close = text.lastIndexOf(')');
+    const QList<QByteArray> fields = text.sliced(close + 1).toByteArray().simplified().split(' ');
+    if (close < 0 || fields.size() < 20 || fields[0] == "Z" || fields[0] == "X"
+        || (leadingItsGroup && fields[2].toLongLong() != pid))
+        return std::nullopt;
+    return fields[19].toLongLong();
+}
+
+} // namespace
+
+void InstanceLock::recordProgrammer(qint64 group, const QString &path)
+{
+    // Just started, the child may not have made its group yet: its start time is what counts.
+    const std::optional<qint64> start = processStart(group, false);
+    if (!isLocked() || !start)
+        return;
+    const QByteArray line = QStringLiteral("%1\t%2\t%3\t%4\n")
+                                .arg(group)
+                                .arg(*start)
+                                .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), path)
+                                .toUtf8();
+    // Not synced: a machine that stops takes the programmer with it.
+    AtomicFileWriter record(programmerPath());
+    if (!(record.open() && record.write(line) && record.commit(AtomicFileWriter::Sync::Skip)))
+        systemLog(QStringLiteral("Lock: the programmer's process group %1 could not be recorded in %2: %3\n")
+                      .arg(group)
+                      .arg(programmerPath(), record.error()));
+}
+
+void InstanceLock::clearProgrammer()
+{
+    if (isLocked())
+        ::unlink(QFile::encodeName(programmerPath()).constData());
+}
+
+std::optional<InstanceLock::Programmer> InstanceLock::runningProgrammer()
+{
+    const Utf8Bytes read = readUtf8Prefix(programmerPath(), kLockFileMaxBytes);
+    if (!read.ok())
+        return std::nullopt;
+    const QStringList fields = QString::fromUtf8(read.bytes).trimmed().split(u'\t');
+    Programmer programmer;
+    programmer.group = fields.value(0).toLongLong();
+    programmer.since = QDateTime::fromString(fields.value(2), Qt::ISODate);
+    programmer.path = fields.value(3);
+    // A programmer that has ended (or a record that names none) is history: removed.
+    const std::optional<qint64> start = programmer.group > 0 ? processStart(programmer.group, true) : std::nullopt;
+    if (!start || *start != fields.value(1).toLongLong()) {
+        clearProgrammer();
+        return std::nullopt;
+    }
+    return programmer;
+}
+
+bool InstanceLock::waitForProgrammer(int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (runningProgrammer()) {
+        if (waited.elapsed() >= limitMs)
+            return false;
+        ::usleep(50000);
+    }
+    return true;
+}
+
+QString InstanceLock::programmerBusyText(const Programmer &programmer)
+{
+    return QStringLiteral("The programmer is still writing the module for a Halvorix program that has ended: %1, "
+                          "process group %2, started %3. Nothing reads or writes the module until it ends; "
+                          "wait for it, then start again.")
+        .arg(programmer.path.isEmpty() ? QStringLiteral("pk2cmd") : programmer.path)
+        .arg(programmer.group)
+        .arg(programmer.since.isValid() ? programmer.since.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                        : QStringLiteral("at an unknown time"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Guards the window and the command-line tool take before they touch the user's files.
+#include <QDateTime>
 #include <QLockFile>
 #include <QString>
 
@@ -44,12 +45,36 @@ public:
 
     // After a refused tryLock: who holds the lock, when its file could be read.
     std::optional<Holder> holder() const;
+
+    // A programming run outlives the program that started it (killed part-way it would leave
+    // the module half written), so the lock alone does not say the programmer is free. Its
+    // process group is recorded beside the lock (<lock>.programmer: group, its leader's start
+    // time, when, the programmer's path) while it runs; a start that
+    // takes the lock after a program died mid-write finds the group still alive and waits.
+    struct Programmer {
+        qint64 group = 0;
+        QString path;      // the programmer's path
+        QDateTime since;   // when it was started
+    };
+    // Held lock only: records the programming run's process group, or clears the record.
+    void recordProgrammer(qint64 group, const QString &path);
+    void clearProgrammer();
+    // The recorded programmer while it runs (its group's leader, not a zombie); a record of one
+    // that has ended is removed.
+    std::optional<Programmer> runningProgrammer();
+    // Waits up to limitMs for the recorded programmer to end: true when none runs (any more).
+    bool waitForProgrammer(int limitMs);
+    // How long a start waits for it: a write takes seconds, its time limit a minute.
+    static constexpr int kProgrammerWaitMs = 60000;
+    // Who holds the programmer, and that nothing reads or writes the module meanwhile.
+    static QString programmerBusyText(const Programmer &programmer);
     // After a refused tryLock: why, in a sentence for the technician, naming the holder's
     // program and process id when they are known.
     QString problem() const;
 
 private:
     bool takeOverUnnamedLock();
+    QString programmerPath() const { return path_ + QStringLiteral(".programmer"); }
     QString path_;
     QLockFile lock_;
     QLockFile::LockError error_ = QLockFile::NoError;

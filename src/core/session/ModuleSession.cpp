@@ -151,6 +151,8 @@ void ModuleSession::startRun(Command command, RunPurpose purpose)
     runLimit_.start(programmer::writesModule(command) ? writeLimitMs_ : readLimitMs_);
     emit runStarted(words);
     task_->startProcess();
+    if (programmer::writesModule(command) && task_ && running_ && task_->processId() > 0)
+        emit programmingStarted(task_->processId());
 }
 
 void ModuleSession::processStarted()
@@ -198,6 +200,8 @@ void ModuleSession::judgeFinishedRun()
 {
     running_ = false;
     runLimit_.stop();
+    if (programmer::writesModule(command_))
+        emit programmingEnded();
     emit runOver();
     emit logMessage(QStringLiteral("Loading(1): Read/Write finished\n"));
     RunEnd end;

@@ -243,6 +243,10 @@ signals:
     void logProblem(const QString &text);
     // A request to stop came during a programming run: the run goes on to its end.
     void writeContinues();
+    // A programming run started in a process group of its own (it outlives the program), and
+    // its end: whoever holds the instance lock records the group between the two.
+    void programmingStarted(qint64 group);
+    void programmingEnded();
     // The module just read had a write whose outcome never came (the program ended before its
     // read-back); now logged as not verified.
     void unfinishedWriteFound(const WriteCheck &check);

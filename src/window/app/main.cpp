@@ -7,11 +7,14 @@
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/WriteGuard.h"
 #include "programmer/Simulator.h"
+#include "session/ProgrammerRecord.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <chrono>
@@ -25,6 +28,37 @@ int refuseToStart(const QString &why)
     std::fprintf(stderr, "halvorix: %s\n", qPrintable(why));
     Alerts(messageBoxes()).show(QStringLiteral("Halvorix"), why);
     return 1;
+}
+
+// A programmer a Halvorix that died mid-write left running still writes the module: the window
+// waits for it, saying so, and starts only once it has ended; true when it has. Cancel, or a
+// programmer that does not end in time, refuses the start with who holds the programmer.
+bool waitForLeftProgrammer(InstanceLock &lock)
+{
+    const std::optional<InstanceLock::Programmer> busy = lock.runningProgrammer();
+    if (!busy)
+        return true;
+    const QString waiting = QStringLiteral("Waiting for the programmer a Halvorix program that has ended left writing "
+                                           "the module (process group %1)...")
+                                .arg(busy->group);
+    std::fprintf(stderr, "halvorix: %s\n", qPrintable(waiting));
+    QProgressDialog dialog(waiting, QStringLiteral("Cancel"), 0, 0);
+    dialog.setWindowTitle(QStringLiteral("Halvorix"));
+    dialog.setMinimumDuration(0);
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        if (!lock.runningProgrammer())
+            dialog.accept();
+        else if (waited.elapsed() >= InstanceLock::kProgrammerWaitMs)
+            dialog.reject();
+    });
+    poll.start(100);
+    if (dialog.exec() == QDialog::Accepted || !lock.runningProgrammer())
+        return true;
+    refuseToStart(InstanceLock::programmerBusyText(*busy));
+    return false;
 }
 
 // For quit measurements (HALVORIX_QUIT_WHEN_IDLE=menu or close): a second after the first frame,
@@ -79,8 +113,12 @@ int main(int argc, char *argv[])
         return refuseToStart(lock.problem());
     }
 
+    if (!waitForLeftProgrammer(lock))
+        return 1;
+
     new InstanceServer(&window, lock.path());
     HalvorixAppDelegate controller(&window, messageBoxes());
+    recordProgrammingRuns(controller.session(), lock);
     const QString programmer = controller.programmerPath();
     if (programmer::isSimulator(programmer)) {
         window.setWindowTitle(QStringLiteral("Halvorix (simulated module)[*]"));

@@ -1,0 +1,11 @@
+#include "session/ProgrammerRecord.h"
+
+#include "base/ProcessSafety.h"
+#include "session/ModuleSession.h"
+
+void recordProgrammingRuns(ModuleSession &session, InstanceLock &lock)
+{
+    QObject::connect(&session, &ModuleSession::programmingStarted, &session,
+                     [&lock, &session](qint64 group) { lock.recordProgrammer(group, session.programmer()); });
+    QObject::connect(&session, &ModuleSession::programmingEnded, &session, [&lock] { lock.clearProgrammer(); });
+}
