@@ -1003,6 +1003,24 @@ private slots:
             QCOMPARE(bench.cells(0x00, 2), 33 * 4);
             QCOMPARE(bench.read("halvorix.txt"), history);
         }
+        {   // the history's lock cannot be had when the record is added (a named pipe in its
+            // place): nothing is sent, and --no-record writes without the record
+            Bench bench;
+            QCOMPARE(::mkfifo(QFile::encodeName(bench.file("halvorix.txt.lock")).constData(), 0600), 0);
+            const QByteArray before = bench.module();
+            const QStringList write = QStringList{"write", "bias_audio_1=33"} + kAllTubeTypes;
+            const Result refused = bench.run(write);
+            QCOMPARE(refused.exitCode, 3);
+            QVERIFY2(refused.err.contains("halvorix.txt.lock") && refused.err.contains("Nothing was sent")
+                         && refused.err.contains("--no-record"),
+                     qPrintable(refused.err));
+            QCOMPARE(bench.module(), before);
+            QVERIFY(!bench.calls().join(' ').contains("-ME"));
+
+            const Result result = bench.run(write + QStringList{"--no-record"});
+            QCOMPARE(result.exitCode, 0);
+            QCOMPARE(bench.cells(0x00, 2), 33 * 4);
+        }
         {   // the first byte not UTF-8: the listing says so
             Bench bench;
             const QByteArray history("\xff\xfe not text\n", 13);

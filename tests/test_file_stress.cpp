@@ -1,7 +1,8 @@
 // The hex file and the history file under what a desktop does to them: a folder where the hex
 // file should be, a history file that is not UTF-8, a very large one, a full disk while the
 // record is added, and a writer killed part-way. The history file always holds the old or the
-// new content, never a part, and the module is programmed whenever the hex file was written.
+// new content, never a part, and the module is programmed only when the hex file was written and
+// the record added (or the technician chose to write without it).
 #include "support/AppHarness.h"
 
 #include "history/HistoryFile.h"
@@ -312,13 +313,12 @@ void TestFileStress::fullDiskKeepsTheOldHistory()
 
     QCOMPARE(t.h.readHomeFile(kHistory), old);
     QCOMPARE(otherFiles(t.h.home.path(), {kHex, kHistory}), QStringList());
+    // Asked before anything is sent, with the reason; by default the module is not written.
     QCOMPARE(t.h.alerts.asked.size(), 1);
-    QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Error"));
     const QString told = t.h.alerts.asked[0].message;
-    QVERIFY2(told.startsWith(QStringLiteral("Could not add the record to the history file %1: ").arg(t.h.homeFile(kHistory))),
-             qPrintable(told));
-    QVERIFY(told.size() > QStringLiteral("Could not add the record to the history file %1: ").arg(t.h.homeFile(kHistory)).size());
-    QCOMPARE(t.moduleBias1(), 140);
+    const QString cannot = QStringLiteral("The history file %1 cannot take this write's record: ").arg(t.h.homeFile(kHistory));
+    QVERIFY2(told.startsWith(cannot) && told.size() > cannot.size() + 1, qPrintable(told));
+    QVERIFY(t.moduleBias1() != 140);
 }
 
 void TestFileStress::fullDiskForTheHexFileProgramsNothing()

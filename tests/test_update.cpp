@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kHex = QStringLiteral("halvorix.hex");
@@ -55,7 +57,8 @@ private slots:
     void resettingSendsTheImageUnchanged();
     void unwritableHexFileStopsBeforeAnythingChanges();
     void historyNotUtf8IsLeftAloneAndTheUpdateGoesOnWhenChosen();
-    void historyWriteFailureIsSaidAndTheUpdateGoesOn();
+    void historyWriteFailureAsksBeforeAnythingIsSent_data();
+    void historyWriteFailureAsksBeforeAnythingIsSent();
     void historyGoneSinceStartUp_data();
     void historyGoneSinceStartUp();
     void namesAreWrittenAsUtf8WithoutSeparators();
@@ -197,22 +200,47 @@ void TestUpdate::historyNotUtf8IsLeftAloneAndTheUpdateGoesOnWhenChosen()
     QCOMPARE(word(t.h.moduleBytes(), 0), 140);
 }
 
-void TestUpdate::historyWriteFailureIsSaidAndTheUpdateGoesOn()
+// A history that looks fine before the write but cannot take its record when it is added (its
+// lock cannot be had, the disk is full): nothing is sent unless the technician, told why,
+// chooses to write without the record.
+void TestUpdate::historyWriteFailureAsksBeforeAnythingIsSent_data()
 {
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<bool>("writeAnyway");
     // A readable UTF-8 file in a folder where nothing can be created, even by root.
-    const QString unwritable = QStringLiteral("/proc/version");
-    if (!QFile::exists(unwritable))
-        QSKIP("needs /proc");
+    QTest::newRow("folder takes no file, don't write") << "/proc/version" << false;
+    QTest::newRow("folder takes no file, write anyway") << "/proc/version" << true;
+    QTest::newRow("its lock a named pipe, don't write") << "pipe" << false;
+    QTest::newRow("its lock a named pipe, write anyway") << "pipe" << true;
+}
+
+void TestUpdate::historyWriteFailureAsksBeforeAnythingIsSent()
+{
+    QFETCH(QString, history);
+    QFETCH(bool, writeAnyway);
     Connected t;
-    t.c.session().setFiles({t.h.homeFile(kHex), unwritable});
+    if (history == QStringLiteral("pipe")) {
+        history = t.h.homeFile(kHistory);
+        QCOMPARE(::mkfifo(QFile::encodeName(history + QStringLiteral(".lock")).constData(), 0600), 0);
+    } else if (!QFile::exists(history)) {
+        QSKIP("needs /proc");
+    }
+    t.c.session().setFiles({t.h.homeFile(kHex), history});
+    const QByteArray module = t.h.moduleBytes();
     t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.h.alerts.answers = {writeAnyway ? 0 : 1};
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1);
-    QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Error"));
-    QVERIFY(t.h.alerts.asked[0].message.startsWith(
-        QStringLiteral("Could not add the record to the history file /proc/version: ")));
-    QVERIFY(t.h.waitForRun());
-    QCOMPARE(word(t.h.moduleBytes(), 0), 140);
+    QVERIFY2(t.h.alerts.asked[0].message.startsWith(
+                 QStringLiteral("The history file %1 cannot take this write's record: ").arg(history)),
+             qPrintable(t.h.alerts.asked[0].message));
+    QVERIFY(t.h.waitForRun()); // the write, or the read that shows the module again
+    QCOMPARE(t.writeRuns(), writeAnyway ? 1 : 0);
+    if (writeAnyway)
+        QCOMPARE(word(t.h.moduleBytes(), 0), 140);
+    else
+        QCOMPARE(t.h.moduleBytes(), module);
+    QCOMPARE(t.h.alerts.asked.size(), 1); // and no second alert afterwards
 }
 
 // A history file removed while the program runs is made again as start-up makes it, and the

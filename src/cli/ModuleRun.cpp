@@ -205,10 +205,6 @@ std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
     if (outcome.result == WriteOutcome::Refused)
         return Failure{ExitRefused, (outcome.refusal.messages + QStringList{QStringLiteral("Nothing was sent to the module.")})
                                         .join(u'\n')};
-    if (!outcome.record.ok() && outcome.record.result != InsertOutcome::NotAsked)
-        recordProblem_ = QStringLiteral("Could not add the record to the history file %1: %2. The module is written "
-                                        "all the same; this write has no record.")
-                             .arg(files.historyFile, outcome.record.error);
     switch (outcome.result) {
     case WriteOutcome::Started: return std::nullopt;
     case WriteOutcome::Refused: break;
@@ -216,6 +212,11 @@ std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
         session_.stopWaiting(); // the module was not written: nothing to read back
         return Failure{ExitFile, QStringLiteral("Could not write the hex file %1: %2. Nothing was sent to the module.")
                                      .arg(files.hexFile, outcome.hexError)};
+    case WriteOutcome::RecordFailed:
+        session_.stopWaiting(); // the module was not written: nothing to read back
+        return Failure{ExitFile, QStringLiteral("Could not add the record to the history file %1: %2. Nothing was sent "
+                                                "to the module; give --no-record to write it without a record.")
+                                     .arg(files.historyFile, outcome.record.error)};
     case WriteOutcome::RunInProgress: break;
     }
     session_.stopWaiting();

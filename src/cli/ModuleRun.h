@@ -29,11 +29,10 @@ public:
     std::optional<Failure> read();
     // Sends the request through the session's one write path (the image is read already), then
     // waits for the read-back; success only when the session verified it. A history record that
-    // could not be added does not stop the write; it is reported in recordProblem(). Nothing is
-    // sent once the command's time is up; a programming run under way is waited for past it.
+    // cannot be added stops the write before anything is sent (unless --no-record left it out).
+    // Nothing is sent once the command's time is up; a programming run under way is waited for
+    // past it.
     std::optional<Failure> write(const WriteRequest &request);
-
-    const std::optional<QString> &recordProblem() const { return recordProblem_; }
 
     // A termination signal: a run that is not writing the module is stopped and the command
     // ends with 128 + the signal's number; a write goes on to its read-back first.
@@ -53,7 +52,6 @@ private:
     ModuleSession &session_;
     const CommandDeadline &deadline_;
     QList<RunEnd> ends_; // run ends not yet taken
-    std::optional<QString> recordProblem_;
     int interrupted_ = 0;
     int deferred_ = 0;
     QEventLoop *waiting_ = nullptr;

@@ -70,16 +70,12 @@ void printValues(const ModuleSession &session, const Request &request)
                        : valuesText(session.image(), name).toUtf8());
 }
 
-// Prints what the module holds after a write; a write without its record ends as a file error.
-int finishWrite(const ModuleSession &session, const ModuleRun &run, const Request &request)
+// Prints what the module holds after a write.
+int finishWrite(const ModuleSession &session, const Request &request)
 {
     printValues(session, request);
     // The read-back's verdict in one line beside the values ("Written and verified at ...").
     say(verificationText(session.lastCheck()));
-    if (run.recordProblem()) {
-        say(*run.recordProblem());
-        return ExitFile;
-    }
     return ExitSuccess;
 }
 
@@ -133,7 +129,7 @@ int writeCommand(ModuleSession &session, const Request &request, const CommandDe
         say(*problem);
     if (failure)
         return failed(*failure);
-    return finishWrite(session, run, request);
+    return finishWrite(session, request);
 }
 
 int resetCommand(ModuleSession &session, const Request &request, const CommandDeadline &deadline)
@@ -150,7 +146,7 @@ int resetCommand(ModuleSession &session, const Request &request, const CommandDe
     eeprom::clearCounter(image, request.counter);
     if (auto failure = run.write({image, text, {}, CounterRule::FromImage}))
         return failed(*failure);
-    return finishWrite(session, run, request);
+    return finishWrite(session, request);
 }
 
 // Writes a backup (or any Intel HEX file of the module) back, checked as a write from the window
@@ -193,7 +189,7 @@ int restoreCommand(ModuleSession &session, const Request &request, const Command
         say(line);
     if (auto failure = run.write(write))
         return failed(*failure);
-    return finishWrite(session, run, request);
+    return finishWrite(session, request);
 }
 
 } // namespace

@@ -397,6 +397,19 @@ WriteOutcome ModuleSession::send(const RecordText &text)
         outcome.record.result = InsertOutcome::NotAsked;
     if (outcome.record.ok())
         emit recordWritten(outcome.recordLine);
+    // No write goes without its record unless that was chosen, here or before.
+    if (text.keep && !outcome.record.ok()) {
+        if (!text.writeWithoutRecord || !text.writeWithoutRecord(outcome.record.error)) {
+            const QString line = QStringLiteral("Save(2): nothing sent: the record could not be added to the history "
+                                                "file %1: %2\n")
+                                     .arg(files_.historyFile, outcome.record.error);
+            emit logMessage(line);
+            outcome.result = WriteOutcome::RecordFailed;
+            waitToReadBack();
+            return outcome;
+        }
+        outcome.record.result = InsertOutcome::NotAsked;
+    }
 
     if (stopRunInProgress()) {
         outcome.result = WriteOutcome::RunInProgress;

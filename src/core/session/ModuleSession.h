@@ -61,6 +61,9 @@ struct RecordText {
     QString ampName;
     QString notes;
     bool keep = true; // false: the write adds no record (chosen when the history cannot take one)
+    // Asked, with the reason, when the record cannot be added after all (the history's lock held,
+    // a full disk): true writes the module without it. Unset, or false, nothing is sent.
+    std::function<bool(const QString &why)> writeWithoutRecord = {};
 };
 
 // One image on its way to the module, whichever road it came by.
@@ -85,11 +88,12 @@ struct WriteOutcome {
         Refused,       // a check refused the image: nothing was written or sent
         RunInProgress, // a run was in progress: it was stopped, nothing was programmed
         HexFileFailed, // the hex file could not be written: nothing was programmed
+        RecordFailed,  // the history record could not be added (record says why): nothing was programmed
     };
     Result result = Started;
     QString hexError;     // the reason when the hex file could not be written
     ImageVerdict refusal; // Refused: the checks that failed
-    InsertOutcome record; // whether the history record was added
+    InsertOutcome record; // whether the history record was added; NotAsked when written without one
     QString recordLine;   // the record that was formed
 };
 

@@ -55,7 +55,8 @@ QString WriteSteps::load2Record(int) const
 
 RecordText WriteSteps::recordText() const
 {
-    return {app_.draft().ampName(), app_.draft().notes(), withRecord_};
+    return {app_.draft().ampName(), app_.draft().notes(), withRecord_,
+            [this](const QString &why) { return askToWriteWithoutRecord(why); }};
 }
 
 EepromImage WriteSteps::moduleImage() const
@@ -77,18 +78,26 @@ bool WriteSteps::decideRecord()
     }
     if (check.ok())
         return true;
+    if (!askToWriteWithoutRecord(check.error))
+        return false;
+    withRecord_ = false;
+    return true;
+}
+
+bool WriteSteps::askToWriteWithoutRecord(const QString &error) const
+{
     // The module would be programmed with no record of it: asked first, and Esc does not write.
+    const QString &historyFile = app_.session().files().historyFile;
     const int answer = app_.alerts().run({QStringLiteral("Halvorix"),
-                                          QStringLiteral("The history file %1 cannot take this write's record: %2.").arg(historyFile, check.error),
+                                          QStringLiteral("The history file %1 cannot take this write's record: %2.").arg(historyFile, error),
                                           QStringLiteral("Don't Write"), QStringLiteral("Write Without Record"),
                                           QStringLiteral("The module can be written all the same, with no record of it in the history."), 1});
     if (answer == 1) {
-        app_.logIT(QStringLiteral("Save(1): nothing sent, the history file %1 cannot take a record: %2\n").arg(historyFile, check.error));
+        app_.logIT(QStringLiteral("Save(1): nothing sent, the history file %1 cannot take a record: %2\n").arg(historyFile, error));
         return false;
     }
     app_.logIT(QStringLiteral("Save(1): written without a record, as chosen; the history file %1 cannot take one: %2\n")
-                  .arg(historyFile, check.error));
-    withRecord_ = false;
+                  .arg(historyFile, error));
     return true;
 }
 
@@ -112,7 +121,6 @@ void WriteSteps::finishUpdate(const WriteOutcome &outcome)
 {
     updating_ = false;
     withRecord_ = true;
-    const QString &historyFile = app_.session().files().historyFile;
     if (outcome.result == WriteOutcome::Refused) {
         // Nothing was written or sent: the module is read again, so the window shows what it holds.
         app_.alerts().show(QStringLiteral("Halvorix"), outcome.refusal.message);
@@ -124,14 +132,10 @@ void WriteSteps::finishUpdate(const WriteOutcome &outcome)
                                                .arg(app_.session().files().hexFile, outcome.hexError));
         return;
     }
-    if (!outcome.record.ok() && outcome.record.result != InsertOutcome::NotAsked) {
-        // The module is written all the same; the technician must know the write has no record.
-        app_.alerts().show(QStringLiteral("Error"), QStringLiteral("Could not add the record to the history file %1: %2")
-                                               .arg(historyFile, outcome.record.error));
-        app_.logIT(QStringLiteral("Save(2): history file %1 left unchanged: %2\n").arg(historyFile, outcome.record.error));
-    }
-    if (outcome.result == WriteOutcome::RunInProgress)
-        return; // the run in progress was stopped instead; nothing was programmed
+    // Not written without its record (the technician said so when asked), or a run in progress
+    // was stopped instead: nothing was programmed, and the module is read again.
+    if (outcome.result == WriteOutcome::RecordFailed || outcome.result == WriteOutcome::RunInProgress)
+        return;
     app_.logIT(QStringLiteral("Save(3): ... loading from records\n"));
     try {
         app_.history().loadFromRecord(1);

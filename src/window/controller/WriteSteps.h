@@ -40,6 +40,8 @@ private:
     // Before anything is sent: whether the history can take the record, and when it cannot,
     // the technician's choice. False: nothing is to be written.
     bool decideRecord();
+    // The question before a write whose record the history cannot take: true writes without it.
+    bool askToWriteWithoutRecord(const QString &error) const;
 
     HalvorixAppDelegate &app_;
     bool updating_ = false;
