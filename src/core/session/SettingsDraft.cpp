@@ -99,6 +99,11 @@ void SettingsDraft::setFaultCurrentEditing(bool editing)
     update(std::exchange(faultCurrentEditing_, editing) != editing);
 }
 
+void SettingsDraft::setAmpNameEditing(bool editing)
+{
+    update(std::exchange(ampNameEditing_, editing) != editing);
+}
+
 void SettingsDraft::setAmpName(const QString &name)
 {
     update(std::exchange(ampName_, name) != name);

@@ -1,7 +1,8 @@
 #pragma once
 // What the technician is editing, beside the module as the session last read it: the values a
 // Save would send (shown units), the common/individual bias modes, the fault-current edit mode,
-// the tube types, the amplifier name and the notes, and which values differ from the module.
+// the tube types, the amplifier name and its edit mode, the notes, and which values differ from
+// the module.
 // The window's controls show the draft and write their edits into it; Save, the unsent-edit
 // marks and the views that compare with the module read it, never a control.
 #include "eeprom/EepromImage.h"
@@ -86,6 +87,9 @@ public:
     void setBciIndividual(bool individual);
     bool faultCurrentEditing() const { return faultCurrentEditing_; }
     void setFaultCurrentEditing(bool editing);
+    // Whether the amplifier's name is open for typing (closed: shown, not edited).
+    bool ampNameEditing() const { return ampNameEditing_; }
+    void setAmpNameEditing(bool editing);
     const QString &ampName() const { return ampName_; }
     void setAmpName(const QString &name);
     const QString &notes() const { return notes_; }
@@ -128,6 +132,7 @@ private:
     bool bcapIndividual_ = true;
     bool bciIndividual_ = true;
     bool faultCurrentEditing_ = false;
+    bool ampNameEditing_ = false;
     bool keepOnReadBack_ = false;
     int openSteps_ = 0;
     std::array<int, 4> takenTubeTypes_{}; // the tube types when the draft last took an image

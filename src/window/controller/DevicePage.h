@@ -59,6 +59,7 @@ public:
     void doIndBCAP(QObject *sender);
     void doIndBCI(QObject *sender);
     void doEditFC(QObject *sender);
+    // The amplifier-name edit mode is the draft's: these open and close it (closing sends it).
     void doEditAmpName(QObject *sender);
     void doSaveAmpName(QObject *sender);
     void doResetTSH(QObject *sender);
@@ -110,6 +111,7 @@ private:
     void styleBiasAudio(bool individual);
     void styleBiasIdle(bool individual);
     void styleFaultCurrents(bool editing);
+    void styleAmpName(bool editing);
     void resetCounter(int counter);
     // The undo steps of choosing a tube type (typing in a field: the field's place in the table).
     static constexpr int kTubeTypeStepKey = 20;
@@ -124,6 +126,7 @@ private:
     std::optional<bool> shownBcapIndividual_;
     std::optional<bool> shownBciIndividual_;
     std::optional<bool> shownFcEditing_;
+    bool shownAmpNameEditing_ = false; // the form starts with the name closed
     SettingsBinder binder_;
     FieldGuide guide_; // after the outlets it guides
 };

@@ -73,6 +73,8 @@ void DevicePage::showDraft(bool exactly)
         styleBiasAudio(draft.bcapIndividual());
     if (shownBciIndividual_ != draft.bciIndividual())
         styleBiasIdle(draft.bciIndividual());
+    if (shownAmpNameEditing_ != draft.ampNameEditing())
+        styleAmpName(draft.ampNameEditing());
     if (shownFcEditing_ != draft.faultCurrentEditing())
         styleFaultCurrents(draft.faultCurrentEditing());
 }

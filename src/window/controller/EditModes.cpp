@@ -7,6 +7,7 @@
 #include "controller/WriteSteps.h"
 #include "session/SettingsDraft.h"
 
+#include <utility>
 #include <variant>
 
 namespace {
@@ -159,23 +160,31 @@ void DevicePage::doEditFC(QObject *)
     draft.setFaultCurrentEditing(!draft.faultCurrentEditing());
 }
 
+void DevicePage::styleAmpName(bool editing)
+{
+    const bool wasEditing = std::exchange(shownAmpNameEditing_, editing);
+    if (editing) {
+        txtAmpName.setSelectable(true);
+        txtAmpName.setEditable(true);
+        txtAmpName.setBezeled(true);
+    } else if (wasEditing) {
+        txtNotes.becomeFirstResponder();
+        txtAmpName.setBezeled(false);
+        txtAmpName.setSelectable(false);
+        txtAmpName.setEditable(false);
+    }
+    btnEditAmpName.setHidden(editing);
+    btnSaveAmpName.setHidden(!editing);
+}
+
 void DevicePage::doEditAmpName(QObject *)
 {
-    txtAmpName.setSelectable(true);
-    txtAmpName.setEditable(true);
-    txtAmpName.setBezeled(true);
-    btnEditAmpName.setHidden(true);
-    btnSaveAmpName.setHidden(false);
+    app_.draft().setAmpNameEditing(true);
 }
 
 void DevicePage::doSaveAmpName(QObject *)
 {
-    txtNotes.becomeFirstResponder();
-    txtAmpName.setBezeled(false);
-    txtAmpName.setSelectable(false);
-    txtAmpName.setEditable(false);
-    btnEditAmpName.setHidden(false);
-    btnSaveAmpName.setHidden(true);
+    app_.draft().setAmpNameEditing(false);
     // The module's image goes to the module as it is; the name lives in the history record.
     // Settings edited and not saved stay in the draft, still marked, for a Save of their own.
     app_.writes().sendImageAsIs(QStringLiteral("Updating Amp Serial No"));

@@ -2,13 +2,13 @@
 
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "session/SettingsDraft.h"
 #include "session/TubeTypeLog.h"
 #include "settings/TubeRanges.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 #include "ui_DevicePage.h"
 
-#include <QComboBox>
 #include <QPushButton>
 #include <algorithm>
 
@@ -45,8 +45,9 @@ LastTubeTypes::LastTubeTypes(HalvorixAppDelegate &app, MainWindow *) : QObject(&
     // The button joins the device page when its form is built.
     connect(&app_.device().page(), &FormPage::built, this, &LastTubeTypes::install);
     ModuleSession &session = app_.session();
-    connect(&session, &ModuleSession::imageRead, this, &LastTubeTypes::offer);
-    connect(&session, &ModuleSession::moduleChanged, this, &LastTubeTypes::offer);
+    connect(&session, &ModuleSession::imageRead, this, &LastTubeTypes::lookUp);
+    connect(&session, &ModuleSession::moduleChanged, this, &LastTubeTypes::lookUp);
+    connect(&app_.draft(), &SettingsDraft::changed, this, &LastTubeTypes::offer);
 }
 
 void LastTubeTypes::install()
@@ -60,9 +61,7 @@ void LastTubeTypes::install()
     form.layoutTubes->addWidget(button_, 2, 1, 1, 8, Qt::AlignLeft);
     QWidget::setTabOrder(form.cbTubeType4, button_);
     connect(button_, &QPushButton::clicked, this, &LastTubeTypes::use);
-    for (ComboBox *combo : app_.device().cbTubeType)
-        connect(combo->comboBox(), &QComboBox::currentIndexChanged, this, &LastTubeTypes::offer);
-    offer();
+    lookUp();
 }
 
 QPushButton *LastTubeTypes::button() const
@@ -71,16 +70,18 @@ QPushButton *LastTubeTypes::button() const
     return button_;
 }
 
+void LastTubeTypes::lookUp()
+{
+    logged_ = loggedTypes(app_);
+    offer();
+}
+
 void LastTubeTypes::offer()
 {
     if (!button_)
         return; // offered when the page is built
-    const std::optional<TubeTypes> types = loggedTypes(app_);
-    DevicePage &page = app_.device();
-    const bool shown = std::all_of(page.cbTubeType.begin(), page.cbTubeType.end(),
-                                   [&, tube = 0](const ComboBox *combo) mutable {
-                                       return types && combo->indexOfSelectedItem() == (*types)[std::size_t(tube++)];
-                                   });
+    const std::optional<TubeTypes> &types = logged_;
+    const bool shown = types && *types == app_.draft().input(app_.restrictions()).tubeType;
     if (!types || shown) {
         button_->hide();
         return;
@@ -93,19 +94,18 @@ void LastTubeTypes::offer()
 
 void LastTubeTypes::use()
 {
-    const std::optional<TubeTypes> types = loggedTypes(app_);
+    const std::optional<TubeTypes> types = logged_;
     if (!types)
         return;
-    DevicePage &page = app_.device();
-    const SettingsDraft::Step step(app_.draft(), {tr("Using the last tube types")});
-    // Different types need each tube's own list.
+    SettingsDraft &draft = app_.draft();
+    const SettingsDraft::Step step(draft, {tr("Using the last tube types")});
+    // Different types need each tube's own: individual mode. Each type pulls its tube's bias
+    // into range, as choosing it does.
     const bool alike = std::all_of(types->begin(), types->end(), [&](int t) { return t == (*types)[0]; });
-    if (!alike && page.btnIndBCAP.state() == 0) {
-        page.btnIndBCAP.setState(1);
-        page.setEditBCAP();
-    }
+    if (!alike)
+        draft.setBcapIndividual(true);
     for (int tube = 0; tube < 4; ++tube) {
-        page.cbTubeType[std::size_t(tube)]->selectItemAtIndex((*types)[std::size_t(tube)]);
-        page.doTubeType(tube);
+        draft.setTubeType(tube, (*types)[std::size_t(tube)]);
+        app_.device().doTubeType(tube);
     }
 }

@@ -79,9 +79,8 @@ UnsentEdits::~UnsentEdits() = default;
 
 bool UnsentEdits::moduleShown() const
 {
-    // Only a module shown on the device page has edits to lose.
-    const DevicePage &page = app_.device();
-    return app_.session().lastRead().has_value() && page.boxInfo.isBuilt() && !page.boxInfo.isHidden();
+    // Only a module the session holds (read, not disconnected) has edits to lose.
+    return app_.session().hasModule() && app_.session().lastRead().has_value();
 }
 
 bool UnsentEdits::hasUnsentEdits() const
