@@ -1,7 +1,9 @@
 // Renders each page of the window to a PNG for the documentation, when HALVORIX_SCREENSHOT_DIR
 // names a folder; otherwise skips. The pages run on the simulator of the build that renders
 // them; the start page names the installed programmer instead, so no machine's folders show.
+#include "controller/ReportActions.h"
 #include "history/HistoryPanel.h"
+#include "report/ShopSettings.h"
 #include "support/AppHarness.h"
 
 #include <QLabel>
@@ -102,6 +104,45 @@ private slots:
             QCoreApplication::processEvents();
         }
         QVERIFY(h.window->grab().save(dir + "/history-chart.png"));
+    }
+
+    // The service report of a visit to a module with a year of services behind it, as PDF;
+    // docs/service-report-1.png and -2.png are its pages:
+    // pdftoppm -r 72 -png service-report.pdf docs/service-report
+    void report()
+    {
+        const QString dir = qEnvironmentVariable("HALVORIX_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("HALVORIX_SCREENSHOT_DIR is not set");
+        AppHarness h;
+        QVERIFY(writeShopDetails({QStringLiteral("Valve Shop Ltd"), QStringLiteral("1 Main Street\nTown"),
+                                  QStringLiteral("Ann Example")},
+                                 programSettingsFile()));
+        QByteArray history;
+        for (int i = 11; i >= 1; --i) {
+            const QDateTime when = QDateTime(QDate(2026, 1, 5), QTime(9, 30), QTimeZone::utc()).addDays(i * 29);
+            history += when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                       + QStringLiteral(" +0000|12345|3|Stage amp|service %1|%2|%3|%4|30|25|25|25|25|10|100|1|50|%5|%6|%7|1|0|%8|0\n")
+                             .arg(i).arg(30 + i % 3).arg(31 - i % 2).arg(29 + i % 4)
+                             .arg(100 * i + 34).arg(55 * i + 61).arg(45 * i - 27).arg(i / 6)
+                             .toUtf8();
+        }
+        h.writeHomeFile(QStringLiteral("halvorix.txt"), history);
+        h.start();
+        QVERIFY(h.connectModule());
+        DevicePage &device = h.device();
+        device.cbTubeType1.selectItemAtIndex(1);
+        device.txtBCAP1.setStringValue(QStringLiteral("35"));
+        device.txtNotes.setStringValue(QStringLiteral("New output tubes, bias set"));
+        device.doSave(device.btnSave.widget());
+        QVERIFY(AppHarness::waitUntil([&] {
+            const auto &check = h.controller->session().lastCheck();
+            return check && check->result != WriteCheck::Pending;
+        }));
+        ReportActions &reports = *h.controller->findChild<ReportActions *>();
+        const std::optional<ServiceReport> report = reports.currentReport();
+        QVERIFY(report);
+        QVERIFY(reports.saveReportPdf(*report, dir + "/service-report.pdf"));
     }
 };
 
