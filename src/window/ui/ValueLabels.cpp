@@ -35,7 +35,7 @@ struct CounterText {
 };
 constexpr CounterText kCounterTexts[] = {
     {FieldTotalHours, "Total Service Hours: %1", "the hours the module has been switched on"},
-    {FieldAudioHours, "Driven With Audio: %1", "the hours the amplifier was played with audio above the threshold"},
+    {FieldAudioHours, "Driven With Audio: %1", "the hours the amplifier was driven with an audio signal"},
     {FieldIdleHours, "Total Idle Hours: %1", "the total service hours minus the hours driven with audio"},
     {FieldFaultCount1, "T1: %1", "the faults the module has counted on tube 1"},
     {FieldFaultCount1 + 1, "T2: %1", "the faults the module has counted on tube 2"},
