@@ -35,12 +35,13 @@ ChartAxis axisFor(double largest)
         return {};
     const double target = largest * 1.1;
     const double magnitude = std::pow(10.0, std::floor(std::log10(target / 5)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+    for (const double m : {1.0, 2.0, 5.0}) {
         const double steps = std::ceil(target / (m * magnitude));
         if (steps <= 5)
             return {steps * m * magnitude, m * magnitude};
     }
-    return {10 * magnitude * 5, 10 * magnitude};
+    const double step = 10 * magnitude; // target / 5 is below it, so five steps hold the target
+    return {std::ceil(target / step) * step, step};
 }
 
 double along(double value, double low, double high, double from, double to)

@@ -13,8 +13,8 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 // The template is compiled into this library; a static library's resources are registered by hand.
@@ -207,8 +207,6 @@ void keepHeadingsWithNext(QTextDocument &document)
     }
 }
 
-} // namespace
-
 // Lays the document out in pages of the device itself, each page's foot left for its number,
 // so a preview and a PDF of the same page layout break where the paper does.
 void layOutInPages(QTextDocument &document, QPagedPaintDevice &device, qreal foot)
@@ -228,6 +226,8 @@ void layOutInPages(QTextDocument &document, QPagedPaintDevice &device, qreal foo
     document.setPageSize(QSizeF(device.width(), device.height() - foot));
     keepHeadingsWithNext(document);
 }
+
+} // namespace
 
 int printReport(QTextDocument &document, QPagedPaintDevice &device)
 {
