@@ -4,9 +4,9 @@
 #include "support/AppHarness.h"
 
 #include "base/IniFile.h"
-#include "history/FileLock.h"
 #include "base/SystemLog.h"
 #include "controller/DataStore.h"
+#include "history/FileLock.h"
 #include "report/ShopSettings.h"
 #include "session/TubeTypeLog.h"
 #include "settings/SettingsProfile.h"

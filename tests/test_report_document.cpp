@@ -8,12 +8,12 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
-#include <QTemporaryDir>
-#include <QTextDocument>
 #include <QtTest>
 
 namespace {

@@ -1,11 +1,11 @@
 #include "CommandLine.h"
 
-#include "settings/TubeTypeWords.h"
-
 #include "settings/TubeRanges.h"
+#include "settings/TubeTypeWords.h"
 
 #include <QCoreApplication>
 #include <QSet>
+
 #include <cmath>
 
 namespace {

@@ -40,7 +40,7 @@ DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &p
       cbTubeType1(page, "cbTubeType1"), cbTubeType2(page, "cbTubeType2"),
       cbTubeType3(page, "cbTubeType3"), cbTubeType4(page, "cbTubeType4"),
       boxInfo(page, "boxInfo"), boxTimer(page, "boxTimer"), boxFault(page, "boxFault"), app_(app),
-      page_(page), binder_(app.draft()), guide_(*this, app)
+      page_(page), binder_(app.draft()), guide_(*this, app.alerts())
 {
     page_.setForm([this](QWidget *content) {
         form_ = std::make_unique<Ui::DeviceForm>();

@@ -1,7 +1,6 @@
 #include "controller/FieldGuide.h"
 
 #include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
 #include "settings/NamedValues.h"
 #include "settings/TubeRanges.h"
 #include "ui/Alerts.h"
@@ -65,7 +64,7 @@ QColor errorTint(const QPalette &palette)
 
 } // namespace
 
-FieldGuide::FieldGuide(DevicePage &page, HalvorixAppDelegate &app) : page_(page), app_(app) {}
+FieldGuide::FieldGuide(DevicePage &page, Alerts &alerts) : page_(page), alerts_(alerts) {}
 
 void FieldGuide::bindForm(Ui::DeviceForm &form)
 {
@@ -162,8 +161,7 @@ void FieldGuide::reportFailures(const ValidationResult &verdict)
     QStringList others = verdict.messages;
     if (!others.isEmpty())
         others.removeLast();
-    app_.alerts().run({QStringLiteral("Halvorix"), verdict.message, QStringLiteral("OK"), QString(),
-                       others.join(u'\n')});
+    alerts_.run({QStringLiteral("Halvorix"), verdict.message, QStringLiteral("OK"), QString(), others.join(u'\n')});
     QWidget *named = verdict.subjects.isEmpty() ? nullptr : widgetOf(verdict.subjects.last());
     if (named && named->isVisible() && named->isEnabled()) {
         named->setFocus(Qt::OtherFocusReason);

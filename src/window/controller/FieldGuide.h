@@ -1,7 +1,7 @@
 #pragma once
 // Guides typing into the device page's settings fields: each field's range and unit in its
 // tooltip and in the hint beside it (following the tube types, the modes and the restricted
-// editor), why a locked field is locked, digits only while typing, and after a failed check the
+// editor), why a locked field is locked, and after a failed check the
 // fields at fault marked and the one the alert names focused.
 #include "settings/Validation.h"
 
@@ -10,8 +10,8 @@
 #include <QSet>
 #include <QStringList>
 
+class Alerts;
 class DevicePage;
-class HalvorixAppDelegate;
 class QWidget;
 namespace Ui {
 class DeviceForm;
@@ -21,9 +21,9 @@ class FieldGuide : public QObject
 {
     Q_OBJECT
 public:
-    FieldGuide(DevicePage &page, HalvorixAppDelegate &app);
+    FieldGuide(DevicePage &page, Alerts &alerts);
 
-    // The page's form is built: its settings fields take digits only and lose their marks when typed in.
+    // The page's form is built: a settings field or tube type loses its mark when changed.
     void bindForm(Ui::DeviceForm &form);
     // Refreshes after each click of a mode toggle; connected after the page's own handlers, so
     // it sees the mode the click switched to.
@@ -43,7 +43,7 @@ private:
     QWidget *widgetOf(const CheckSubject &subject) const;
 
     DevicePage &page_;
-    HalvorixAppDelegate &app_;
+    Alerts &alerts_;
     Ui::DeviceForm *form_ = nullptr;
     QSet<const QWidget *> marked_;
     QList<int> shownFacts_; // the ranges, tube types and locks the texts were made for

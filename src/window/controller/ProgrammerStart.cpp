@@ -8,14 +8,15 @@
 #include "ui/PageLayout.h"
 #include "ui/ProgrammerDialog.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+
 #include <utility>
 
 ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Alerts &alerts,

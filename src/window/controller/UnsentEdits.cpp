@@ -2,14 +2,11 @@
 
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
-
-#include "eeprom/FieldMap.h"
 #include "session/SettingsDraft.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 
-#include <QLineEdit>
 #include <QUndoCommand>
 #include <QUndoStack>
 
