@@ -40,7 +40,7 @@ QString subjectWords(const CheckSubject &subject, const SettingsInput &input)
         const QString max = QStringLiteral("%1=%2").arg(keyOf(Field::FCMax)).arg(input.fcMax);
         if (input.fcMin > input.fcMax)
             return QStringLiteral("%1 must be below %2.").arg(min, max);
-        return QStringLiteral("%1 must be at least 5 mA above %2.").arg(max, min);
+        return QStringLiteral("%1 must be at least %2 mA above %3.").arg(max).arg(kFaultCurrentGapMa).arg(min);
     }
     QStringList words;
     for (const Field field : subject.fields) {

@@ -48,7 +48,7 @@ constexpr Limits kIdleBiasRestricted{10, 30};
 constexpr Limits kAudioThreshold{1, 100};
 constexpr Limits kFaultCurrentMax{10, 200};
 constexpr Limits kFaultCurrentMin{5, 195};
-constexpr std::int64_t kFaultCurrentGap = 5;
+constexpr std::int64_t kFaultCurrentGap = kFaultCurrentGapMa;
 constexpr Limits kFaultCurrentGapLimits{kFaultCurrentGap, kFaultCurrentGap};
 constexpr Limits kFaultTime{1, 10};
 

@@ -42,6 +42,9 @@ struct ValidationResult {
     bool ok() const { return code == 0; }
 };
 
+// The least difference between the fault current maximum and minimum, in mA.
+inline constexpr int kFaultCurrentGapMa = 5;
+
 // Runs every check in order; the last one that fails decides the message. In common mode tubes
 // 2-4 take tube 1's value and type before the checks, as the window shows them after capture.
 // Values are scaled to stored units in 64 bits, so a saturated or huge input fails and never
