@@ -688,6 +688,35 @@ private slots:
 
     // --simulate runs the simulator beside the tool (here the build tree's); HALVORIX_PK2CMD
     // still wins; a programmer that cannot start is answered with both ways out.
+    // --image: a backup of the module becomes a simulated module of its own; the bench's default
+    // simulated module reads as before, and a file that cannot be used is refused with its line.
+    void imageRunsOnASimulatedModuleOfItsOwn()
+    {
+        Bench bench;
+        QCOMPARE(bench.run(QStringList{"write", "bias_idle_1=22"} + kAllTubeTypes).exitCode, 0);
+        const QString backup = QDir(bench.file(".local/share/Halvorix/backups/12345"))
+                                   .entryInfoList({"*-sent.hex"}, QDir::Files).value(0).filePath();
+        QVERIFY(!backup.isEmpty());
+        QCOMPARE(bench.run({"reset", "fault_count_1"}).exitCode, 0); // the module moves on
+        const QByteArray module = bench.read("sim/module.hex");
+
+        const Result onImage = bench.run({"--simulate", "--image", backup, "read", "--json"}, {}, kNoProgrammerSet);
+        QVERIFY2(onImage.exitCode == 0, qPrintable(onImage.err));
+        const QJsonObject values = QJsonDocument::fromJson(onImage.out).object();
+        QCOMPARE(values["bias_idle_1"].toInt(), 22);
+        QCOMPARE(values["fault_count_1"].toInt(), 1); // as the backup holds it, before the reset
+        QCOMPARE(bench.read("sim/module.hex"), module);
+
+        bench.write("bad.hex", ":10420000007800780078007800780078005800640C\n");
+        const Result bad = bench.run({"--simulate", "--image", bench.file("bad.hex"), "read"}, {}, kNoProgrammerSet);
+        QCOMPARE(bad.exitCode, 3);
+        QVERIFY2(bad.err.contains("line 1"), qPrintable(bad.err));
+        QCOMPARE(bench.run({"--image", backup, "read"}).exitCode, 64); // only on the simulated module
+        const Result realProgrammer = bench.run({"--simulate", "--image", backup, "read"}, {}, "/usr/bin/pk2cmd");
+        QCOMPARE(realProgrammer.exitCode, 2);
+        QVERIFY2(realProgrammer.err.contains("HALVORIX_PK2CMD"), qPrintable(realProgrammer.err));
+    }
+
     void simulateRunsTheSimulatorBesideTheTool()
     {
         Bench bench;

@@ -168,6 +168,34 @@ private slots:
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral(".local/state/halvorix-sim/module.hex"))));
     }
 
+    // --image: the file's cells in a state of their own, which a run then reads; the default
+    // state is left alone, and a file that cannot be loaded is refused with its line.
+    void imageStartsAModuleOfItsOwn()
+    {
+        const QByteArray factory = fullRead(); // makes the default state
+        const QByteArray defaultState = readAll(m_state);
+        writeFile(hexPath(), countingImage());
+        int status = -1;
+        const QByteArray said = run({QStringLiteral("--image"), hexPath()}, QString(), &status);
+        QCOMPARE(status, 0);
+        const QString imageState = QFileInfo(m_state).absolutePath() + QStringLiteral("/images/module data.state");
+        QVERIFY2(said.contains("PK2CMD_SIM_STATE=" + imageState.toUtf8() + "\n"), said.constData());
+
+        QProcessEnvironment onImage = environment();
+        onImage.insert(QStringLiteral("PK2CMD_SIM_STATE"), imageState);
+        QVERIFY(run({device, QStringLiteral("-GE0-7F")}, onImage).contains("\n0000 80  81  82  83  84  85  86  87  \n"));
+        QCOMPARE(readAll(m_state), defaultState);
+        QCOMPARE(fullRead(), factory);
+
+        QList<QByteArray> lines = countingImage().split('\n');
+        lines[2][5] = lines[2][5] == '0' ? '1' : '0'; // record 3's checksum no longer adds up
+        writeFile(hexPath(), lines.join('\n'));
+        const QByteArray refused = run({QStringLiteral("--image"), hexPath()}, QString(), &status);
+        QCOMPARE(status, 2);
+        QVERIFY2(refused.contains("cannot be used: line 3 "), refused.constData());
+        QVERIFY(run({device, QStringLiteral("-GE0-7F")}, onImage).contains("\n0000 80  81  82  83  84  85  86  87  \n"));
+    }
+
     void programThenRead()
     {
         writeFile(hexPath(), countingImage());

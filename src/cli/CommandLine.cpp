@@ -63,6 +63,10 @@ CommandLine::CommandLine()
       simulate_(QStringLiteral("simulate"),
                 QStringLiteral("Run on the simulated module (halvorix-pk2cmd-sim beside the tool) unless "
                                "HALVORIX_PK2CMD names a programmer.")),
+      image_(QStringLiteral("image"),
+             QStringLiteral("With --simulate: the simulated module starts from this backup or Intel HEX file of the "
+                            "module, in a state of its own (the default simulated module is left alone)."),
+             QStringLiteral("file")),
       json_(QStringLiteral("json"), QStringLiteral("Print one JSON document instead of text.")),
       timeout_(QStringLiteral("timeout"),
                QStringLiteral("Give up when the command has not finished within this many seconds (default 60; "
@@ -101,7 +105,7 @@ CommandLine::CommandLine()
       read_(QStringLiteral("read"), QStringLiteral("doctor: also read the module, and say what to check when it does not answer."))
 {
     parser_.setApplicationDescription(description());
-    parser_.addOptions({simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_,
+    parser_.addOptions({simulate_, image_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_, expectSerial_, pdf_,
                         counters_, otherModule_, noRecord_, csv_, read_});
     parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("read, write, reset, restore, history, report, doctor or bundle"),
                                   QStringLiteral("command [words...]"));
@@ -227,6 +231,9 @@ bool CommandLine::takeOptions()
     if (request_.csv && request_.json)
         return fail(QStringLiteral("--csv and --json cannot be given together."));
     request_.simulate = parser_.isSet(simulate_);
+    request_.image = parser_.value(image_);
+    if (parser_.isSet(image_) && !request_.simulate)
+        return fail(QStringLiteral("--image is only for the simulated module: add --simulate."));
     if (c == CommandKind::History)
         request_.timeoutMs = -1; // reading the history file is bounded only when asked
     if (parser_.isSet(timeout_)) {

@@ -18,6 +18,7 @@ struct Request {
     CommandKind command = CommandKind::Read;
     bool json = false;
     bool simulate = false; // --simulate: the simulated module unless HALVORIX_PK2CMD names a programmer
+    QString image;         // --image: with --simulate, the simulated module starts from this file
     int timeoutMs = 60'000; // the whole command's; history: none (-1) unless given
     // write
     QList<std::pair<const named::NamedValue *, int>> values; // in the order given
@@ -63,7 +64,7 @@ private:
     bool takeOptions();
 
     QCommandLineParser parser_;
-    QCommandLineOption help_, version_, simulate_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_,
+    QCommandLineOption help_, version_, simulate_, image_, json_, timeout_, tubeType_, notes_, ampName_, serial_, profile_,
         expectSerial_, pdf_, counters_, otherModule_, noRecord_, csv_, read_;
     Request request_;
     QString error_;

@@ -2,6 +2,7 @@
 
 #include "programmer/ProgrammerSetting.h"
 #include "programmer/Simulator.h"
+#include "session/SimulatedImage.h"
 
 #include <QCoreApplication>
 
@@ -11,12 +12,18 @@ QString toolHowToChoose()
                           "(the simulated module)");
 }
 
-std::optional<Failure> chooseProgrammer(ModuleSession &session, bool simulate)
+std::optional<Failure> chooseProgrammer(ModuleSession &session, bool simulate, const QString &image)
 {
     if (simulate) {
         if (const std::optional<QString> problem = programmer::useSimulatorBeside(QCoreApplication::applicationDirPath()))
             return Failure{ExitProgrammer, QStringLiteral("halvorix-cli: %1").arg(*problem)};
     }
     session.setChosenProgrammer(programmer::chosenProgrammer());
+    if (image.isEmpty())
+        return std::nullopt;
+    if (const std::optional<QString> problem = programmer::imageNeedsSimulator(session.programmer()))
+        return Failure{ExitProgrammer, QStringLiteral("halvorix-cli: %1").arg(*problem)};
+    if (const SimulatedImage started = startSimulatorOnImage(image); !started.ok())
+        return Failure{ExitFile, started.fault};
     return std::nullopt;
 }

@@ -9,5 +9,6 @@
 QString toolHowToChoose();
 
 // Points the session at the programmer to run; with simulate, at the simulator beside the tool
-// unless HALVORIX_PK2CMD names one. A failure when --simulate finds no simulator.
-std::optional<Failure> chooseProgrammer(ModuleSession &session, bool simulate);
+// unless HALVORIX_PK2CMD names one, started from the image file when one is given. A failure
+// when --simulate finds no simulator, or the image cannot be used.
+std::optional<Failure> chooseProgrammer(ModuleSession &session, bool simulate, const QString &image = {});

@@ -260,7 +260,7 @@ int main(int argc, char *argv[])
     recordProgrammingRuns(session, lock);
     // SIGTERM, SIGINT and SIGHUP end a read at once, and a write only after its read-back.
     new TerminationSignals(&session);
-    if (auto failure = chooseProgrammer(session, request.simulate))
+    if (auto failure = chooseProgrammer(session, request.simulate, request.image))
         return failed(*failure);
     const FileLosses losses(session); // a backup or a log line not kept is said as it happens
     new ProgrammerRunLog(session);

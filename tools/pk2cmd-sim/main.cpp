@@ -4,6 +4,7 @@
 
 #include "faults.h"
 #include "hex_file.h"
+#include "image_option.h"
 #include "module_state.h"
 #include "reports.h"
 
@@ -266,6 +267,13 @@ int main(int argc, char **argv)
     // The list of faults, for the documents that describe them.
     if (argc == 2 && std::string_view(argv[1]) == "--faults")
         quit(faultNameList(), 0);
+    if (argc == 3 && std::string_view(argv[1]) == "--image") {
+        try {
+            return startOnImage(argv[2]);
+        } catch (const std::exception &error) {
+            quit(std::string("pk2cmd-sim: ") + error.what() + "\n", 2);
+        }
+    }
     logInvocation(argc, argv);
 
     const char *faultName = std::getenv("PK2CMD_SIM_FAULT");

@@ -34,4 +34,13 @@ bool isSimulator(const QString &path)
     return QFileInfo(path).fileName().endsWith(QLatin1String("pk2cmd-sim"));
 }
 
+std::optional<QString> imageNeedsSimulator(const QString &programmer)
+{
+    if (isSimulator(programmer))
+        return std::nullopt;
+    return QStringLiteral("--image: a module image runs on the simulated module, but the programmer is %1 "
+                          "(HALVORIX_PK2CMD names it)")
+        .arg(programmer);
+}
+
 } // namespace programmer

@@ -17,4 +17,8 @@ std::optional<QString> useSimulatorBeside(const QString &programDir);
 // Whether the path is one of the simulator's names, for a title or a notice.
 bool isSimulator(const QString &path);
 
+// --image: a module image runs only on the simulator. What to say when the programmer to run is
+// another (HALVORIX_PK2CMD names one).
+std::optional<QString> imageNeedsSimulator(const QString &programmer);
+
 } // namespace programmer

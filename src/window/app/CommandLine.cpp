@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "programmer/Simulator.h"
+#include "session/SimulatedImage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -53,7 +54,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QCoreApplication::translate("CommandLine",
                                     "Run on the simulated module (halvorix-pk2cmd-sim beside the program) "
                                     "unless HALVORIX_PK2CMD names a programmer."));
-    parser.addOptions({help, version, simulate});
+    const QCommandLineOption image(
+        QStringLiteral("image"),
+        QCoreApplication::translate("CommandLine",
+                                    "With --simulate: the simulated module starts from this backup or Intel HEX file "
+                                    "of the module, in a state of its own (the default simulated module is left alone)."),
+        QStringLiteral("file"));
+    parser.addOptions({help, version, simulate, image});
     parser.addOptions(qtApplicationOptions());
 
     CommandLine result;
@@ -75,6 +82,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.text = QStringLiteral("halvorix %1\n").arg(QStringLiteral(HALVORIX_VERSION));
     }
     result.simulate = parser.isSet(simulate);
+    result.image = parser.value(image);
+    if (!result.exitCode && parser.isSet(image) && !result.simulate)
+        usageError(QCoreApplication::translate("CommandLine", "--image is only for the simulated module: add --simulate."));
     return result;
 }
 
@@ -94,9 +104,15 @@ CommandLine readCommandLine(int argc, char *argv[])
     return result;
 }
 
-bool useSimulatorBeside(const QString &programDir)
+bool useSimulatorBeside(const QString &programDir, const QString &image)
 {
-    const std::optional<QString> problem = programmer::useSimulatorBeside(programDir);
+    std::optional<QString> problem = programmer::useSimulatorBeside(programDir);
+    if (!problem && !image.isEmpty()) {
+        // HALVORIX_PK2CMD names the programmer now: the simulator, or one named before.
+        problem = programmer::imageNeedsSimulator(qEnvironmentVariable("HALVORIX_PK2CMD"));
+        if (const SimulatedImage started = problem ? SimulatedImage{} : startSimulatorOnImage(image); !started.ok())
+            problem = started.fault;
+    }
     if (problem)
         print(QStringLiteral("halvorix: %1\n").arg(*problem), true);
     return !problem;

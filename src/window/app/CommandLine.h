@@ -1,5 +1,5 @@
 #pragma once
-// The program's own command line: --help, --version and --simulate.
+// The program's own command line: --help, --version, --simulate and --image.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,6 +7,7 @@
 struct CommandLine
 {
     bool simulate = false;        // --simulate: run on the simulator beside the program
+    QString image;                // --image: with --simulate, the simulated module starts from this file
     std::optional<int> exitCode;  // set when the program ends here with this status
     QString text;                 // what to print before ending: usage, version or the error
     bool textIsError = false;     // print text on standard error rather than standard output
@@ -21,5 +22,6 @@ CommandLine parseCommandLine(const QStringList &arguments);
 CommandLine readCommandLine(int argc, char *argv[]);
 
 // --simulate: unless HALVORIX_PK2CMD already names a programmer, points it at the simulator
-// beside the program. False (with the reason on standard error) when there is none.
-bool useSimulatorBeside(const QString &programDir);
+// beside the program, started from the image file when one is given. False (with the reason on
+// standard error) when there is none, or the image cannot be used.
+bool useSimulatorBeside(const QString &programDir, const QString &image = {});

@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(HALVORIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("halvorix"));
 
-    if (options.simulate && !useSimulatorBeside(QCoreApplication::applicationDirPath()))
+    if (options.simulate && !useSimulatorBeside(QCoreApplication::applicationDirPath(), options.image))
         return 1;
     // Nothing is written without a home folder, and only one program at a time writes there.
     if (const std::optional<QString> problem = homeFolderProblem())

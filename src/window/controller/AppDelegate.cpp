@@ -22,6 +22,7 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryJobs.h"
 #include "memory/EepromView.h"
+#include "session/SimulatedImage.h"
 #include "support/ProgrammerRunLog.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
@@ -117,7 +118,13 @@ void HalvorixAppDelegate::installEepromView()
     connect(action, &QAction::triggered, window_, [this] {
         auto *view = window_->findChild<EepromView *>();
         if (!view)
+        {
             view = new EepromView(session_, draft_, restrictions_, alerts_, window_);
+            connect(view, &EepromView::simulateRequested, this, [this, view](const EepromImage &image, const QString &name) {
+                if (programmerStart_->startOnImage(startSimulatorOnImage(image, name)))
+                    view->close();
+            });
+        }
         view->reload();
         view->show();
         view->raise();

@@ -23,6 +23,7 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     : QDialog(parent), session_(session), serials_(new QComboBox), list_(new QTreeWidget),
       comparison_(new QPlainTextEdit), compare_(new QPushButton(tr("&Compare with Module"))),
       write_(new QPushButton(tr("&Write to Module\u2026"))),
+      simulate_(new QPushButton(tr("Open on the Simulated &Module"))),
       rollBack_(new QCheckBox(tr("&Running counters go back too")))
 {
     setObjectName(QStringLiteral("backupsWindow"));
@@ -43,6 +44,9 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     comparison_->setReadOnly(true);
     compare_->setObjectName(QStringLiteral("btnCompareBackup"));
     write_->setObjectName(QStringLiteral("btnWriteBackup"));
+    simulate_->setObjectName(QStringLiteral("btnSimulateBackup"));
+    simulate_->setToolTip(tr("Run the program on a simulated module that holds this backup; the module at hand "
+                             "and the default simulated module are left alone"));
     rollBack_->setObjectName(QStringLiteral("chkBackupCounters"));
     rollBack_->setToolTip(tr("Write the backup's service hours and fault counters too. Unticked, the module "
                              "keeps its own running counters."));
@@ -53,6 +57,7 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     buttons->addButton(compare_, QDialogButtonBox::ActionRole);
     buttons->addButton(write_, QDialogButtonBox::ActionRole);
+    buttons->addButton(simulate_, QDialogButtonBox::ActionRole);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(list_, 3);
@@ -64,6 +69,7 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(compare_, &QPushButton::clicked, this, &BackupsWindow::compareSelected);
     connect(write_, &QPushButton::clicked, this, &BackupsWindow::writeSelected);
+    connect(simulate_, &QPushButton::clicked, this, &BackupsWindow::simulateSelected);
     connect(rollBack_, &QCheckBox::toggled, this, [this](bool rollBack) {
         counters_ = rollBack ? CounterRule::FromImage : CounterRule::KeepModule;
         if (!comparison_->toPlainText().isEmpty())
@@ -153,6 +159,13 @@ void BackupsWindow::compareSelected()
     const Differences changes = imageDifferences(module, withCounters(*read.image, module, counters_));
     comparison_->setPlainText(changes.isEmpty() ? tr("The backup holds what the module holds.")
                                                 : tr("Module \u2192 backup:\n%1").arg(describeChanges(changes)));
+}
+
+void BackupsWindow::simulateSelected()
+{
+    const QString path = selectedPath();
+    if (!path.isEmpty())
+        emit simulateRequested(path);
 }
 
 void BackupsWindow::writeSelected()

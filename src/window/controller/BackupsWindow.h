@@ -26,6 +26,8 @@ public:
     void compareSelected();
     // Asks for the selected backup to be written back (writeRequested).
     void writeSelected();
+    // Asks for the selected backup to become the simulated module (simulateRequested).
+    void simulateSelected();
 
     QComboBox *serials() const { return serials_; }
     QTreeWidget *list() const { return list_; }
@@ -38,6 +40,8 @@ signals:
     // The backup at path is to be written to the module, its running counters by the rule;
     // whoever writes it closes the window when the write went ahead.
     void writeRequested(const QString &path, CounterRule counters);
+    // The backup at path is to be opened on the simulated module.
+    void simulateRequested(const QString &path);
 
 private:
     ModuleSession &session_;
@@ -46,6 +50,7 @@ private:
     QPlainTextEdit *comparison_;
     QPushButton *compare_;
     QPushButton *write_;
+    QPushButton *simulate_;
     QCheckBox *rollBack_;
     CounterRule counters_ = CounterRule::KeepModule;
 };

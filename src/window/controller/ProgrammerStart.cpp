@@ -2,6 +2,7 @@
 
 #include "programmer/Simulator.h"
 #include "session/ModuleSession.h"
+#include "session/SimulatedImage.h"
 #include "ui/Alerts.h"
 #include "ui/BenchCheckDialog.h"
 #include "ui/MainWindow.h"
@@ -132,6 +133,21 @@ void ProgrammerStart::useChosen(const QString &path)
     session_.setChosenProgrammer(path);
     showProgrammer();
     check();
+}
+
+bool ProgrammerStart::startOnImage(const SimulatedImage &started)
+{
+    QString problem = started.fault;
+    if (simulator_.isEmpty())
+        problem = tr("There is no simulator beside the program.");
+    else if (session_.writeInProgress())
+        problem = tr("The module is being written: open the image on the simulated module once the write is over.");
+    if (!problem.isEmpty()) {
+        alerts_.show(tr("Halvorix"), problem);
+        return false;
+    }
+    startOnSimulator();
+    return true;
 }
 
 void ProgrammerStart::startOnSimulator()

@@ -11,6 +11,7 @@
 
 class Alerts;
 class BenchCheckDialog;
+struct SimulatedImage;
 class MainWindow;
 class ModuleSession;
 class QPushButton;
@@ -45,6 +46,10 @@ public:
     // open already.
     void checkBench();
     BenchCheckDialog *benchCheck() const;
+    // Opens an image on the simulated module (started by startSimulatorOnImage) and reads it:
+    // false, with an alert, when it could not be started, there is no simulator or a write is
+    // under way.
+    bool startOnImage(const SimulatedImage &started);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

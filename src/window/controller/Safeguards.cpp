@@ -4,11 +4,13 @@
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
+#include "controller/ProgrammerStart.h"
 #include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
 #include "session/RestorePreview.h"
+#include "session/SimulatedImage.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
@@ -284,6 +286,10 @@ BackupsWindow *Safeguards::showBackups()
         backupsWindow_ = new BackupsWindow(c_.session(), c_.window());
         connect(backupsWindow_, &BackupsWindow::writeRequested, this, [this](const QString &path, CounterRule counters) {
             if (restoreBackup(path, counters))
+                backupsWindow_->close();
+        });
+        connect(backupsWindow_, &BackupsWindow::simulateRequested, this, [this](const QString &path) {
+            if (c_.programmerStart().startOnImage(startSimulatorOnImage(path)))
                 backupsWindow_->close();
         });
     }

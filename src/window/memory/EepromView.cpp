@@ -2,6 +2,7 @@
 
 #include "base/TextFile.h"
 #include "eeprom/CellMap.h"
+#include "eeprom/FieldMap.h"
 #include "eeprom/HexWriter.h"
 #include "memory/CellsModel.h"
 #include "session/Backups.h"
@@ -83,9 +84,14 @@ EepromView::EepromView(ModuleSession &session, const SettingsDraft &draft, Restr
     auto *exportButton = new QPushButton(tr("E&xport HEX\u2026"));
     exportButton->setObjectName(QStringLiteral("btnEepromExport"));
     exportButton->setToolTip(tr("The shown cells as the Intel HEX file the programmer is given"));
+    simulate_ = new QPushButton(tr("Open on the Simulated &Module"));
+    simulate_->setObjectName(QStringLiteral("btnEepromSimulate"));
+    simulate_->setToolTip(tr("Run the program on a simulated module that holds the shown cells; the module at hand "
+                             "and the default simulated module are left alone"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     buttons->addButton(copy, QDialogButtonBox::ActionRole);
     buttons->addButton(exportButton, QDialogButtonBox::ActionRole);
+    buttons->addButton(simulate_, QDialogButtonBox::ActionRole);
 
     auto *choices = new QHBoxLayout;
     choices->addWidget(shownLabel);
@@ -110,6 +116,10 @@ EepromView::EepromView(ModuleSession &session, const SettingsDraft &draft, Restr
     connect(copyAction, &QAction::triggered, this, &EepromView::copyToClipboard);
     connect(copy, &QPushButton::clicked, this, &EepromView::copyToClipboard);
     connect(exportButton, &QPushButton::clicked, this, &EepromView::exportWithDialog);
+    connect(simulate_, &QPushButton::clicked, this, [this] {
+        if (model_->shown())
+            emit simulateRequested(*model_->shown(), QStringLiteral("eeprom-view-%1").arg(eeprom::shownValue(*model_->shown(), eeprom::Field::Serial)));
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(shownChoice_, &QComboBox::currentIndexChanged, this, &EepromView::refresh);
     connect(comparedChoice_, &QComboBox::currentIndexChanged, this, &EepromView::refresh);

@@ -16,6 +16,7 @@ class CellsModel;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QTableView;
 
 class EepromView : public QDialog
@@ -45,6 +46,13 @@ public:
     void exportWithDialog();
 
     CellsModel *model() const { return model_; }
+    QPushButton *simulateButton() const { return simulate_; }
+
+signals:
+    // The shown cells are to become the simulated module, in a state named `name`.
+    void simulateRequested(const EepromImage &image, const QString &name);
+
+public:
     QTableView *grid() const { return grid_; }
     QListWidget *differences() const { return differences_; }
     QLabel *summary() const { return summary_; }
@@ -58,6 +66,7 @@ private:
 
     ModuleSession &session_;
     Alerts &alerts_;
+    QPushButton *simulate_;
     const SettingsDraft &draft_;
     Restrictions restrictions_;
     CellsModel *model_;
