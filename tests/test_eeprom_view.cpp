@@ -172,12 +172,14 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges_data()
     QTest::addColumn<eeprom::Field>("field");
     QTest::addColumn<int>("delta");
     QTest::addColumn<QString>("named"); // how the change list names the value
+    QTest::addColumn<QString>("unit");  // and the unit it gives the value in
     // Tube 1's audio bias in common mode is every tube's; a bias value's copies change with it.
     QTest::newRow("bias with audio, all tubes") << "txtBCAP1" << eeprom::Field::BCAP1 << 1
-                                                << "Bias current with audio, tube 1 (and its copies)";
-    QTest::newRow("idle bias") << "txtBCI1" << eeprom::Field::BCI1 << -1 << "Idle bias current, tube 1 (and its copies)";
-    QTest::newRow("fault time") << "txtFT" << eeprom::Field::FT << 1 << "Fault time";
-    QTest::newRow("audio threshold") << "txtAT" << eeprom::Field::AT << 1 << "Audio threshold";
+                                                << "Bias current with audio, tube 1 (and its copies)" << " mA";
+    QTest::newRow("idle bias") << "txtBCI1" << eeprom::Field::BCI1 << -1 << "Idle bias current, tube 1 (and its copies)"
+                               << " mA";
+    QTest::newRow("fault time") << "txtFT" << eeprom::Field::FT << 1 << "Fault time" << " s";
+    QTest::newRow("audio threshold") << "txtAT" << eeprom::Field::AT << 1 << "Audio threshold" << "";
 }
 
 void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
@@ -186,6 +188,7 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
     QFETCH(eeprom::Field, field);
     QFETCH(int, delta);
     QFETCH(QString, named);
+    QFETCH(QString, unit);
     Viewed t;
     QLineEdit *edit = t.h.window->findChild<QLineEdit *>(fieldName);
     QVERIFY(edit && edit->isEnabled());
@@ -198,10 +201,7 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
     QTest::keyClicks(edit, typed);
     const QList<int> highlighted = t.cellsWith(CellsModel::DiffersRole);
     QVERIFY(!highlighted.isEmpty());
-    QVERIFY2(t.differenceLines().contains(QStringLiteral("%1: %2 \u2192 %3")
-                                              .arg(named)
-                                              .arg(before)
-                                              .arg(typed)),
+    QVERIFY2(t.differenceLines().contains(QStringLiteral("%1: %2%4 \u2192 %3%4").arg(named).arg(before).arg(typed, unit)),
              qPrintable(t.differenceLines().join(u'\n')));
 
     // Exactly the cells the Save then sends changed.

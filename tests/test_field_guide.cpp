@@ -156,6 +156,40 @@ private slots:
         QCOMPARE(h.device().guide().isMarked(h.window->findChild<QLineEdit *>(focused)), marked.size() > 1);
     }
 
+    // A value outside its range is marked as it is typed, its tooltip naming the range; one
+    // inside it is not. Save still runs every check.
+    void aValueOutsideItsRangeIsMarkedAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("bias above") << "txtBCAP1" << "150" << true << "10\u2013100 mA";
+        QTest::newRow("bias inside") << "txtBCAP1" << "42" << false << "10\u2013100 mA";
+        QTest::newRow("threshold below") << "txtAT" << "0" << true << "1\u2013100";
+        QTest::newRow("fault time above") << "txtFT" << "11" << true << "1\u201310 s";
+    }
+    void aValueOutsideItsRangeIsMarkedAsTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(bool, marked);
+        QFETCH(QString, range);
+        AppHarness h;
+        QVERIFY(connect(h, Restrictions::none()));
+        QLineEdit *edit = h.window->findChild<QLineEdit *>(name);
+        type(edit, text);
+        QCOMPARE(h.device().guide().isMarked(edit), marked);
+        QVERIFY(h.alerts.asked.isEmpty()); // marked, not asked
+        if (!marked)
+            return;
+        QVERIFY(h.waitUntil([&] { return edit->toolTip().startsWith(QStringLiteral("Outside its range: ") + range); }));
+        const int calls = int(h.programmerCalls().size());
+        h.device().btnSave.button()->click();
+        QCOMPARE(h.alerts.asked.size(), 1); // the checks' own alert
+        QCOMPARE(int(h.programmerCalls().size()), calls);
+    }
+
     void missingTubeTypeMarksItsList()
     {
         AppHarness h;

@@ -25,15 +25,18 @@ struct Reset {
     ResetAction action;
     QList<int> cells;
     const char *note;
+    const char *question; // the question's second line: the counter, its value and what it becomes
 };
 
 const Reset kResets[] = {
-    {"TSH", &DevicePage::doResetTSH, {0x38, 0x39, 0x3A}, "Resetting Total Service Hours"},
-    {"DWA", &DevicePage::doResetDWA, {0x3B, 0x3C, 0x3D}, "Resetting Driven With Audio"},
-    {"F1", &DevicePage::doResetF1, {0x6A}, "Resetting Fault on Tube 1"},
-    {"F2", &DevicePage::doResetF2, {0x6B}, "Resetting Fault on Tube 2"},
-    {"F3", &DevicePage::doResetF3, {0x6C}, "Resetting Fault on Tube 3"},
-    {"F4", &DevicePage::doResetF4, {0x6D}, "Resetting Fault on Tube 4"},
+    {"TSH", &DevicePage::doResetTSH, {0x38, 0x39, 0x3A}, "Resetting Total Service Hours",
+     "Total service hours: 1234 h \u2192 0 h"},
+    {"DWA", &DevicePage::doResetDWA, {0x3B, 0x3C, 0x3D}, "Resetting Driven With Audio",
+     "Hours driven with audio: 666 h \u2192 0 h"},
+    {"F1", &DevicePage::doResetF1, {0x6A}, "Resetting Fault on Tube 1", "Fault counter, tube 1: 1 \u2192 0"},
+    {"F2", &DevicePage::doResetF2, {0x6B}, "Resetting Fault on Tube 2", "Fault counter, tube 2: 2 \u2192 0"},
+    {"F3", &DevicePage::doResetF3, {0x6C}, "Resetting Fault on Tube 3", "Fault counter, tube 3: 3 \u2192 0"},
+    {"F4", &DevicePage::doResetF4, {0x6D}, "Resetting Fault on Tube 4", "Fault counter, tube 4: 4 \u2192 0"},
 };
 
 } // namespace
@@ -57,8 +60,10 @@ class TestResets : public QObject
         QTest::addColumn<ResetAction>("action");
         QTest::addColumn<QList<int>>("cells");
         QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("question");
         for (const Reset &reset : kResets)
-            QTest::newRow(reset.tag) << reset.action << reset.cells << QString::fromLatin1(reset.note);
+            QTest::newRow(reset.tag) << reset.action << reset.cells << QString::fromLatin1(reset.note)
+                                     << QString::fromUtf8(reset.question);
     }
 
 private slots:
@@ -68,6 +73,7 @@ private slots:
         QFETCH(ResetAction, action);
         QFETCH(QList<int>, cells);
         QFETCH(QString, note);
+        QFETCH(QString, question);
         AppHarness h;
         QVERIFY(connect(h));
         QByteArray expected = h.moduleBytes();
@@ -85,6 +91,7 @@ private slots:
         QCOMPARE(asked.message, QStringLiteral("This will reset the counter and can not be undone, continue?"));
         QCOMPARE(asked.defaultButton, QStringLiteral("Yes"));
         QCOMPARE(asked.alternateButton, QStringLiteral("No"));
+        QCOMPARE(asked.informativeText, question);
         QCOMPARE(h.controller->device().txtNotes.stringValue(), QString());
         QCOMPARE(h.controller->device().txtBCAP1.stringValue(), QStringLiteral("55"));
         QVERIFY(h.edits().hasUnsentEdits());

@@ -88,8 +88,8 @@ private slots:
         const Differences differences = readBackDifferences(sent, read);
         QCOMPARE(names(differences), differing);
         if (QTest::currentDataTag() == QByteArrayLiteral("bias low byte")) {
-            QCOMPARE(differences[0].before, QStringLiteral("30"));
-            QCOMPARE(differences[0].after, QStringLiteral("31"));
+            QCOMPARE(differences[0].before, QStringLiteral("30 mA"));
+            QCOMPARE(differences[0].after, QStringLiteral("31 mA"));
         }
         // A restore's preview counts every change, counters too.
         if (delta != 0)
@@ -103,15 +103,15 @@ private slots:
         QTest::addColumn<QList<int>>("cells"); // low bytes raised by 8 (2 mA)
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("value and both copies") << QList<int>{0x01, 0x41, 0x51}
-                                               << QStringList{"Bias current with audio, tube 1 (and its copies): 30 \u2192 32"};
+                                               << QStringList{"Bias current with audio, tube 1 (and its copies): 30 mA \u2192 32 mA"};
         QTest::newRow("value and one copy") << QList<int>{0x0F, 0x4F}
-                                            << QStringList{"Idle bias current, tube 4 (and its copy at 0x4E): 25 \u2192 27"};
+                                            << QStringList{"Idle bias current, tube 4 (and its copy at 0x4E): 25 mA \u2192 27 mA"};
         QTest::newRow("a copy alone") << QList<int>{0x53}
-                                      << QStringList{"Bias current with audio, tube 2 (copy at 0x52): 30 \u2192 32"};
+                                      << QStringList{"Bias current with audio, tube 2 (copy at 0x52): 30 mA \u2192 32 mA"};
         QTest::newRow("two values, one copy apart")
             << QList<int>{0x01, 0x41, 0x51, 0x03, 0x53}
-            << QStringList{"Bias current with audio, tube 1 (and its copies): 30 \u2192 32",
-                           "Bias current with audio, tube 2 (and its copy at 0x52): 30 \u2192 32"};
+            << QStringList{"Bias current with audio, tube 1 (and its copies): 30 mA \u2192 32 mA",
+                           "Bias current with audio, tube 2 (and its copy at 0x52): 30 mA \u2192 32 mA"};
     }
     void copiesFoldIntoTheirValue()
     {
@@ -140,9 +140,9 @@ private slots:
         read[0x01] += 1; // 121 quarter-mA still shows 30 mA
         const Differences d = readBackDifferences(sample(), read);
         QCOMPARE(d.size(), 1);
-        QCOMPARE(d[0].before, QStringLiteral("30 (0x0078)"));
-        QCOMPARE(d[0].after, QStringLiteral("30 (0x0079)"));
-        QCOMPARE(describeReadBack(d), QStringLiteral("Bias current with audio, tube 1: sent 30 (0x0078), module holds 30 (0x0079)"));
+        QCOMPARE(d[0].before, QStringLiteral("30 mA (0x0078)"));
+        QCOMPARE(d[0].after, QStringLiteral("30 mA (0x0079)"));
+        QCOMPARE(describeReadBack(d), QStringLiteral("Bias current with audio, tube 1: sent 30 mA (0x0078), module holds 30 mA (0x0079)"));
     }
 
     void recordPreviewChangesOnlyItsSettings()

@@ -122,13 +122,13 @@ private slots:
         QCOMPARE(check.result, WriteCheck::Failed);
         QCOMPARE(check.differences.size(), 1);
         QCOMPARE(check.differences[0], (FieldDifference{QStringLiteral("Bias current with audio, tube 1"),
-                                                        QStringLiteral("40"), QStringLiteral("41")}));
+                                                        QStringLiteral("40 mA"), QStringLiteral("41 mA")}));
         QVERIFY(t.verifyText().startsWith(QStringLiteral("Verify failed")));
         QCOMPARE(t.h.alerts.asked.size(), 1);
         QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Halvorix - Verify failed"));
         QVERIFY(t.h.alerts.asked[0].informativeText.contains(
-            QStringLiteral("Bias current with audio, tube 1: sent 40, the module holds 41")));
-        QVERIFY(t.logText().contains("\tverify failed\tBias current with audio, tube 1: sent 40, module holds 41"));
+            QStringLiteral("Bias current with audio, tube 1: sent 40 mA, the module holds 41 mA")));
+        QVERIFY(t.logText().contains("\tverify failed\tBias current with audio, tube 1: sent 40 mA, module holds 41 mA"));
         t.c.history().loadFromRecord(0);
         QCOMPARE(t.c.safeguards().markFor(0), QStringLiteral("Verify failed"));
         QCOMPARE(t.c.safeguards().markFor(1), QString());
@@ -183,13 +183,13 @@ private slots:
         QVERIFY(window->list()->topLevelItem(0)->text(2).contains(QStringLiteral("Bias current with audio, tube 1")));
         window->list()->setCurrentItem(window->list()->topLevelItem(1));
         window->compareSelected();
-        QVERIFY(window->comparison()->toPlainText().contains(QStringLiteral("Bias current with audio, tube 1 (and its copies): 40 \u2192 30")));
+        QVERIFY(window->comparison()->toPlainText().contains(QStringLiteral("Bias current with audio, tube 1 (and its copies): 40 mA \u2192 30 mA")));
 
         const int runs = t.writeRuns();
         window->writeSelected();
         QCOMPARE(t.h.alerts.asked.size(), 1);
         QCOMPARE(t.h.alerts.asked[0].title, QStringLiteral("Halvorix - Restore"));
-        QVERIFY(t.h.alerts.asked[0].informativeText.contains(QStringLiteral("Bias current with audio, tube 1 (and its copies): 40 \u2192 30")));
+        QVERIFY(t.h.alerts.asked[0].informativeText.contains(QStringLiteral("Bias current with audio, tube 1 (and its copies): 40 mA \u2192 30 mA")));
         QVERIFY(AppHarness::waitUntil([&] { return t.writeRuns() == runs + 1; }));
         QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), text);
         const QString name = QFileInfo(original).fileName();
@@ -292,7 +292,7 @@ private slots:
             return;
         }
         const QString changes = t.h.alerts.asked.value(0).informativeText;
-        QVERIFY2(changes.contains(QStringLiteral("Bias current with audio, tube 1")) && changes.contains(QStringLiteral("30 \u2192 35")),
+        QVERIFY2(changes.contains(QStringLiteral("Bias current with audio, tube 1")) && changes.contains(QStringLiteral("30 mA \u2192 35 mA")),
                  qPrintable(changes));
         QVERIFY(!changes.contains(QStringLiteral("Total service hours")));
         QVERIFY(t.checked());
@@ -357,7 +357,7 @@ private slots:
         t.h.window->findChild<QAction *>(QStringLiteral("actionProgramFromHex"))->trigger();
         QCOMPARE(t.h.alerts.asked.size(), 1);
         const QString question = t.h.alerts.asked[0].informativeText;
-        QVERIFY2(question.contains(QStringLiteral("33 \u2192 30")), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("33 mA \u2192 30 mA")), qPrintable(question));
         QVERIFY2(question.split(u'\n').contains(
                      QStringLiteral("This file also holds program memory and configuration words; only the data EEPROM is written")),
                  qPrintable(question));
@@ -468,7 +468,7 @@ private slots:
         QVERIFY(asked.message.contains(QStringLiteral("from module 999")));
         QVERIFY(asked.message.contains(QStringLiteral("connected module is 12345")));
         QCOMPARE(asked.defaultButton, QStringLiteral("Don't Write"));
-        QVERIFY(asked.informativeText.contains(QStringLiteral("Fault time: 1 \u2192 3")));
+        QVERIFY(asked.informativeText.contains(QStringLiteral("Fault time: 1 s \u2192 3 s")));
         QCOMPARE(t.h.programmerCalls().size(), calls);
         QCOMPARE(t.h.readHomeFile(kHistory), history);
         QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), hex);

@@ -1,6 +1,7 @@
 #include "session/Verification.h"
 
 #include "eeprom/FieldMap.h"
+#include "settings/NamedValues.h"
 
 #include <algorithm>
 
@@ -30,14 +31,19 @@ QString rawText(std::uint32_t raw, int width)
     return QStringLiteral("0x") + QString::number(raw, 16).toUpper().rightJustified(2 * width, u'0');
 }
 
-// The two values of a field as shown; the raw cells too when the shown values are alike.
-void addField(Differences &out, const QString &name, std::uint32_t before, std::uint32_t after, int width, int scale)
+// The two values of a field as shown, with their unit ("30 mA"); the raw cells too when the
+// shown values are alike.
+void addField(Differences &out, const QString &name, const FieldSpec &row, std::uint32_t before, std::uint32_t after)
 {
-    QString b = QString::number(before / std::uint32_t(scale));
-    QString a = QString::number(after / std::uint32_t(scale));
+    const named::NamedValue *value = named::rowOf(row.id);
+    const auto shown = [&](std::uint32_t raw) {
+        const int number = int(raw / std::uint32_t(row.scale));
+        return value ? named::valueText(*value, number) : QString::number(number);
+    };
+    QString b = shown(before), a = shown(after);
     if (a == b) {
-        b += QStringLiteral(" (%1)").arg(rawText(before, width));
-        a += QStringLiteral(" (%1)").arg(rawText(after, width));
+        b += QStringLiteral(" (%1)").arg(rawText(before, row.width));
+        a += QStringLiteral(" (%1)").arg(rawText(after, row.width));
     }
     out.append({name, b, a});
 }
@@ -81,12 +87,12 @@ Differences compare(const EepromImage &before, const EepromImage &after, bool co
                 }
                 addField(copiesApart,
                          QStringLiteral("%1 (copy at %2)").arg(QString::fromUtf8(row.name), rawText(unsigned(cell), 1)),
-                         cb, ca, row.width, row.scale);
+                         row, cb, ca);
             }
         }
         if (changed)
-            addField(out, withCopies(QString::fromUtf8(row.name), folded, int(eeprom::biasMirrorOffsets.size())), b, a,
-                     row.width, row.scale);
+            addField(out, withCopies(QString::fromUtf8(row.name), folded, int(eeprom::biasMirrorOffsets.size())), row, b,
+                     a);
     }
     out.append(copiesApart);
     for (int cell = 0; cell < kCells; ++cell) {

@@ -1,6 +1,7 @@
 #include "controller/FieldGuide.h"
 
 #include "controller/DevicePage.h"
+#include "settings/IntValue.h"
 #include "settings/NamedValues.h"
 #include "settings/TubeRanges.h"
 #include "ui/Alerts.h"
@@ -69,7 +70,10 @@ FieldGuide::FieldGuide(DevicePage &page, Alerts &alerts) : page_(page), alerts_(
 void FieldGuide::bindForm(Ui::DeviceForm &form)
 {
     form_ = &form;
-    connect(&page_.binder(), &SettingsBinder::typed, this, [this](QLineEdit *edit) { unmark(edit); });
+    connect(&page_.binder(), &SettingsBinder::typed, this, [this](QLineEdit *edit) {
+        unmark(edit);
+        markIfOutOfRange(edit);
+    });
     for (ComboBox *combo : page_.cbTubeType) {
         connect(combo->comboBox(), &QComboBox::currentIndexChanged, this, [this, combo] {
             unmark(combo->comboBox());
@@ -167,6 +171,27 @@ void FieldGuide::reportFailures(const ValidationResult &verdict)
         named->setFocus(Qt::OtherFocusReason);
         if (auto *edit = qobject_cast<QLineEdit *>(named))
             edit->selectAll();
+    }
+}
+
+void FieldGuide::markIfOutOfRange(QLineEdit *edit)
+{
+    for (const SettingsBinder::Bound &bound : page_.binder().fields()) {
+        if (bound.edit != edit)
+            continue;
+        // The range as the tube types and modes set it; the value as typed.
+        const std::optional<ValueRange> range = allowedRange(*bound.row->field, page_.settingsInWindow());
+        const int value = leadingInt(edit->text());
+        if (!range || edit->text().trimmed().isEmpty() || (value >= range->low && value <= range->high))
+            return;
+        mark(edit);
+        // The range leads the tooltip; queued, so it follows whatever else this edit puts there.
+        const QString outside = tr("Outside its range: %1").arg(rangeText(*range, bound.row->unit));
+        QMetaObject::invokeMethod(this, [this, edit, outside] {
+            if (isMarked(edit) && !edit->toolTip().startsWith(outside))
+                edit->setToolTip(edit->toolTip().isEmpty() ? outside : outside + u'\n' + edit->toolTip());
+        }, Qt::QueuedConnection);
+        return;
     }
 }
 

@@ -12,6 +12,7 @@
 
 class Alerts;
 class DevicePage;
+class QLineEdit;
 class QWidget;
 namespace Ui {
 class DeviceForm;
@@ -38,6 +39,8 @@ public:
     bool isMarked(const QWidget *widget) const { return marked_.contains(widget); }
 
 private:
+    // A value typed outside its range is marked at once; Save still runs every check.
+    void markIfOutOfRange(QLineEdit *edit);
     void mark(QWidget *widget);
     void unmark(QWidget *widget);
     QWidget *widgetOf(const CheckSubject &subject) const;

@@ -16,7 +16,10 @@
 #include "ui_HistoryPage.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QPushButton>
 
 #include <chrono>
 #include <thread>
@@ -26,6 +29,7 @@ namespace {
 constexpr std::chrono::milliseconds kHistoryOpenPause{1000};
 
 constexpr int kDevicePage = 0;
+constexpr int kStartPage = 1;
 constexpr int kHistoryPage = 2;
 } // namespace
 
@@ -44,6 +48,18 @@ HistoryPage::HistoryPage(HalvorixAppDelegate &app, MainWindow *window)
     });
     connect(&page_, &FormPage::built, this, &HistoryPage::bindForm);
     installHistoryViews(window);
+    // The history can be browsed before a module is read: from the File menu and the start page.
+    auto *browse = new QAction(tr("Browse &History\u2026"), window);
+    browse->setObjectName(QStringLiteral("actionBrowseHistory"));
+    browse->setToolTip(tr("The history file's records, with or without a module at hand"));
+    window->ui.menuFile->insertAction(window->ui.actionQuit, browse);
+    connect(browse, &QAction::triggered, this, &HistoryPage::browseHistory);
+    auto *startButton = new QPushButton(tr("History\u2026"), window->ui.sleuthButton->parentWidget());
+    startButton->setObjectName(QStringLiteral("btnStartHistory"));
+    startButton->setToolTip(browse->toolTip());
+    if (auto *layout = qobject_cast<QBoxLayout *>(window->ui.sleuthButton->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(window->ui.sleuthButton) + 1, startButton, 0, Qt::AlignHCenter);
+    connect(startButton, &QPushButton::clicked, this, &HistoryPage::browseHistory);
 }
 
 HistoryPage::~HistoryPage() = default;
@@ -97,7 +113,24 @@ void HistoryPage::doHistory(QObject *)
 
 void HistoryPage::doBack(QObject *)
 {
-    app_.tabMain.selectTabViewItemAtIndex(kDevicePage);
+    // Browsed from the start page without a module, there is no device page to go back to.
+    app_.tabMain.selectTabViewItemAtIndex(browsedWithoutModule_ && !app_.session().hasModule() ? kStartPage : kDevicePage);
+}
+
+void HistoryPage::browseHistory()
+{
+    browsedWithoutModule_ = !app_.session().hasModule();
+    if (!browsedWithoutModule_) {
+        doHistory(nullptr);
+        return;
+    }
+    startHistoryScan();
+    showListing();
+    app_.tabMain.selectTabViewItemAtIndex(kHistoryPage);
+    btnBack.setEnabled(true);
+    btnRefresh2.setEnabled(true);
+    btnFilter.setEnabled(true);
+    btnRestore.setEnabled(false);
 }
 
 void HistoryPage::doFilter(QObject *)

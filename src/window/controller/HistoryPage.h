@@ -33,6 +33,10 @@ public:
     void loadFromRecord(int ignored);
     void doHistory(QObject *sender);
     void doBack(QObject *sender);
+    // File > Browse History…, and the start page's History button: the history page with or
+    // without a module (without one it only browses: Restore waits for a module, Back returns
+    // to the start page).
+    void browseHistory();
     void doRefresh2(QObject *sender);
     void doFilter(QObject *sender);
     void doRestore(QObject *sender);
@@ -95,6 +99,7 @@ private:
     QString connectedSerial() const;
 
     HalvorixAppDelegate &app_;
+    bool browsedWithoutModule_ = false; // the page was opened from the start page, no module at hand
     MainWindow *window_;
     FormPage &page_;
     std::unique_ptr<Ui::HistoryForm> form_;

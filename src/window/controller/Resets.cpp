@@ -7,6 +7,7 @@
 #include "eeprom/FieldMap.h"
 #include "history/ResetNotes.h"
 #include "session/SettingsDraft.h"
+#include "settings/NamedValues.h"
 #include "ui/Alerts.h"
 
 void DevicePage::doResetTSH(QObject *) { resetCounter(int(eeprom::Counter::TSH)); }
@@ -22,9 +23,18 @@ void DevicePage::resetCounter(int counter)
                                     [counter](const CounterResetNote &r) { return int(r.counter) == counter; });
     if (reset == kCounterResetNotes.end())
         return;
-    const int answer = app_.alerts().show(QStringLiteral("Halvorix - Reset Confirmation"),
-                                 QStringLiteral("This will reset the counter and can not be undone, continue?"),
-                                 QStringLiteral("Yes"), QStringLiteral("No"));
+    // The question's own words, and beside them which counter goes from what to 0.
+    const named::NamedValue &row = named::rowOf(reset->counter);
+    AlertRequest question;
+    question.title = QStringLiteral("Halvorix - Reset Confirmation");
+    question.message = QStringLiteral("This will reset the counter and can not be undone, continue?");
+    question.defaultButton = QStringLiteral("Yes");
+    question.alternateButton = QStringLiteral("No");
+    question.informativeText = tr("%1: %2 \u2192 %3")
+                                   .arg(QString::fromUtf8(named::nameOf(row)),
+                                        named::valueText(row, named::valueOf(app_.writes().moduleImage(), row)),
+                                        named::valueText(row, 0));
+    const int answer = app_.alerts().run(question);
     if (answer != 1)
         return;
     SettingsDraft &draft = app_.draft();
