@@ -3,6 +3,7 @@
 // every fault the programmer can show against a read and a write.
 #include "support/SessionHarness.h"
 
+#include "base/TerminationSignals.h"
 #include "eeprom/FieldMap.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryFile.h"
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
+
+#include <csignal>
 
 using eeprom::Field;
 using programmer::RunVerdict;
@@ -179,6 +182,8 @@ private slots:
     void aReadBackWithoutADumpIsTriedAgainThenGivenUp();
     void aRunThatDoesNotAnswerIsStoppedAtItsLimit_data();
     void aRunThatDoesNotAnswerIsStoppedAtItsLimit();
+    void aSignalBeforeTheProgrammerStartsAbandonsTheWrite_data();
+    void aSignalBeforeTheProgrammerStartsAbandonsTheWrite();
     void faultAgainstReadAndWrite_data();
     void faultAgainstReadAndWrite();
 };
@@ -219,6 +224,43 @@ void TestSession::readTakesTheFactoryModule()
     // A read leaves the files alone.
     QVERIFY(!QFile::exists(h.homeFile("halvorix.hex")));
     QCOMPARE(h.historyFile(), QByteArray(kDefaultRecord));
+}
+
+// Ctrl-C, SIGTERM or SIGHUP after the read, before the programmer is started (the main loop
+// has not even seen it yet): the write is abandoned, nothing written or sent.
+void TestSession::aSignalBeforeTheProgrammerStartsAbandonsTheWrite_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestSession::aSignalBeforeTheProgrammerStartsAbandonsTheWrite()
+{
+    QFETCH(int, signal);
+    SessionHarness h;
+    ModuleSession &s = h.session();
+    QVERIFY(h.readModule());
+    const QByteArray module = h.moduleBytes();
+    const QByteArray history = h.historyFile();
+    const QByteArray hex = h.hexFile();
+    const qsizetype calls = h.programmerCalls().size();
+    {
+        TerminationSignals handlers;
+        QCOMPARE(::raise(signal), 0);
+        const WriteOutcome outcome = s.writeSettings(validSettings(), {QStringLiteral("Bench amp"), QString()});
+        QCOMPARE(outcome.result, WriteOutcome::Abandoned);
+        QCOMPARE(outcome.signal, signal);
+        QVERIFY(!s.isRunning());
+    }
+    QCOMPARE(h.programmerCalls().size(), calls);
+    QCOMPARE(h.moduleBytes(), module);
+    QCOMPARE(h.historyFile(), history);
+    QCOMPARE(h.hexFile(), hex);
+    // Once the handlers are gone (another start), a write goes ahead again.
+    QCOMPARE(s.writeSettings(validSettings(), {}).result, WriteOutcome::Started);
+    QVERIFY(h.waitForRunEnd());
 }
 
 void TestSession::writeProgramsTheModuleAndReadsItBack()

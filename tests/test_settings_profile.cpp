@@ -170,6 +170,11 @@ private slots:
                                          << "name must be a text";
         QTest::newRow("note a list") << changed([](QJsonObject &o) { o["note"] = QJsonArray{}; }) << "note"
                                      << "not a list";
+        QByteArray twice = textOf(sampleObject());
+        twice.insert(twice.indexOf('\n') + 1, "    \"fault_time\": 3,\n");
+        QTest::newRow("a key twice") << twice << "fault_time" << "fault_time is given twice (line 2 and line ";
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + textOf(sampleObject()) << ""
+                                         << "begins with a byte-order mark (line 1)";
         QTest::newRow("not JSON") << QByteArray("{\"name\": ") << "" << "not JSON";
         QTest::newRow("a list") << QByteArray("[]") << "" << "not a JSON object";
         QTest::newRow("empty") << QByteArray() << "" << "not JSON";

@@ -217,6 +217,10 @@ std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
         return Failure{ExitFile, QStringLiteral("Could not add the record to the history file %1: %2. Nothing was sent "
                                                 "to the module; give --no-record to write it without a record.")
                                      .arg(files.historyFile, outcome.record.error)};
+    case WriteOutcome::Abandoned:
+        return Failure{ExitCode(128 + outcome.signal),
+                       QStringLiteral("Stopped by %1 before the programmer was started; nothing was sent to the module.")
+                           .arg(QLatin1StringView(TerminationSignals::name(outcome.signal)))};
     case WriteOutcome::RunInProgress: break;
     }
     session_.stopWaiting();

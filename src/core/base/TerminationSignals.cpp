@@ -15,9 +15,12 @@ namespace {
 constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
 int writeEnd = -1;
 int readEnd = -1;
+volatile std::sig_atomic_t first = 0;
 
 extern "C" void onSignal(int signal)
 {
+    if (first == 0)
+        first = signal;
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const auto written = ::write(writeEnd, &byte, 1);
 }
@@ -54,7 +57,13 @@ TerminationSignals::~TerminationSignals()
     ::close(readEnd);
     ::close(writeEnd);
     readEnd = writeEnd = -1;
+    first = 0;
 #endif
+}
+
+int TerminationSignals::firstReceived()
+{
+    return first;
 }
 
 const char *TerminationSignals::name(int signal)

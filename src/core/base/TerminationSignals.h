@@ -15,6 +15,9 @@ public:
     ~TerminationSignals() override;
 
     static const char *name(int signal); // "SIGTERM", "SIGINT", "SIGHUP"
+    // The first of them received while the handlers are installed, 0 for none: set by the
+    // handler itself, so it is known before the main loop has delivered received().
+    static int firstReceived();
 
 signals:
     void received(int signal);

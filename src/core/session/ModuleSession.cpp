@@ -1,6 +1,7 @@
 #include "session/ModuleSession.h"
 
 #include "base/Diagnostics.h"
+#include "base/TerminationSignals.h"
 #include "base/TextFile.h"
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
@@ -340,6 +341,18 @@ PreparedWrite ModuleSession::prepareWrite(const WriteRequest &request) const
 
 WriteOutcome ModuleSession::write(const WriteRequest &request)
 {
+    // A termination signal ends the program: a write it came before (between the read and
+    // here, where the programmer would start) does not begin. One already programming is
+    // finished and read back before the program ends.
+    if (const int signal = TerminationSignals::firstReceived()) {
+        WriteOutcome outcome;
+        outcome.result = WriteOutcome::Abandoned;
+        outcome.signal = signal;
+        emit logMessage(QStringLiteral("Save(1): %1 received before the programmer was started: the write is "
+                                       "abandoned, nothing was sent\n")
+                            .arg(QLatin1StringView(TerminationSignals::name(signal))));
+        return outcome;
+    }
     const PreparedWrite prepared = prepareWrite(request);
     if (!prepared.verdict.ok()) {
         WriteOutcome outcome;

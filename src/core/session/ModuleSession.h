@@ -89,9 +89,11 @@ struct WriteOutcome {
         RunInProgress, // a run was in progress: it was stopped, nothing was programmed
         HexFileFailed, // the hex file could not be written: nothing was programmed
         RecordFailed,  // the history record could not be added (record says why): nothing was programmed
+        Abandoned,     // a termination signal came before the programmer was started: nothing was written
     };
     Result result = Started;
     QString hexError;     // the reason when the hex file could not be written
+    int signal = 0;       // Abandoned: the signal received
     ImageVerdict refusal; // Refused: the checks that failed
     InsertOutcome record; // whether the history record was added; NotAsked when written without one
     QString recordLine;   // the record that was formed

@@ -5,9 +5,13 @@
 #include "settings/TubeRanges.h"
 #include "settings/TubeTypeWords.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -63,6 +67,47 @@ QString typeName(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
+// What QJsonDocument takes without a word: a key given twice (the last value wins) and a leading
+// byte-order mark. The refusal names the line, and the key.
+std::optional<ProfileRead> textRefusal(QByteArrayView json)
+{
+    if (json.startsWith("\xEF\xBB\xBF"))
+        return refused({}, QStringLiteral("The profile begins with a byte-order mark (line 1); a profile is UTF-8 "
+                                          "text without one."));
+    QHash<QByteArray, int> keyLines;
+    int line = 1;
+    int depth = 0;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '\n')
+            ++line;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']')
+            --depth;
+        if (c != '"')
+            continue;
+        const qsizetype start = i + 1;
+        for (++i; i < json.size() && json[i] != '"'; ++i)
+            i += json[i] == '\\';
+        const QByteArray text = json.sliced(start, std::min(i, json.size()) - start).toByteArray();
+        qsizetype next = i + 1;
+        while (next < json.size() && (json[next] == ' ' || json[next] == '\t' || json[next] == '\r'))
+            ++next;
+        if (depth != 1 || next >= json.size() || json[next] != ':')
+            continue; // a value, or a key of something nested (which the checks below refuse)
+        if (const auto seen = keyLines.constFind(text); seen != keyLines.cend()) {
+            const QString key = QString::fromUtf8(text);
+            return refused(key, QStringLiteral("%1 is given twice (line %2 and line %3); a profile gives each key once.")
+                                    .arg(key)
+                                    .arg(*seen)
+                                    .arg(line));
+        }
+        keyLines.insert(text, line);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QStringList profileKeys()
@@ -95,6 +140,8 @@ QByteArray profileJson(const SettingsProfile &profile)
 
 ProfileRead readProfile(const QByteArray &json)
 {
+    if (std::optional<ProfileRead> refusal = textRefusal(json))
+        return *refusal;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)

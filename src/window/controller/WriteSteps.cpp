@@ -136,6 +136,9 @@ void WriteSteps::finishUpdate(const WriteOutcome &outcome)
     // was stopped instead: nothing was programmed, and the module is read again.
     if (outcome.result == WriteOutcome::RecordFailed || outcome.result == WriteOutcome::RunInProgress)
         return;
+    if (outcome.result == WriteOutcome::Abandoned)
+        return; // the program is ending on a termination signal: nothing was written
+
     app_.logIT(QStringLiteral("Save(3): ... loading from records\n"));
     try {
         app_.history().loadFromRecord(1);
