@@ -246,6 +246,8 @@ private slots:
         QCOMPARE(done.written, 1);
         QCOMPARE(done.skipped, 1);
         QCOMPARE(files.csvRows().value(1).value(FieldAmpName), QStringLiteral("After"));
+        // The record left out is named, so the export never drops one without a word.
+        QCOMPARE(skippedLinesText(done), QStringLiteral("Left out: line 1 (longer than 256 KB)."));
     }
 
     // The kept index answers as a walk of the whole file does, the first time (when it is made),

@@ -76,6 +76,8 @@ int csvCommand(ByteSource &history, const QString &path, const Request &request,
         say(QStringLiteral("Cannot read the history file %1: %2").arg(path, scanProblemText(exported.summary)));
         return ExitFile;
     }
+    if (const QString left = skippedLinesText(exported); !left.isEmpty())
+        say(QStringLiteral("The history file %1 has lines that are not in the CSV. %2").arg(path, left));
     return ExitSuccess;
 }
 

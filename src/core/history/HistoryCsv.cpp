@@ -1,8 +1,11 @@
 #include "history/HistoryCsv.h"
 
 #include "history/HistoryBrowse.h"
+#include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
 #include "history/RecordFields.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -166,6 +169,22 @@ QByteArray csvRow(const QList<QStringView> &fields)
     return out;
 }
 
+QString skippedLinesText(const CsvExport &exported)
+{
+    if (exported.skipped == 0)
+        return {};
+    QStringList named;
+    for (const CsvExport::Skip &skip : exported.skips)
+        named.append(QStringLiteral("line %1 (%2)")
+                         .arg(skip.line + 1)
+                         .arg(skip.cut ? QStringLiteral("longer than %1 KB").arg(kMaxKeptLineBytes / 1024)
+                                       : QStringLiteral("not a record of %1 fields").arg(kRecordFieldCount)));
+    const int more = exported.skipped - int(exported.skips.size());
+    if (more > 0)
+        named.append(QStringLiteral("%1 more").arg(more));
+    return QStringLiteral("Left out: %1.").arg(named.join(QStringLiteral(", ")));
+}
+
 CsvExport writeHistoryCsv(ByteSource &history, const CsvSink &sink, const QString &serial, const StopCheck &stop)
 {
     CsvExport out;
@@ -183,7 +202,8 @@ CsvExport writeHistoryCsv(ByteSource &history, const CsvSink &sink, const QStrin
                 return true;
             const LineShape shape = shapeOf(line.bytes);
             if (line.cut || shape.bars != kRecordFieldCount - 1) {
-                ++out.skipped;
+                if (++out.skipped <= CsvExport::kNamedSkips)
+                    out.skips.append({line.number, line.cut});
                 return true;
             }
             appendRecordRow(piece, line.bytes, shape.anyQuoting);

@@ -20,10 +20,21 @@ QByteArray csvRow(const QList<QStringView> &fields);
 struct CsvExport {
     int written = 0; // records written, the header row not counted
     int skipped = 0; // lines left out: not 24 fields, or cut by the readers' line limit
+    // The first of them (kNamedSkips at most), so what is said can name them.
+    struct Skip {
+        int line = 0;     // from 0, as restore counts
+        bool cut = false; // longer than the readers keep
+    };
+    static constexpr int kNamedSkips = 10;
+    QList<Skip> skips;
     ScanSummary summary; // where the walk stopped when the history could not be read to its end
     QString error;   // why no CSV file was put in place (the history or the CSV file failed)
     bool ok() const { return error.isEmpty(); }
 };
+
+// The lines an export left out, for the technician: "Left out: line 4 (longer than 256 KB), line
+// 9 (not a record of 24 fields)." Empty when none was.
+QString skippedLinesText(const CsvExport &exported);
 
 // Receives the CSV piece by piece; false stops the export (the receiver knows why).
 using CsvSink = std::function<bool(QByteArrayView)>;
