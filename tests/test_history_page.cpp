@@ -550,7 +550,9 @@ private slots:
         QVERIFY(exported.wait());
         QCOMPARE(done.result().written, 7);
         QCOMPARE(report->text(),
-                 QStringLiteral("Exported 7 records to %1. 2 lines could not be read and were left out.").arg(path));
+                 QStringLiteral("Exported 7 records to %1. Left out: line 3 (not a record of 24 fields), line 5 (not a "
+                                "record of 24 fields).")
+                     .arg(path));
         QCOMPARE(h.feedback().txtMessage.stringValue(), message);
         QCOMPARE(h.readHomeFile(QStringLiteral("export.csv")).count("\r\n"), 8);
 

@@ -245,9 +245,7 @@ int main(int argc, char *argv[])
     // reads or writes it until it ends.
     if (const std::optional<InstanceLock::Programmer> busy = lock.runningProgrammer();
         busy && request.command != CommandKind::History) {
-        say(QStringLiteral("Waiting for the programmer a Halvorix program that has ended left writing the module "
-                           "(process group %1)...")
-                .arg(busy->group));
+        say(InstanceLock::programmerWaitText(*busy));
         const qint64 limit = deadline.limited() ? std::min<qint64>(deadline.remainingMs(), InstanceLock::kProgrammerWaitMs)
                                                 : InstanceLock::kProgrammerWaitMs;
         if (!lock.waitForProgrammer(int(limit))) {

@@ -242,6 +242,13 @@ bool InstanceLock::waitForProgrammer(int limitMs)
     return true;
 }
 
+QString InstanceLock::programmerWaitText(const Programmer &programmer)
+{
+    return QStringLiteral("Waiting for the programmer a Halvorix program that has ended left writing the module "
+                          "(process group %1)...")
+        .arg(programmer.group);
+}
+
 QString InstanceLock::programmerBusyText(const Programmer &programmer)
 {
     return QStringLiteral("The programmer is still writing the module for a Halvorix program that has ended: %1, "

@@ -66,7 +66,8 @@ public:
     bool waitForProgrammer(int limitMs);
     // How long a start waits for it: a write takes seconds, its time limit a minute.
     static constexpr int kProgrammerWaitMs = 60000;
-    // Who holds the programmer, and that nothing reads or writes the module meanwhile.
+    // That the start waits for it, and who holds the programmer when the wait is over.
+    static QString programmerWaitText(const Programmer &programmer);
     static QString programmerBusyText(const Programmer &programmer);
     // After a refused tryLock: why, in a sentence for the technician, naming the holder's
     // program and process id when they are known.

@@ -38,9 +38,7 @@ bool waitForLeftProgrammer(InstanceLock &lock)
     const std::optional<InstanceLock::Programmer> busy = lock.runningProgrammer();
     if (!busy)
         return true;
-    const QString waiting = QStringLiteral("Waiting for the programmer a Halvorix program that has ended left writing "
-                                           "the module (process group %1)...")
-                                .arg(busy->group);
+    const QString waiting = InstanceLock::programmerWaitText(*busy);
     std::fprintf(stderr, "halvorix: %s\n", qPrintable(waiting));
     QProgressDialog dialog(waiting, QStringLiteral("Cancel"), 0, 0);
     dialog.setWindowTitle(QStringLiteral("Halvorix"));

@@ -245,10 +245,8 @@ QFuture<CsvExport> HistoryPage::exportHistoryTo(const QString &path)
             return;
         }
         QString message = tr("Exported %1 to %2.").arg(counted(done.written, "record", "records"), path);
-        if (done.skipped > 0)
-            message += u' ' + counted(done.skipped, "line could not be read and was left out.",
-                                      "lines could not be read and were left out.")
-                       + u' ' + skippedLinesText(done);
+        if (done.skipped > 0) // which lines, so no record is dropped without a word
+            message += u' ' + skippedLinesText(done);
         if (!done.summary.ok())
             message += u' ' + scanProblemText(done.summary);
         exportLabel_->setText(message);
