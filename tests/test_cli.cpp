@@ -1000,6 +1000,10 @@ private slots:
             QCOMPARE(result.exitCode, 3);
             QVERIFY2(result.err.contains(QString("process %1").arg(QCoreApplication::applicationPid())), qPrintable(result.err));
             QVERIFY(bench.calls().isEmpty());
+            // The history only reads its file: it is printed while another program holds the lock.
+            const Result history = bench.run({"history", "--csv"});
+            QCOMPARE(history.exitCode, 0);
+            QVERIFY2(history.out.startsWith("Time (UTC),"), qPrintable(history.out));
         }
         {   // the hex file cannot be written: the probe fails and nothing is programmed
             Bench bench;

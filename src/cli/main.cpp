@@ -225,9 +225,12 @@ int main(int argc, char *argv[])
         say(*problem);
         return ExitFile;
     }
-    // A report only reads the files: it runs while the window holds the lock.
+    // A report and the history only read the files: they run while the window holds the lock
+    // (the history is replaced whole when a record goes in, so a reader sees it before or after).
     if (commandLine.request().command == CommandKind::Report)
         return reportCommand(commandLine.request());
+    if (request.command == CommandKind::History)
+        return historyCommand(SessionFiles::inHome().historyFile, request, deadline);
     // The doctor says who holds the lock rather than stopping at it.
     if (request.command == CommandKind::Doctor)
         return doctorCommand(request, deadline);
@@ -267,7 +270,7 @@ int main(int argc, char *argv[])
     case CommandKind::Write: return losses.exitStatus(writeCommand(session, request, deadline, Restrictions::ofBuild()));
     case CommandKind::Reset: return losses.exitStatus(resetCommand(session, request, deadline));
     case CommandKind::Restore: return losses.exitStatus(restoreCommand(session, request, deadline, Restrictions::ofBuild()));
-    case CommandKind::History: return historyCommand(session.files().historyFile, request, deadline);
+    case CommandKind::History:
     case CommandKind::Report:
     case CommandKind::Doctor:
     case CommandKind::Bundle: break; // run above

@@ -17,23 +17,16 @@ namespace {
 // What the export hands its sink at a time: rows are gathered into pieces this large.
 constexpr qsizetype kCsvPieceBytes = 64 * 1024;
 
-// What each byte is to the CSV: a field separator in a record, a byte that makes its field
-// quoted, a byte that makes a field it opens read as a formula (the tab and "\r" are both).
-enum ByteKind : unsigned char { Plain = 0, Bar = 1, Quoting = 2, Formula = 4 };
-constexpr std::array<unsigned char, 256> kByteKinds = [] {
-    std::array<unsigned char, 256> kinds{};
-    kinds['|'] = Bar;
-    for (const unsigned char c : {',', '"', '\n'})
-        kinds[c] = Quoting;
-    kinds['\r'] = Quoting | Formula;
-    for (const unsigned char c : {'=', '+', '-', '@', '\t'})
-        kinds[c] = Formula;
-    return kinds;
-}();
-
-unsigned char kindOf(char c)
+// A byte that makes its field quoted, and one that makes a field it opens read as a formula.
+// Written without branches, so a loop over a line's bytes can take many at a time.
+bool quotes(char c)
 {
-    return kByteKinds[static_cast<unsigned char>(c)];
+    return (c == ',') | (c == '"') | (c == '\n') | (c == '\r');
+}
+
+bool opensFormula(char c)
+{
+    return (c == '=') | (c == '+') | (c == '-') | (c == '@') | (c == '\t') | (c == '\r');
 }
 
 // Writes one field's UTF-8 bytes as RFC 4180 writes it at `to`, which has room for
@@ -42,8 +35,8 @@ char *putField(char *to, QByteArrayView field)
 {
     bool quoted = false;
     for (const char c : field)
-        quoted |= (kindOf(c) & Quoting) != 0;
-    const bool formula = !field.isEmpty() && (kindOf(field.front()) & Formula) != 0;
+        quoted |= quotes(c);
+    const bool formula = !field.isEmpty() && opensFormula(field.front());
     if (quoted)
         *to++ = '"';
     if (formula)
@@ -80,12 +73,43 @@ void appendRow(QByteArray &out, qsizetype bytes, Fields &&nextField)
     out.resize(to - out.constData());
 }
 
-// A record's line as a row: its fields are the bytes between the "|"s. Most records hold no
-// byte that quotes a field: their row is the line with "," for "|" (and an apostrophe before a
-// field that opens like a formula), written in one pass.
-void appendRecordRow(QByteArray &out, QByteArrayView line, bool anyQuoting)
+// A line as the export sees it: where its first "|"s are (as many as a record holds, and one
+// more to tell it is not one), and whether no field of it is quoted or opens like a formula.
+struct LineShape {
+    std::array<qsizetype, kRecordFieldCount> bars{};
+    qsizetype barCount = 0;
+    bool plain = true;
+};
+
+bool holds(QByteArrayView line, char c)
 {
-    if (anyQuoting) {
+    return std::memchr(line.data(), c, size_t(line.size())) != nullptr;
+}
+
+LineShape shapeOf(QByteArrayView line)
+{
+    LineShape shape;
+    // A line holds no "\n", and its line end's "\r" is already taken off.
+    shape.plain = !holds(line, ',') && !holds(line, '"') && !holds(line, '\r')
+                  && (line.isEmpty() || !opensFormula(line.front()));
+    const char *data = line.data();
+    for (qsizetype from = 0; shape.barCount < qsizetype(shape.bars.size());) {
+        const auto *bar = static_cast<const char *>(std::memchr(data + from, '|', size_t(line.size() - from)));
+        if (!bar)
+            break;
+        const qsizetype at = bar - data;
+        shape.bars[shape.barCount++] = at;
+        shape.plain = shape.plain && (at + 1 == line.size() || !opensFormula(data[at + 1]));
+        from = at + 1;
+    }
+    return shape;
+}
+
+// A record's line as a row: its fields are the bytes between the "|"s. Most records need no
+// quotes and no apostrophe: their row is the line with "," for each "|".
+void appendRecordRow(QByteArray &out, QByteArrayView line, const LineShape &shape)
+{
+    if (!shape.plain) {
         qsizetype at = 0;
         appendRow(out, line.size(), [&]() -> std::optional<QByteArrayView> {
             if (at > line.size())
@@ -99,38 +123,13 @@ void appendRecordRow(QByteArray &out, QByteArrayView line, bool anyQuoting)
         return;
     }
     const qsizetype start = out.size();
-    out.resize(start + 2 * line.size() + 3); // an apostrophe for each field at most
+    out.resize(start + line.size() + 2);
     char *to = out.data() + start;
-    bool fieldStart = true;
-    for (const char c : line) {
-        const unsigned char kind = kindOf(c);
-        if (fieldStart && (kind & Formula))
-            *to++ = '\'';
-        fieldStart = kind == Bar;
-        *to++ = fieldStart ? ',' : c;
-    }
-    *to++ = '\r';
-    *to++ = '\n';
-    out.resize(to - out.constData());
-}
-
-// How many "|" a line holds and whether any byte of it makes its field quoted.
-struct LineShape {
-    qsizetype bars = 0;
-    bool anyQuoting = false;
-};
-
-LineShape shapeOf(QByteArrayView line)
-{
-    LineShape shape;
-    unsigned char all = 0;
-    for (const char c : line) {
-        const unsigned char kind = kindOf(c);
-        shape.bars += kind == Bar;
-        all |= kind;
-    }
-    shape.anyQuoting = (all & Quoting) != 0;
-    return shape;
+    std::memcpy(to, line.data(), size_t(line.size()));
+    for (qsizetype i = 0; i < shape.barCount; ++i)
+        to[shape.bars[i]] = ',';
+    to[line.size()] = '\r';
+    to[line.size() + 1] = '\n';
 }
 
 // Field 1 of a record's line, the serial number, as bytes.
@@ -201,12 +200,12 @@ CsvExport writeHistoryCsv(ByteSource &history, const CsvSink &sink, const QStrin
             if (!serial.isEmpty() && serialOf(line.bytes) != serialBytes)
                 return true;
             const LineShape shape = shapeOf(line.bytes);
-            if (line.cut || shape.bars != kRecordFieldCount - 1) {
+            if (line.cut || shape.barCount != kRecordFieldCount - 1) {
                 if (++out.skipped <= CsvExport::kNamedSkips)
                     out.skips.append({line.number, line.cut});
                 return true;
             }
-            appendRecordRow(piece, line.bytes, shape.anyQuoting);
+            appendRecordRow(piece, line.bytes, shape);
             ++out.written;
             if (piece.size() >= kCsvPieceBytes) {
                 writing = sink(piece);
