@@ -435,22 +435,22 @@ ReadResult readUtf8File(const QString &path)
     return result;
 }
 
-bool writeFileAtomically(const QString &path, std::initializer_list<QByteArrayView> pieces,
-                         QString *error)
+bool writeFileAtomically(const QString &path, std::initializer_list<QByteArrayView> pieces, QString *error,
+                         AtomicFileWriter::Sync sync)
 {
     AtomicFileWriter file(path);
     bool ok = file.open();
     for (const QByteArrayView piece : pieces)
         ok = ok && file.write(piece);
-    ok = ok && file.commit();
+    ok = ok && file.commit(sync);
     if (!ok && error)
         *error = file.error();
     return ok;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, AtomicFileWriter::Sync sync)
 {
-    return writeFileAtomically(path, {QByteArrayView(bytes)}, error);
+    return writeFileAtomically(path, {QByteArrayView(bytes)}, error, sync);
 }
 
 bool appendToFile(const QString &path, QByteArrayView bytes, QString *error, qint64 *sizeBefore,

@@ -182,10 +182,12 @@ Utf8Bytes readUtf8Prefix(const QString &path, qsizetype maxBytes, bool *whole = 
 ReadResult readUtf8File(const QString &path);
 
 // Replaces the file with the concatenated pieces, atomically: either the new content is in place
-// or the old file is untouched. On failure returns false and, if error is set, the reason.
+// or the old file is untouched. On failure returns false and, if error is set, the reason. Synced
+// to the disk first unless `sync` says the file is worth nothing after a crash.
 bool writeFileAtomically(const QString &path, std::initializer_list<QByteArrayView> pieces,
-                         QString *error = nullptr);
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+                         QString *error = nullptr, AtomicFileWriter::Sync sync = AtomicFileWriter::Sync::ToDisk);
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                         AtomicFileWriter::Sync sync = AtomicFileWriter::Sync::ToDisk);
 
 // Appends bytes to a log file, made when missing. Opened without waiting: a named pipe, a
 // folder or a device in the file's place is refused, with what it is in error, not written

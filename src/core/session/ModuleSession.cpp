@@ -396,7 +396,9 @@ WriteOutcome ModuleSession::send(const RecordText &text)
     const QString hex = eeprom::hexText(image_);
     if (lcSession().isDebugEnabled())
         emit logMessage(QStringLiteral("Write(int): loaded to string %1\n").arg(hex));
-    if (!writeFileAtomically(files_.hexFile, hex.toUtf8(), &outcome.hexError)) {
+    // Not synced: the programmer reads it at once, and after a crash the next write writes it
+    // again (the write probe checks it first), so nothing is lost with it.
+    if (!writeFileAtomically(files_.hexFile, hex.toUtf8(), &outcome.hexError, AtomicFileWriter::Sync::Skip)) {
         // Never program the module from whatever the file held before; read it back instead,
         // so what it holds is shown again.
         outcome.result = WriteOutcome::HexFileFailed;
@@ -431,9 +433,10 @@ WriteOutcome ModuleSession::send(const RecordText &text)
     }
     emit logMessage(QStringLiteral("Save(2): File: %1\n").arg(QStringLiteral("-F") + files_.hexFile));
     lastSent_ = image_;
-    storeBackup(image_, QStringLiteral("sent"));
     beginCheck(text, outcome.recordLine);
     startRun(Command::ProgramHexFile, RunPurpose::Write);
+    // The backup of what was sent is synced to the disk while the programmer runs.
+    storeBackup(image_, QStringLiteral("sent"));
     return outcome;
 }
 
