@@ -29,7 +29,7 @@ QByteArray recordsBlock(int count)
     QByteArray block;
     for (int n = 0; n < count; ++n)
         block += QStringLiteral("2026-%1-%2 10:%3:00 +0000|%4|3|Amp %5|Notes for réglage %6|120|120|120|120|100|"
-                                "100|100|100|40|400|2|100|1234|666|1|0|2|0\n")
+                                "100|100|100|40|400|2|100|1234|666|1|0|2|0|0\n")
                      .arg(n % 12 + 1, 2, 10, QLatin1Char('0'))
                      .arg(n % 28 + 1, 2, 10, QLatin1Char('0'))
                      .arg(n % 60, 2, 10, QLatin1Char('0'))
