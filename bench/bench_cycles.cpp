@@ -9,6 +9,7 @@
 
 #include "programmer/ProgrammerCommands.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 
 namespace {
@@ -55,9 +56,11 @@ void BM_ReadCycle(benchmark::State &state)
             values.push_back(phases.*part);
         return ms(median(values));
     };
-    const QString group = QStringLiteral("1. Read cycle");
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QString group = onX ? QStringLiteral("1. Read cycle, on an X display") : QStringLiteral("1. Read cycle");
     addSummary({group, {}, painted * 1e3, sim * 1e3, QStringLiteral("ms"), 1.15, {}},
-               QStringLiteral("read: Connect to \"Connected\" painted / simulator read alone, offscreen"));
+               QStringLiteral("read: Connect to \"Connected\" painted / simulator read alone, %1")
+                   .arg(onX ? QStringLiteral("on X") : QStringLiteral("offscreen")));
     addFigure({group, QStringLiteral("Connect to the read painted / simulator read alone"), painted * 1e3, sim * 1e3,
                QStringLiteral("ms"), 1.15,
                QStringLiteral("medians, ms: to the run's start %1, to its output %2, to its end seen %3, judging %4, "

@@ -5,6 +5,8 @@
 //   --figures=FILE             rows to add to the table, one a line: group, name, measured,
 //                              baseline (empty: none), unit, target (empty: none), separated by tabs
 //   --callgrind-ir=N           the instruction count of that read, shown as a row of the table
+//   --figures-out=FILE         write the rows to FILE in the form --figures= reads, instead of
+//                              printing the table (a run on another platform adds its rows so)
 //   --verbose                  also print Google Benchmark's own report (to standard error)
 #include "BenchApp.h"
 
@@ -118,6 +120,20 @@ void addFiguresFrom(const QString &path)
     }
 }
 
+void writeFigures(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    const auto optional = [](const std::optional<double> &value) { return value ? QString::number(*value, 'g', 10) : QString(); };
+    for (const Figure &row : figures())
+        file.write(QStringList{row.group, row.name, QString::number(row.measured, 'g', 10), optional(row.baseline),
+                               row.unit, optional(row.target), row.note}
+                       .join(u'\t')
+                       .toUtf8()
+                   + '\n');
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -131,6 +147,7 @@ int main(int argc, char *argv[])
     }
 
     bool verbose = false;
+    QString figuresOut;
     std::vector<char *> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--callgrind-ir=", 15) == 0)
@@ -139,6 +156,8 @@ int main(int argc, char *argv[])
                        std::atof(argv[i] + 15), {}, QStringLiteral("Ir"), {}, {}});
         else if (std::strncmp(argv[i], "--figures=", 10) == 0)
             addFiguresFrom(QString::fromLocal8Bit(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--figures-out=", 14) == 0)
+            figuresOut = QString::fromLocal8Bit(argv[i] + 14);
         else if (std::strcmp(argv[i], "--verbose") == 0)
             verbose = true;
         else
@@ -153,6 +172,12 @@ int main(int argc, char *argv[])
     TableReporter reporter(verbose);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     destroySharedApp();
+    if (!figuresOut.isEmpty()) {
+        writeFigures(figuresOut);
+        for (const QString &failure : reporter.failures)
+            std::printf("FAILED %s\n", qPrintable(failure));
+        return reporter.failures.isEmpty() ? 0 : 1;
+    }
     printTable(reporter.failures);
     return reporter.failures.isEmpty() ? 0 : 1;
 }
