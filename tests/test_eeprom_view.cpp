@@ -75,6 +75,8 @@ class TestEepromView : public QObject
 {
     Q_OBJECT
 private slots:
+    void cellsStayReadableUnderAnyPalette_data();
+    void cellsStayReadableUnderAnyPalette();
     void namesEveryCellOfTheFieldMap();
     void linksMirrorsUnderThePointerAndTheKeyboard();
     void typedEditHighlightsTheCellsSaveChanges_data();
@@ -83,6 +85,54 @@ private slots:
     void copiesAsTheProgrammerPrintsAndExportsIntelHex();
     void exportAsksWhereToWrite();
 };
+
+namespace {
+
+// The contrast of two colours as the accessibility guidelines reckon it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// Every cell's background, a field's tint, a differing or a linked cell's, keeps the palette's
+// text readable, under a light and a dark palette.
+void TestEepromView::cellsStayReadableUnderAnyPalette_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("dark") << QColor(0x2A, 0x2A, 0x2A) << QColor(0xF0, 0xF0, 0xF0);
+}
+
+void TestEepromView::cellsStayReadableUnderAnyPalette()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    const QPalette before = QGuiApplication::palette();
+    QPalette palette = before;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    QApplication::setPalette(palette);
+    EepromImage shown{}, compared{};
+    compared[0x01] = 1; // one differing cell, in a field with copies
+    CellsModel model;
+    model.setImages(shown, compared, QStringLiteral("other"));
+    model.setMarkedCell(0x01);
+    double worst = 21;
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            if (const QVariant background = model.index(row, column).data(Qt::BackgroundRole); background.isValid())
+                worst = std::min(worst, contrast(background.value<QColor>(), text));
+    QApplication::setPalette(before);
+    QVERIFY2(worst >= 4.5, qPrintable(QString::number(worst)));
+}
 
 void TestEepromView::namesEveryCellOfTheFieldMap()
 {

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace {
 
@@ -13,14 +15,31 @@ constexpr int kRows = eeprom::cellCount / kColumns;
 
 QString hex2(unsigned value) { return QString::number(value & 0xFFu, 16).toUpper().rightJustified(2, u'0'); }
 
-// A light tint per field, its hue stepped by the golden angle so neighbours stand apart.
+// Part of a colour over the palette's background: a tint the palette's text stays readable on,
+// light or dark.
+QColor over(const QColor &base, const QColor &colour, double share)
+{
+    return QColor::fromRgbF(base.redF() + (colour.redF() - base.redF()) * share,
+                            base.greenF() + (colour.greenF() - base.greenF()) * share,
+                            base.blueF() + (colour.blueF() - base.blueF()) * share);
+}
+
+QColor base() { return QGuiApplication::palette().color(QPalette::Base); }
+
+// A tint per field, its hue stepped by the golden angle so neighbours stand apart.
 QColor fieldTint(const eeprom::FieldSpec &field)
 {
     const int index = int(&field - eeprom::fieldMap.data());
-    return QColor::fromHsv((index * 137) % 360, 40, 250);
+    return over(base(), QColor::fromHsv((index * 137) % 360, 200, 230), 0.25);
 }
 
-const QColor kDiffers(0xFF, 0xA0, 0x50);
+QColor differsTint() { return over(base(), QColor(0xFF, 0x80, 0x20), 0.5); }
+
+// A linked cell stands apart from its neighbours: towards the text's colour.
+QColor linkedTint(const QColor &tint)
+{
+    return over(tint, QGuiApplication::palette().color(QPalette::Text), 0.15);
+}
 
 } // namespace
 
@@ -96,11 +115,11 @@ QVariant CellsModel::data(const QModelIndex &index, int role) const
         return Qt::AlignCenter;
     case Qt::BackgroundRole: {
         if (differs(cell))
-            return linked(cell) ? kDiffers.darker(130) : kDiffers;
+            return linked(cell) ? linkedTint(differsTint()) : differsTint();
         if (!cellRole.used())
             return {};
         const QColor tint = fieldTint(*cellRole.field);
-        return linked(cell) ? tint.darker(130) : tint;
+        return linked(cell) ? linkedTint(tint) : tint;
     }
     case Qt::FontRole: {
         if (!differs(cell) && !linked(cell))

@@ -36,7 +36,10 @@ ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::Prog
     row->addWidget(browse);
     row->addWidget(checkButton);
     auto *form = new QFormLayout;
-    form->addRow(tr("&Path:"), row);
+    // A label with its buddy: "&Path:" would show its ampersand beside a layout.
+    auto *pathLabel = new QLabel(tr("&Path:"), this);
+    pathLabel->setBuddy(path_);
+    form->addRow(pathLabel, row);
     layout->addLayout(form);
 
     check_ = plainLabel(new QLabel(this));
