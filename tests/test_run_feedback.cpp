@@ -173,24 +173,26 @@ private slots:
         h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QCOMPARE(c.session().readLimitMs(), write ? ModuleSession::kReadLimitMs : 1500);
-        QCOMPARE(c.session().writeLimitMs(), write ? 1500 : ModuleSession::kWriteLimitMs);
-        if (write)
-            QVERIFY(h.connectModule());
+        // A write limit below the floor would cut a slow programmer part-way: refused, with why.
+        QCOMPARE(c.session().writeLimitMs(), ModuleSession::kWriteLimitMs);
+        const QString log = c.feedback().programmerLog()->text();
+        QCOMPARE(log.contains(QStringLiteral("writeTimeLimitSeconds = 1.5 s")), write);
+        QCOMPARE(log.contains(QStringLiteral("a write is given at least 20 s")), write);
+        if (write) {
+            writeSettings(h, QStringLiteral("programmer/writeTimeLimitSeconds"), 25);
+            c.feedback().readRunTimeLimits();
+            QCOMPARE(c.session().writeLimitMs(), 25000);
+            return;
+        }
         const QString messageBefore = c.feedback().txtMessage.stringValue();
         AppHarness::setFault(QStringLiteral("hang"));
-        if (write)
-            c.device().doSave(c.device().btnSave.widget());
-        else
-            h.window->ui.sleuthButton->click();
+        h.window->ui.sleuthButton->click();
         QVERIFY(h.waitForRun(10000)); // ended by the limit: nobody pressed anything
         QVERIFY(!c.findRunning());
         QVERIFY2(hintText(h).contains(QStringLiteral("did not answer")), qPrintable(hintText(h)));
         QVERIFY(c.feedback().programmerLog()->text().contains(QStringLiteral("no answer within the time limit")));
         // The status texts stay those of a run that was stopped.
-        if (write)
-            QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Update failed: the programmer gave no result"));
-        else
-            QVERIFY(c.feedback().txtMessage.stringValue() != messageBefore);
+        QVERIFY(c.feedback().txtMessage.stringValue() != messageBefore);
     }
 
     void everyFaultHasAHint_data()
@@ -401,8 +403,8 @@ private slots:
     void programmerDialogChecksThePath()
     {
         AppHarness h;
-        ProgrammerDialog dialog(QStringLiteral(HALVORIX_SIM_PATH), programmer::programmerChoice({}), h.controller->alerts(),
-                                h.window.get());
+        ProgrammerDialog dialog(QStringLiteral(HALVORIX_SIM_PATH), programmer::programmerChoice({}),
+                                h.controller->session().programmerQueue(), h.controller->alerts(), h.window.get());
         QLabel *check = dialog.checkLabel();
         QVERIFY(h.waitUntil([&] { return check->text().startsWith(u"Programmer found"); }));
         dialog.pathField()->setText(QStringLiteral("/nonexistent/pk2cmd"));

@@ -118,40 +118,42 @@ struct FaultCase {
     const char *readSays;  // how the programmer's line of a read begins, "" when not checked
     const char *write;
     const char *writeSays;
-    bool hangs; // the run never ends by itself
+    bool readHangs;  // the read never ends by itself
+    bool writeHangs; // the write never ends by itself
 };
 
 const FaultCase kFaults[] = {
     {"", "Dump accepted; state Idle; last read this read", "",
-     "Programmed; state WaitingToReadBack; module sent; read back Dump accepted; state Idle", "", false},
+     "Programmed; state WaitingToReadBack; module sent; read back Dump accepted; state Idle", "", false, false},
     {"missing", "CouldNotStart; state Idle; last read earlier", "Could not start /nonexistent",
-     "CouldNotStart; state Idle; module unchanged; read back none; state Idle", "Could not start /nonexistent", false},
+     "CouldNotStart; state Idle; module unchanged; read back none; state Idle", "Could not start /nonexistent", false, false},
     {"no-programmer", "NoDump; state Idle; last read earlier", "No PICkit 2 found.",
-     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "No PICkit 2 found.", false},
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "No PICkit 2 found.", false, false},
     {"unplugged", "Dump rejected; state Idle; last read earlier", "",
-     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "EEData Memory Errors", false},
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "EEData Memory Errors", false, false},
     {"vdd-error", "NoDump; state Idle; last read earlier", "VDD Error detected.",
-     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "VDD Error detected.", false},
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "VDD Error detected.", false, false},
     {"read-error", "NoDump; state Idle; last read earlier", "Read Error",
-     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "Read Error", false},
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "Read Error", false, false},
     {"verify-failure", "Dump accepted; state Idle; last read this read", "",
-     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "EEData Memory Errors", false},
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "EEData Memory Errors", false, false},
     {"short", "Short; state Idle; last read earlier", "",
-     "Programmed; state WaitingToReadBack; module sent; read back Short; state Idle", "", false},
+     "Programmed; state WaitingToReadBack; module sent; read back Short; state Idle", "", false, false},
     {"garbage", "NoDump; state Idle; last read earlier", "the programmer printed something unreadable",
      "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle",
-     "the programmer printed something unreadable", false},
+     "the programmer printed something unreadable", false, false},
     {"chunked", "Dump accepted; state Idle; last read this read", "",
-     "Programmed; state WaitingToReadBack; module sent; read back Dump accepted; state Idle", "", false},
+     "Programmed; state WaitingToReadBack; module sent; read back Dump accepted; state Idle", "", false, false},
     // Stopped: a read by the run toggle, a write by the twelfth tick. Half a dump is too short.
     {"hang", "Short; state Idle; last read earlier", "",
-     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "", true},
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "", true, true},
     {"ignore-term", "Short; state Idle; last read earlier", "",
-     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "", true},
-    // Stopped by the output limit: the run is unreadable whatever its first megabyte holds.
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "", true, true},
+    // A read is stopped by the output limit: unreadable whatever its first megabyte holds. A
+    // write is never cut for its output: what passes the limit is read and discarded, and
+    // only the write's time limit ends a programmer that prints without end.
     {"endless", "Unreadable; state Idle; last read earlier", "the programmer printed far more than a dump",
-     "Unreadable; state Idle; module unchanged; read back none; state Idle",
-     "the programmer printed far more than a dump", false},
+     "ProgrammingFailed; state Idle; module unchanged; read back none; state Idle", "", false, true},
 };
 
 // Plays the fault (or points the session at a programmer that does not exist).
@@ -614,9 +616,9 @@ void TestSession::faultAgainstReadAndWrite_data()
         const QString fault = QString::fromLatin1(row.fault);
         const QString name = fault.isEmpty() ? QStringLiteral("healthy") : fault;
         QTest::newRow(qPrintable(name + QStringLiteral(" / read")))
-            << fault << false << QString::fromLatin1(row.read) << QString::fromLatin1(row.readSays) << row.hangs;
+            << fault << false << QString::fromLatin1(row.read) << QString::fromLatin1(row.readSays) << row.readHangs;
         QTest::newRow(qPrintable(name + QStringLiteral(" / write")))
-            << fault << true << QString::fromLatin1(row.write) << QString::fromLatin1(row.writeSays) << row.hangs;
+            << fault << true << QString::fromLatin1(row.write) << QString::fromLatin1(row.writeSays) << row.writeHangs;
     }
 }
 

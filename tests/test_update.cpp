@@ -379,11 +379,11 @@ void TestUpdate::timerReadsAtTheFourthCountedTick()
 
 void TestUpdate::timerLeavesAWriteToItsTimeLimit()
 {
-    Connected t(false);
+    Connected t;
     AppHarness::setFault(QStringLiteral("hang"));
     t.c.session().setRunTimeLimits(t.c.session().readLimitMs(), 3000);
-    t.c.session().runCommand(programmer::Command::ProgramHexFile); // a write that does not end by itself
-    QVERIFY(t.c.findRunning());
+    t.save(); // a write that does not end by itself
+    QVERIFY(t.c.session().isProgramming());
     const int finishedBefore = t.h.runsFinished;
     for (int tick = 1; tick <= 15; ++tick) {
         t.c.advanceTimer(nullptr);

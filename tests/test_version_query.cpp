@@ -1,6 +1,7 @@
 // The programmer's version query as the start page and the programmer setting run it: against
 // the simulator with its faults, paths that cannot be run, a program that is no programmer, and
 // one that does not answer in time.
+#include "programmer/ProgrammerQueue.h"
 #include "programmer/VersionQuery.h"
 #include "support/SessionHarness.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 ProgrammerCheck ask(const QString &path, int timeLimitMs = programmer::VersionQuery::kTimeLimitMs)
 {
-    programmer::VersionQuery query;
+    ProgrammerQueue queue;
+    programmer::VersionQuery query(queue);
     QSignalSpy answered(&query, &programmer::VersionQuery::answered);
     query.start(path, QStringLiteral("pick another"), timeLimitMs);
     // The answer never comes inside start(), so a caller can show "Checking" first.

@@ -36,6 +36,7 @@ constexpr FaultName faultNames[] = {
     {"counter-advance", Fault::CounterAdvance},
     {"miswrite-copy", Fault::MiswriteCopy},
     {"slow-write", Fault::SlowWrite},
+    {"chatty-write", Fault::ChattyWrite},
 };
 
 void writeOut(std::string_view text)

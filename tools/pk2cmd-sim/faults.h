@@ -27,6 +27,7 @@ enum class Fault {
     MiswriteCopy,  // the same for a cell of the bias copies (0x48)
     SlowWrite,     // programming in two parts a while apart: cut in between, the module is half written
     CounterAdvance, // a service hour passes right after programming: the total hours count on by 1
+    ChattyWrite,   // programming prints 2 MB of progress lines before its normal output
 };
 
 // nullopt for a name that is not in the table; "" and unset mean Fault::None.

@@ -2,6 +2,9 @@
 // with a module on its PIC16F883 would. The module's EEPROM lives in a state file; see
 // README.md for the environment variables and faults.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "faults.h"
 #include "hex_file.h"
 #include "image_option.h"
@@ -42,6 +45,8 @@ constexpr int miswriteDelta = 4;
 constexpr std::size_t slowWriteFirstPart = 0x40;
 constexpr int slowWritePauseMs = 1500;
 constexpr int serviceHoursLastCell = 0x3A;
+// Under chatty-write: what programming prints before its normal output.
+constexpr std::size_t chattyWriteBytes = 2 * 1024 * 1024;
 
 struct Command {
     enum class Kind { Read, ReadToFile, Program, Version } kind = Kind::Read;
@@ -68,6 +73,43 @@ void logInvocation(int argc, char **argv)
         line += argv[i];
     }
     std::ofstream(logPath, std::ios::app | std::ios::binary) << line << '\n';
+}
+
+// Under PK2CMD_SIM_RUN_LOG: "start <pid> <words>" when a run begins and "end <pid>" when it
+// ends, by itself or by SIGTERM, so a test can tell whether two runs ever overlapped.
+int runLogFd = -1;
+char runEndLine[64];
+std::size_t runEndLength = 0;
+
+void logRunEnd()
+{
+    if (runLogFd >= 0 && runEndLength > 0)
+        [[maybe_unused]] auto written = ::write(runLogFd, runEndLine, runEndLength);
+}
+
+void endOnTerm(int)
+{
+    logRunEnd();
+    ::_exit(128 + SIGTERM);
+}
+
+void logRunStart(int argc, char **argv)
+{
+    const char *logPath = std::getenv("PK2CMD_SIM_RUN_LOG");
+    if (!logPath || !*logPath)
+        return;
+    runLogFd = ::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (runLogFd < 0)
+        return;
+    const std::string pid = std::to_string(::getpid());
+    std::string line = "start " + pid;
+    for (int i = 1; i < argc; ++i)
+        line += std::string(" ") + argv[i];
+    line += '\n';
+    [[maybe_unused]] auto written = ::write(runLogFd, line.data(), line.size());
+    runEndLength = std::size_t(std::snprintf(runEndLine, sizeof runEndLine, "end %s\n", pid.c_str()));
+    std::atexit(logRunEnd);
+    std::signal(SIGTERM, endOnTerm);
 }
 
 [[noreturn]] void quit(const std::string &text, int code)
@@ -170,6 +212,13 @@ Outcome program(const Command &command, const Eeprom &module, Fault fault)
     const auto image = text ? parseEepromHex(*text) : std::nullopt;
     if (!image)
         return {badHexText, 1, {}};
+    if (fault == Fault::ChattyWrite) {
+        // Far more than a reader keeps of a run's output, before the write itself.
+        const std::string line = "Writing EEPROM row ........................................................\n";
+        for (std::size_t printed = 0; printed < chattyWriteBytes; printed += line.size())
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
     if (fault == Fault::SlowWrite) {
         // The first half of the cells now, the rest after a pause: a run cut in the pause
         // leaves new cells 0x00-0x3F beside the old copies and counters.
@@ -275,6 +324,7 @@ int main(int argc, char **argv)
         }
     }
     logInvocation(argc, argv);
+    logRunStart(argc, argv);
 
     const char *faultName = std::getenv("PK2CMD_SIM_FAULT");
     const auto fault = faultFromName(faultName ? faultName : "");

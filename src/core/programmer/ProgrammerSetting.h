@@ -2,6 +2,7 @@
 // Which programmer executable runs: HALVORIX_PK2CMD when it is set, else the one chosen in the
 // window (Settings > Programmer..., kept in the program's settings file), else the installed one.
 #include <QString>
+#include <QStringList>
 
 namespace programmer {
 
@@ -21,5 +22,19 @@ struct ProgrammerChoice {
 // The programmer to run given the chosen one (empty: none chosen). A simulator the user started
 // on in the window (empty: none) comes before all of them.
 ProgrammerChoice programmerChoice(const QString &chosen, const QString &simulator = {});
+
+// A write given less time than this is cut while a slow programmer still writes.
+inline constexpr int kWriteLimitFloorMs = 20'000;
+
+// How long a read and a write may run before they are stopped as not answering, from the
+// settings file (programmer/readTimeLimitSeconds, programmer/writeTimeLimitSeconds); a value
+// missing or out of range leaves the default, and a write limit below the floor is refused:
+// refused then says why, in words, for each value not taken.
+struct RunTimeLimits {
+    int readMs = 0;
+    int writeMs = 0;
+    QStringList refused;
+};
+RunTimeLimits runTimeLimits(int defaultReadMs, int defaultWriteMs);
 
 } // namespace programmer

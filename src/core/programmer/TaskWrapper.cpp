@@ -30,6 +30,8 @@ void TaskWrapper::startProcess()
     task_ = new QProcess;
     delivered_ = 0;
     overflowed_ = false;
+    discarded_ = 0;
+    discardedTail_.clear();
     task_->setProcessChannelMode(QProcess::MergedChannels);
 #ifdef Q_OS_LINUX
     // The child is killed when this thread ends, however the program dies (even by SIGKILL), so
@@ -71,7 +73,7 @@ void TaskWrapper::getData()
     const QByteArray bytes = task_->readAllStandardOutput();
     if (!bytes.isEmpty())
         deliver(bytes);
-    if (overflowed_) {
+    if (overflowed_ && life_ == ChildLife::EndsWithParent) {
         if (lcTask().isDebugEnabled())
             systemLog(QStringLiteral("TaskWrapper(1): output over %1 bytes, stopping the run\n").arg(kOutputLimitBytes));
         stopProcess(); // an endless output: nothing more is taken in
@@ -89,14 +91,24 @@ void TaskWrapper::launchFailed()
     stopProcess();
 }
 
+void TaskWrapper::discard(const QByteArray &bytes)
+{
+    discarded_ += bytes.size();
+    discardedTail_ = (discardedTail_ + bytes).right(kKeptTailBytes);
+}
+
 void TaskWrapper::deliver(const QByteArray &chunk)
 {
-    if (overflowed_)
+    if (overflowed_) {
+        discard(chunk);
         return;
+    }
     // Past the limit only the bytes up to it are handed on, and the run is marked.
     const qsizetype room = kOutputLimitBytes - delivered_;
     const QByteArray bytes = chunk.size() > room ? chunk.first(room) : chunk;
     overflowed_ = chunk.size() > room;
+    if (overflowed_)
+        discard(chunk.sliced(room));
     delivered_ += bytes.size();
     // One decoder for the whole run: a character split across two chunks arrives whole,
     // and bytes that are not UTF-8 become U+FFFD.
@@ -149,6 +161,9 @@ void TaskWrapper::stopProcess()
         // cut at the limit ends where it was cut.
         if (!overflowed_ && endsInsideCharacter(tail_))
             controller_->appendOutput(QString(QChar::ReplacementCharacter));
+        // A programming run's output past the cap: its last bytes, which hold its result.
+        if (discarded_ > 0 && life_ == ChildLife::OutlivesParent)
+            controller_->appendOutput(u'\n' + QString::fromUtf8(discardedTail_));
         TaskController *controller = controller_;
         controller_ = nullptr;
         controller->processFinished();

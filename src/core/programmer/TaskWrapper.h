@@ -1,8 +1,9 @@
 #pragma once
 // Runs one external program as a child process, hands its output (standard output and standard
 // error merged) to a controller chunk by chunk, and reports when the run has ended.
-// A run's output is bounded: past kOutputLimitBytes the child is stopped and the run ends with
-// outputOverflowed() set. On Linux the child runs in a session (and process group) of its own,
+// A run's output is bounded: past kOutputLimitBytes a read is stopped and ends with
+// outputOverflowed() set; a programming run is never cut for it: the rest of its output is read
+// and discarded (discardedBytes() says how much), and its last bytes are delivered at its end. On Linux the child runs in a session (and process group) of its own,
 // so a terminal's Ctrl-C or hang-up does not reach it, and a stop ends the whole group (a
 // programmer started through a wrapper script leaves nothing running). A read is killed when
 // the thread that started it dies; a programming run outlives the program, so that a program
@@ -38,10 +39,13 @@ public:
     const QStringList &arguments() const { return arguments_; }
     // True when the program could not be started; its output then says why.
     bool failedToStart() const { return failedToStart_; }
-    // True once the output passed kOutputLimitBytes: the child was stopped, only the first
-    // kOutputLimitBytes were delivered, and the run is to be judged as unreadable output.
+    // True once the output of a read passed kOutputLimitBytes: the child was stopped, only the
+    // first kOutputLimitBytes were delivered, and the run is to be judged as unreadable output.
     // Read it in processFinished.
-    bool outputOverflowed() const { return overflowed_; }
+    bool outputOverflowed() const { return overflowed_ && life_ == ChildLife::EndsWithParent; }
+    // The bytes a programming run printed past kOutputLimitBytes, read and not delivered (but for
+    // the last kKeptTailBytes of them, delivered at its end).
+    qint64 discardedBytes() const { return discarded_; }
     // The exit code of a child that ended by itself; none when it never started, was killed or crashed.
     std::optional<int> exitCode() const
     {
@@ -58,11 +62,14 @@ public:
     static constexpr int kFinishOnDestructionMs = 60000;
     // The most output a run delivers; the programmer's real answers are under 1 KB.
     static constexpr qsizetype kOutputLimitBytes = 1024 * 1024;
+    // What a programming run's end keeps of the output past the cap: its result line is there.
+    static constexpr qsizetype kKeptTailBytes = 4096;
 
 private:
     void getData();
     void deliver(const QByteArray &bytes);
     void launchFailed();
+    void discard(const QByteArray &bytes);
     // True when the bytes end part-way through a UTF-8 sequence.
     static bool endsInsideCharacter(const QByteArray &lastBytes);
 
@@ -78,5 +85,7 @@ private:
     bool failedToStart_ = false;
     qsizetype delivered_ = 0; // bytes of output handed on so far
     bool overflowed_ = false;
+    qint64 discarded_ = 0;
+    QByteArray discardedTail_; // the last kKeptTailBytes past the cap
     QByteArray tail_; // the last bytes of the output, to tell whether it ended inside a character
 };

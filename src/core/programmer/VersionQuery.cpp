@@ -1,9 +1,9 @@
 #include "programmer/VersionQuery.h"
 
+#include "programmer/ProgrammerQueue.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <utility>
 
 namespace programmer {
 
@@ -79,65 +79,53 @@ ProgrammerCheck judgeVersionAnswer(const QString &path, const QString &output, b
     return check;
 }
 
-VersionQuery::VersionQuery(QObject *parent) : QObject(parent)
-{
-    limit_.setSingleShot(true);
-    connect(&limit_, &QTimer::timeout, this, [this] { finish(false); });
-}
+VersionQuery::VersionQuery(ProgrammerQueue &queue, QObject *parent) : QObject(parent), queue_(&queue) {}
 
 VersionQuery::~VersionQuery()
 {
-    endProcess();
+    if (queue_)
+        queue_->withdraw(this);
 }
 
 void VersionQuery::start(const QString &path, const QString &howToChoose, int timeLimitMs)
 {
-    endProcess();
+    if (!queue_)
+        return;
+    queue_->withdraw(this);
     path_ = path;
     howToChoose_ = howToChoose;
+    timeLimitMs_ = timeLimitMs;
+    asked_ = true;
+    const int ask = ++asks_;
     if (const std::optional<ProgrammerCheck> refused = checkProgrammerFile(path, howToChoose)) {
-        QMetaObject::invokeMethod(this, [this, check = *refused] { emit answered(check); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, ask, check = *refused] {
+            if (ask != asks_)
+                return;
+            asked_ = false;
+            emit answered(check);
+        }, Qt::QueuedConnection);
         return;
     }
-    process_ = new QProcess(this);
-    process_->setProcessChannelMode(QProcess::MergedChannels);
-    process_->setStandardInputFile(QProcess::nullDevice());
-    connect(process_, &QProcess::finished, this, [this] { finish(true); });
-    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            finish(true);
-    });
-    process_->start(path, {QString::fromLatin1(kVersionQueryWord)});
-    limit_.start(timeLimitMs);
+    queue_->ask(this);
 }
 
-void VersionQuery::finish(bool answeredInTime)
+void VersionQuery::takeAnswer(const QString &output, bool answeredInTime, bool failedToStart, bool outputOverflowed)
 {
-    if (!process_)
+    asked_ = false;
+    ++asks_;
+    if (failedToStart) {
+        emit answered(withText(ProgrammerCheck::Result::NoAnswer,
+                               QStringLiteral("%1. Install pk2cmd there, or %2.").arg(output.trimmed(), howToChoose_)));
         return;
-    limit_.stop();
-    const bool started = process_->error() != QProcess::FailedToStart;
-    const QString output = QString::fromUtf8(process_->readAll());
-    const QString error = process_->errorString();
-    endProcess();
-    ProgrammerCheck check = started ? judgeVersionAnswer(path_, output, answeredInTime, howToChoose_)
-                                    : withText(ProgrammerCheck::Result::NoAnswer,
-                                               QStringLiteral("Could not start %1: %2. Install pk2cmd there, or %3.")
-                                                   .arg(path_, error, howToChoose_));
-    emit answered(check);
-}
-
-void VersionQuery::endProcess()
-{
-    if (!process_)
-        return;
-    QProcess *process = std::exchange(process_, nullptr);
-    process->disconnect(this);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(1000);
     }
-    process->deleteLater();
+    if (outputOverflowed) {
+        emit answered(withText(ProgrammerCheck::Result::NoAnswer,
+                               QStringLiteral("%1 printed far more than a version query's answer and was stopped: is it "
+                                              "pk2cmd? Install pk2cmd, or %2.")
+                                   .arg(path_, howToChoose_)));
+        return;
+    }
+    emit answered(judgeVersionAnswer(path_, output, answeredInTime, howToChoose_));
 }
 
 } // namespace programmer

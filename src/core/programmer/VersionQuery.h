@@ -2,11 +2,11 @@
 // The programmer's own version query ("-?V"): whether an executable is a programmer that answers,
 // and the versions it printed, for the start page and the programmer setting.
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <optional>
 
-class QProcess;
+class ProgrammerQueue;
 
 namespace programmer {
 
@@ -31,31 +31,38 @@ std::optional<ProgrammerCheck> checkProgrammerFile(const QString &path, const QS
 ProgrammerCheck judgeVersionAnswer(const QString &path, const QString &output, bool answeredInTime,
                                    const QString &howToChoose);
 
-// Runs the query as a child process, one at a time, under a time limit.
+// One asker's version query. It runs through the programmer queue, so it waits while a run of
+// the module is in progress, and it has the bounds every run has: the output cap, its time
+// limit, its own process group.
 class VersionQuery : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kTimeLimitMs = 10'000;
-    explicit VersionQuery(QObject *parent = nullptr);
+    explicit VersionQuery(ProgrammerQueue &queue, QObject *parent = nullptr);
     ~VersionQuery() override;
 
-    // Starts a query (one still running is ended without an answer). answered() follows, also
-    // for a path that cannot be run, but never inside this call.
+    // Asks for a query of the path (one asked before and not answered yet is replaced).
+    // answered() follows, also for a path that cannot be run, but never inside this call.
     void start(const QString &path, const QString &howToChoose, int timeLimitMs = kTimeLimitMs);
-    bool isRunning() const { return process_ != nullptr; }
+    // Asked and not answered yet: waiting for the queue, or running.
+    bool isRunning() const { return asked_; }
+    const QString &path() const { return path_; }
+    int timeLimitMs() const { return timeLimitMs_; }
+
+    // The queue's report of the query's run.
+    void takeAnswer(const QString &output, bool answeredInTime, bool failedToStart, bool outputOverflowed);
 
 signals:
     void answered(const programmer::ProgrammerCheck &check);
 
 private:
-    void finish(bool answeredInTime);
-    void endProcess();
-
-    QProcess *process_ = nullptr;
-    QTimer limit_;
+    QPointer<ProgrammerQueue> queue_; // may end before its askers
     QString path_;
     QString howToChoose_;
+    int timeLimitMs_ = kTimeLimitMs;
+    bool asked_ = false;
+    int asks_ = 0; // so a refusal queued for an earlier ask is not taken for a later one
 };
 
 } // namespace programmer

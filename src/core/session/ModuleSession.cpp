@@ -51,12 +51,8 @@ ModuleSession::ModuleSession(SessionFiles files, QObject *parent) : QObject(pare
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, &ModuleSession::tick);
     ticker_.start();
-    runLimit_.setSingleShot(true);
-    connect(&runLimit_, &QTimer::timeout, this, [this] {
-        // A programmer that does not answer is stopped as the run toggle stops it.
-        timedOut_ = true;
-        stopRunInProgress(StopWrite::Yes);
-    });
+    // A programmer that does not answer is stopped as the run toggle stops it.
+    connect(&queue_, &ProgrammerQueue::runTimeLimitReached, this, [this] { stopRunInProgress(StopWrite::Yes); });
     heldRetry_.setInterval(20);
     connect(&heldRetry_, &QTimer::timeout, this, &ModuleSession::deliverHeld);
 }
@@ -70,11 +66,7 @@ ModuleSession::~ModuleSession()
         lastCheck_->reason = QStringLiteral("the program ended before the read-back");
         appendToLog(*lastCheck_);
     }
-    // A run still in progress is stopped without reporting to a half-destroyed session.
-    if (task_) {
-        task_->disown();
-        task_.reset();
-    }
+    // A run still in progress ends with the queue, without reporting to a half-destroyed session.
 }
 
 void ModuleSession::setState(RunState state)
@@ -96,11 +88,16 @@ void ModuleSession::read()
     startRun(Command::ReadAll, readsBack ? RunPurpose::ReadBack : RunPurpose::Read);
 }
 
-void ModuleSession::runCommand(Command command)
+bool ModuleSession::runCommand(Command command)
 {
+    if (programmer::writesModule(command)) {
+        emit logMessage(QStringLiteral("Run(1): a programming command is sent only as a checked write; refused\n"));
+        return false;
+    }
     if (stopRunInProgress())
-        return;
+        return true;
     startRun(command, RunPurpose::Raw);
+    return true;
 }
 
 bool ModuleSession::stop()
@@ -123,16 +120,13 @@ bool ModuleSession::stopRunInProgress(StopWrite stopWrite)
     deliverHeld();
     const bool running = isRunning();
     if (running)
-        task_->stopProcess(); // its end is judged inside this call
+        queue_.stopRun(); // its end is judged inside this call
     stopping_ = false;
-    if (running)
-        task_.reset();
     return running;
 }
 
 void ModuleSession::startRun(Command command, RunPurpose purpose)
 {
-    task_.reset();
     command_ = command;
     purpose_ = purpose;
     switch (purpose) {
@@ -145,15 +139,11 @@ void ModuleSession::startRun(Command command, RunPurpose purpose)
     }
     QStringList words{programmer()};
     words += programmer::argumentsFor(command, files_.hexFile);
-    task_ = std::make_unique<TaskWrapper>(words, static_cast<TaskController *>(this),
-                                          programmer::writesModule(command) ? TaskWrapper::ChildLife::OutlivesParent
-                                                                            : TaskWrapper::ChildLife::EndsWithParent);
-    timedOut_ = false;
-    runLimit_.start(programmer::writesModule(command) ? writeLimitMs_ : readLimitMs_);
+    const bool writes = programmer::writesModule(command);
     emit runStarted(words);
-    task_->startProcess();
-    if (programmer::writesModule(command) && task_ && running_ && task_->processId() > 0)
-        emit programmingStarted(task_->processId());
+    queue_.startRun(words, writes, writes ? writeLimitMs_ : readLimitMs_, static_cast<TaskController *>(this));
+    if (writes && running_ && queue_.lastRun()->processId() > 0)
+        emit programmingStarted(queue_.lastRun()->processId());
 }
 
 void ModuleSession::processStarted()
@@ -200,7 +190,6 @@ void ModuleSession::deliverHeld()
 void ModuleSession::judgeFinishedRun()
 {
     running_ = false;
-    runLimit_.stop();
     if (programmer::writesModule(command_))
         emit programmingEnded();
     emit runOver();
@@ -211,12 +200,21 @@ void ModuleSession::judgeFinishedRun()
     programmer::FinishedRun run;
     run.command = command_;
     run.output = output_;
-    run.failedToStart = task_ && task_->failedToStart();
-    run.outputOverflowed = task_ && task_->outputOverflowed();
+    const TaskWrapper *task = queue_.lastRun();
+    run.failedToStart = task && task->failedToStart();
+    run.outputOverflowed = task && task->outputOverflowed();
     end.verdict = programmer::judgeRun(run);
-    end.timedOut = std::exchange(timedOut_, false);
-    if (task_)
-        end.exitCode = task_->exitCode();
+    end.timedOut = queue_.runTimedOut();
+    if (task)
+        end.exitCode = task->exitCode();
+    if (task && task->discardedBytes() > 0) {
+        const QString line = QStringLiteral("Write(2): the programmer printed %1 bytes past the %2 kept of a run's "
+                                            "output; they were read and discarded, and the run went on to its end\n")
+                                 .arg(task->discardedBytes())
+                                 .arg(TaskWrapper::kOutputLimitBytes);
+        systemLog(line);
+        emit logMessage(line);
+    }
 
     // A diagnostic read of part of the cells is shown as it came; it is never taken as the module.
     end.diagnostic = command_ == Command::ReadCounters;

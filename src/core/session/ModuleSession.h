@@ -7,6 +7,7 @@
 #include "eeprom/FieldMap.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
+#include "programmer/ProgrammerQueue.h"
 #include "programmer/ProgrammerSetting.h"
 #include "programmer/RunJudgement.h"
 #include "programmer/TaskWrapper.h"
@@ -122,12 +123,16 @@ public:
     void setChosenProgrammer(const QString &path) { chosenProgrammer_ = path; }
     void startOnSimulator(const QString &simulator) { simulator_ = simulator; }
 
+    // Every run of the programmer goes through this queue, one at a time: the module's runs
+    // and the version queries the window and the tool ask for.
+    ProgrammerQueue &programmerQueue() { return queue_; }
+
     RunState state() const { return state_; }
-    bool isRunning() const { return task_ && running_; }
+    bool isRunning() const { return running_; }
     // The output of the current (or last) run, as far as it has been delivered.
     const QString &output() const { return output_; }
     // The argument words of the current (or last) run, the programmer's path first.
-    QStringList currentCommand() const { return task_ ? task_->arguments() : QStringList(); }
+    QStringList currentCommand() const { return queue_.lastRun() ? queue_.lastRun()->arguments() : QStringList(); }
 
     // The working image: as last read, with what was last stored into it for sending.
     const EepromImage &image() const { return image_; }
@@ -145,7 +150,9 @@ public:
     // --- programmer runs. While a run is in progress each of these stops it instead and
     // starts nothing; the stopped run's end is reported before the call returns.
     void read();
-    void runCommand(programmer::Command command);
+    // One of the programmer's reading commands, run as asked. A command that writes the module is
+    // refused (false, nothing run): the module is written only through write().
+    bool runCommand(programmer::Command command);
     // Stops the run in progress, if any; a programming run is never cut: false when one goes on
     // (writeContinues says so), to end by itself or at the write's time limit.
     bool stop();
@@ -287,7 +294,7 @@ private:
     RunState state_ = RunState::Idle;
     RunPurpose purpose_ = RunPurpose::Read;
     programmer::Command command_ = programmer::Command::ReadAll;
-    std::unique_ptr<TaskWrapper> task_;
+    ProgrammerQueue queue_;
     bool running_ = false;
     QString output_;
     EepromImage image_{};
@@ -300,8 +307,6 @@ private:
     int readBackLimitMs_ = kReadBackLimitMs;
     int readLimitMs_ = kReadLimitMs;
     int writeLimitMs_ = kWriteLimitMs;
-    QTimer runLimit_;
-    bool timedOut_ = false;
 
     std::function<bool()> held_;
     bool stopping_ = false;      // our own stop: its end is taken at once

@@ -23,7 +23,7 @@
 ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Alerts &alerts,
                                  std::function<void()> startReading, QObject *parent)
     : QObject(parent), window_(window), session_(session), alerts_(alerts), startReading_(std::move(startReading)),
-      simulator_(programmer::simulatorBeside(QCoreApplication::applicationDirPath()))
+      query_(session.programmerQueue()), simulator_(programmer::simulatorBeside(QCoreApplication::applicationDirPath()))
 {
     session_.setChosenProgrammer(programmer::chosenProgrammer());
     showProgrammer();
@@ -118,7 +118,8 @@ void ProgrammerStart::showProgrammer()
 
 void ProgrammerStart::chooseProgrammer()
 {
-    ProgrammerDialog dialog(programmer::chosenProgrammer(), session_.programmerChoice(), alerts_, &window_);
+    ProgrammerDialog dialog(programmer::chosenProgrammer(), session_.programmerChoice(), session_.programmerQueue(),
+                            alerts_, &window_);
     if (dialog.exec() == QDialog::Accepted)
         useChosen(dialog.chosenPath());
 }

@@ -1,6 +1,7 @@
 #include "controller/RunFeedback.h"
 
 #include "base/IniFile.h"
+#include "base/SystemLog.h"
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/ProgrammerStart.h"
@@ -22,13 +23,6 @@
 
 namespace {
 
-
-int limitMs(const IniFile &settings, const QString &key, int defaultMs)
-{
-    bool ok = false;
-    const double seconds = settings.value(key).toDouble(&ok);
-    return ok && seconds > 0 && seconds < 24 * 3600 ? int(seconds * 1000) : defaultMs;
-}
 
 QString stepText(RunState state, int secondsLeft)
 {
@@ -232,10 +226,13 @@ void RunFeedback::showNotice(const QString &text)
 
 void RunFeedback::readRunTimeLimits()
 {
-    const IniFile settings(programmer::settingsFile());
-    app_.session().setRunTimeLimits(
-        limitMs(settings, QStringLiteral("programmer/readTimeLimitSeconds"), ModuleSession::kReadLimitMs),
-        limitMs(settings, QStringLiteral("programmer/writeTimeLimitSeconds"), ModuleSession::kWriteLimitMs));
+    const programmer::RunTimeLimits limits =
+        programmer::runTimeLimits(ModuleSession::kReadLimitMs, ModuleSession::kWriteLimitMs);
+    app_.session().setRunTimeLimits(limits.readMs, limits.writeMs);
+    for (const QString &refused : limits.refused) {
+        systemLog(QStringLiteral("Settings(1): %1\n").arg(refused));
+        log_->append(refused + u'\n');
+    }
 }
 
 void RunFeedback::paintNow()

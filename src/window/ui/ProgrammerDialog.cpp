@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, Alerts &alerts,
-                                   QWidget *parent)
-    : QDialog(parent), alerts_(alerts)
+ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse,
+                                   ProgrammerQueue &queue, Alerts &alerts, QWidget *parent)
+    : QDialog(parent), alerts_(alerts), query_(queue)
 {
     setWindowTitle(tr("Programmer"));
     auto *layout = new QVBoxLayout(this);

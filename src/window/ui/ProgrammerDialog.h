@@ -14,14 +14,15 @@ class ProgrammerDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // chosen: the path kept in the settings (empty: none); inUse: what runs now and why; Browse…
-    // asks the alerts for the file.
-    ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, Alerts &alerts,
-                     QWidget *parent = nullptr);
+    // chosen: the path kept in the settings (empty: none); inUse: what runs now and why; queue:
+    // the programmer queue the check waits in while a run is in progress; Browse… asks the
+    // alerts for the file.
+    ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse, ProgrammerQueue &queue,
+                     Alerts &alerts, QWidget *parent = nullptr);
 
     // The path to keep; empty for the installed programmer.
     QString chosenPath() const;
-    // Runs the version query on the path in the field.
+    // Runs the version query on the path in the field, once no run is in progress.
     void check();
     // Browse…: a file chosen goes into the field and is checked; Cancel leaves the field.
     void browse();
