@@ -17,9 +17,10 @@ using programmer::Finding;
 
 namespace {
 
-programmer::ProgrammerCheck versionAnswer(const QString &path)
+// The version query, through the session's programmer queue as every run.
+programmer::ProgrammerCheck versionAnswer(ModuleSession &session, const QString &path)
 {
-    programmer::VersionQuery query;
+    programmer::VersionQuery query(session.programmerQueue());
     programmer::ProgrammerCheck answer;
     QEventLoop loop;
     QObject::connect(&query, &programmer::VersionQuery::answered, &loop,
@@ -82,7 +83,7 @@ int doctorCommand(const Request &request, const CommandDeadline &deadline)
         return ExitProgrammer;
     }
     const QString path = session.programmer();
-    const programmer::ProgrammerCheck answer = versionAnswer(path);
+    const programmer::ProgrammerCheck answer = versionAnswer(session, path);
     QList<Finding> findings{programmer::programmerFinding(path, answer, toolHowToChoose())};
     findings += programmer::usbFindings(programmer::deviceRoot(), programmer::Identity::current(),
                                         programmer::isSimulator(path));

@@ -212,7 +212,7 @@ void ModuleSession::judgeFinishedRun()
                                             "output; they were read and discarded, and the run went on to its end\n")
                                  .arg(task->discardedBytes())
                                  .arg(TaskWrapper::kOutputLimitBytes);
-        systemLog(line);
+        logInfo(lcSession(), line);
         emit logMessage(line);
     }
 

@@ -1,7 +1,7 @@
 #include "controller/RunFeedback.h"
 
+#include "base/Diagnostics.h"
 #include "base/IniFile.h"
-#include "base/SystemLog.h"
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/ProgrammerStart.h"
@@ -230,7 +230,7 @@ void RunFeedback::readRunTimeLimits()
         programmer::runTimeLimits(ModuleSession::kReadLimitMs, ModuleSession::kWriteLimitMs);
     app_.session().setRunTimeLimits(limits.readMs, limits.writeMs);
     for (const QString &refused : limits.refused) {
-        systemLog(QStringLiteral("Settings(1): %1\n").arg(refused));
+        logInfo(lcWindow(), QStringLiteral("Settings(1): %1\n").arg(refused));
         log_->append(refused + u'\n');
     }
 }
