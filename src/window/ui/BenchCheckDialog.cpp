@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 BenchCheckDialog::BenchCheckDialog(ModuleSession &session, const QString &howToChoose, QWidget *parent)
-    : QDialog(parent), session_(session), howToChoose_(howToChoose)
+    : QDialog(parent), session_(session), howToChoose_(howToChoose), query_(session.programmerQueue())
 {
     setObjectName(QStringLiteral("dlgBenchCheck"));
     setWindowTitle(tr("Check Programmer"));
