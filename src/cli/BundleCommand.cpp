@@ -13,9 +13,9 @@
 
 namespace {
 
-QString askVersion(const QString &programmer)
+QString askVersion(ModuleSession &session, const QString &programmer)
 {
-    programmer::VersionQuery query;
+    programmer::VersionQuery query(session.programmerQueue());
     programmer::ProgrammerCheck check;
     QEventLoop loop;
     QObject::connect(&query, &programmer::VersionQuery::answered, &loop, [&](const programmer::ProgrammerCheck &answer) {
@@ -40,7 +40,7 @@ int bundleCommand(const Request &request)
     else if (const std::optional<Failure> failure = chooseProgrammer(session, request.simulate))
         sources.programmerVersion = QStringLiteral("Not asked: %1\n").arg(failure->message);
     else
-        sources.programmerVersion = askVersion(session.programmer());
+        sources.programmerVersion = askVersion(session, session.programmer());
 
     const QList<bundle::Entry> entries = bundle::collect(sources);
     QString error;

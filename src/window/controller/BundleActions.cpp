@@ -33,7 +33,7 @@ void BundleActions::start()
         return;
     }
     if (!query_) {
-        query_ = new programmer::VersionQuery(this);
+        query_ = new programmer::VersionQuery(app_.session().programmerQueue(), this);
         connect(query_, &programmer::VersionQuery::answered, this, [this](const programmer::ProgrammerCheck &check) {
             showList(bundle::versionAnswer(app_.programmerPath(), check));
         });
