@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <csignal>
@@ -373,7 +374,13 @@ void TestSession::restoreLooksUpRecordsNewestFirst()
     QVERIFY(h.readModule());
     s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("first")});
     QVERIFY(h.waitForRunEnd());
-    const WriteOutcome second = s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("second")});
+    // The first was not read back yet: the second reads the module first.
+    QSignalSpy begun(&s, &ModuleSession::writeBegun);
+    QCOMPARE(s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("second")}).result,
+             WriteOutcome::ReadingFirst);
+    QVERIFY(begun.wait(20000));
+    const WriteOutcome second = begun.first().first().value<WriteOutcome>();
+    QCOMPARE(second.result, WriteOutcome::Started);
     QVERIFY(h.waitForRunEnd());
 
     QCOMPARE(s.historyRecord(0).value_or(QStringList()), second.recordLine.chopped(1).split(u'|'));

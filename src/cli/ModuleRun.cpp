@@ -179,7 +179,21 @@ std::optional<Failure> ModuleRun::write(const WriteRequest &request)
                                                       "was sent to the module.")
                                            .arg(deadline_.limitText())};
     session_.restartCount();
-    if (auto failure = sent(session_.write(request)))
+    WriteOutcome outcome = session_.write(request);
+    if (outcome.result == WriteOutcome::ReadingFirst) {
+        // The last write was not read back: the session reads the module first, then sends.
+        std::optional<WriteOutcome> begun;
+        const auto taken = QObject::connect(&session_, &ModuleSession::writeBegun, &session_,
+                                            [&begun](const WriteOutcome &o) { begun = o; });
+        while (!begun && !interrupted_ && !deadline_.expired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kProgrammingPollMs);
+        QObject::disconnect(taken);
+        if (!begun)
+            return timedOut();
+        ends_.clear(); // the read's end: the write's own follow
+        outcome = *begun;
+    }
+    if (auto failure = sent(outcome))
         return failure;
     if (auto failure = awaitReadBack())
         return failure;
@@ -195,8 +209,9 @@ std::optional<Failure> ModuleRun::verification() const
     if (check && check->result == WriteCheck::Failed)
         return Failure{ExitProgrammer, QStringLiteral("The module holds other values than were sent: %1.")
                                            .arg(describeReadBack(check->differences))};
-    return Failure{ExitProgrammer, QStringLiteral("The module was written but not verified: %1.")
-                                       .arg(check ? check->reason : QStringLiteral("no read-back"))};
+    return Failure{ExitProgrammer, QStringLiteral("The module was written but not verified: %1. %2.")
+                                       .arg(check ? check->reason : QStringLiteral("no read-back"),
+                                            moduleHoldsText(session_.moduleHolds()))};
 }
 
 std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
@@ -221,7 +236,10 @@ std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
         return Failure{ExitCode(128 + outcome.signal),
                        QStringLiteral("Stopped by %1 before the programmer was started; nothing was sent to the module.")
                            .arg(QLatin1StringView(TerminationSignals::name(outcome.signal)))};
-    case WriteOutcome::RunInProgress: break;
+    case WriteOutcome::ReadFailed:
+        return Failure{ExitProgrammer, QStringLiteral("Nothing was sent: %1.").arg(outcome.readFirst)};
+    case WriteOutcome::RunInProgress:
+    case WriteOutcome::ReadingFirst: break;
     }
     session_.stopWaiting();
     return Failure{ExitProgrammer, QStringLiteral("A programmer run was still in progress; it was stopped and nothing "

@@ -26,6 +26,7 @@
 #include "report/ServiceReport.h"
 #include "session/Backups.h"
 #include "session/ProgrammerRecord.h"
+#include "session/WriteRequests.h"
 #include "settings/NamedValues.h"
 #include "settings/Restrictions.h"
 #include "settings/Validation.h"
@@ -121,10 +122,7 @@ int writeCommand(ModuleSession &session, const Request &request, const CommandDe
     session.seedHistory();
     if (auto refused = refusedForRecord(session, request))
         return failed(*refused);
-    EepromImage image = session.image();
-    eeprom::storeSettings(image, storedSettings(input));
-    const std::optional<Failure> failure =
-        run.write({image, text, {input.tubeType, restrictions}, CounterRule::FromImage});
+    const std::optional<Failure> failure = run.write(settingsWrite(input, text));
     if (const std::optional<QString> problem = keepTubeTypes(session, failure, input.tubeType))
         say(*problem);
     if (failure)
@@ -142,9 +140,7 @@ int resetCommand(ModuleSession &session, const Request &request, const CommandDe
     session.seedHistory();
     if (auto refused = refusedForRecord(session, request))
         return failed(*refused);
-    EepromImage image = session.image();
-    eeprom::clearCounter(image, request.counter);
-    if (auto failure = run.write({image, text, {}, CounterRule::FromImage}))
+    if (auto failure = run.write(counterReset(request.counter, text)))
         return failed(*failure);
     return finishWrite(session, request);
 }
@@ -174,7 +170,7 @@ int restoreCommand(ModuleSession &session, const Request &request, const Command
                           request.notes.value_or(QStringLiteral("Restoring %1").arg(QFileInfo(request.restoreFile).fileName())),
                           !request.noRecord};
     const CounterRule counters = request.rollBackCounters ? CounterRule::FromImage : CounterRule::KeepModule;
-    const WriteRequest write{*file.image, text, {request.tubeTypes, restrictions}, counters};
+    const WriteRequest write{*file.image, text, {request.tubeTypes, restrictions}, counters, {}};
     // Refused before any file is touched, with every check's message.
     if (const ImageVerdict verdict = session.prepareWrite(write).verdict; !verdict.ok()) {
         for (const QString &message : verdict.messages)

@@ -7,6 +7,7 @@
 #include "eeprom/DumpReader.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryRecord.h"
+#include "session/WriteRequests.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,6 +45,19 @@ QString recordForImage(const EepromImage &image, const RecordText &text, const Q
     v.audio = shown(Field::DWA);
     v.idle = eeprom::idleHours(image);
     return formatRecord(v);
+}
+
+QString moduleHoldsText(ModuleHolds holds)
+{
+    switch (holds) {
+    case ModuleHolds::Unknown: return QStringLiteral("Not read yet");
+    case ModuleHolds::AsRead: return QStringLiteral("As read");
+    case ModuleHolds::Verified: return QStringLiteral("Written and verified");
+    case ModuleHolds::NotReadBack: return QStringLiteral("Written, not read back: the next write reads the module first");
+    case ModuleHolds::WriteFailed:
+        return QStringLiteral("The last write failed: the next write reads the module first");
+    }
+    return {};
 }
 
 ModuleSession::ModuleSession(SessionFiles files, QObject *parent) : QObject(parent), files_(std::move(files))
@@ -130,7 +144,8 @@ void ModuleSession::startRun(Command command, RunPurpose purpose)
     command_ = command;
     purpose_ = purpose;
     switch (purpose) {
-    case RunPurpose::Read: setState(RunState::Reading); break;
+    case RunPurpose::Read:
+    case RunPurpose::ReadBeforeWrite: setState(RunState::Reading); break;
     case RunPurpose::ReadBack: setState(RunState::ReadingBack); break;
     case RunPurpose::Write: setState(RunState::Writing); break;
     case RunPurpose::Raw:
@@ -224,6 +239,7 @@ void ModuleSession::judgeFinishedRun()
     switch (end.verdict.kind) {
     case RunVerdict::Programmed:
         if (purpose_ == RunPurpose::Write) {
+            holds_ = ModuleHolds::NotReadBack;
             readBackSince_.start();
             next = RunState::WaitingToReadBack; // the count goes on from the write's ticks
             if (checkPending())
@@ -244,12 +260,18 @@ void ModuleSession::judgeFinishedRun()
             }
         }
         break;
+    case RunVerdict::ProgrammingFailed:
+        if (purpose_ == RunPurpose::Write)
+            holds_ = ModuleHolds::WriteFailed;
+        break;
     case RunVerdict::Dump:
     case RunVerdict::CouldNotStart:
-    case RunVerdict::ProgrammingFailed:
     case RunVerdict::Short:
         break;
     }
+    // A write stopped at its time limit may have written part of the module.
+    if (purpose_ == RunPurpose::Write && end.timedOut)
+        holds_ = ModuleHolds::WriteFailed;
     if (next == RunState::Idle)
         count_ = 0;
     setState(next);
@@ -264,6 +286,11 @@ void ModuleSession::judgeFinishedRun()
         emit writeChecked(*lastCheck_); // "written, not verified yet" only once programming has ended
     if (!afterWrite_.isEmpty() && !writeInProgress())
         QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
+    // The write that waited for this read goes on from the event loop, not from inside the run's end.
+    if (end.purpose == RunPurpose::ReadBeforeWrite && pendingWrite_)
+        QTimer::singleShot(0, this, [this, ok = end.dump == RunEnd::Accepted, says = end.verdict.programmerLine] {
+            writeAfterReading(ok, says);
+        });
 }
 
 // Why the dump reader refused a dump, as the window and the command-line tool both say it.
@@ -303,6 +330,7 @@ void ModuleSession::takeDump(RunEnd &end)
     }
     lastRead_ = image_;
     hasModule_ = true;
+    holds_ = ModuleHolds::AsRead;
     if (command_ == Command::ReadAll)
         storeBackup(image_, QStringLiteral("read"));
     reportUnfinishedWrite();
@@ -328,7 +356,7 @@ PreparedWrite ModuleSession::prepareWrite(const WriteRequest &request) const
 {
     const EepromImage &module = moduleImage();
     PreparedWrite prepared;
-    prepared.image = withCounters(request.image, module, request.counters);
+    prepared.image = withCounters(request.change ? request.change(module) : request.image, module, request.counters);
     prepared.verdict = checkImage(prepared.image, module, request.checks);
     // New settings go out in every copy the module keeps; the module's own are sent as they are.
     if (!sameSettings(prepared.image, module))
@@ -351,6 +379,16 @@ WriteOutcome ModuleSession::write(const WriteRequest &request)
                             .arg(QLatin1StringView(TerminationSignals::name(signal))));
         return outcome;
     }
+    // Never a stale image: while the module's contents are not known, it is read first and the
+    // change applied to what it holds.
+    if (readsBeforeWriting() && !isRunning()) {
+        pendingWrite_ = request;
+        emit logMessage(QStringLiteral("Save(1): Reading the module before writing: %1\n").arg(moduleHoldsText(holds_)));
+        startRun(Command::ReadAll, RunPurpose::ReadBeforeWrite);
+        WriteOutcome outcome;
+        outcome.result = WriteOutcome::ReadingFirst;
+        return outcome;
+    }
     const PreparedWrite prepared = prepareWrite(request);
     if (!prepared.verdict.ok()) {
         WriteOutcome outcome;
@@ -366,25 +404,54 @@ WriteOutcome ModuleSession::write(const WriteRequest &request)
     return send(request.text);
 }
 
+void ModuleSession::writeAfterReading(bool readOk, const QString &says)
+{
+    const std::optional<WriteRequest> request = std::exchange(pendingWrite_, std::nullopt);
+    if (!request)
+        return;
+    WriteOutcome outcome;
+    if (!readOk) {
+        outcome.result = WriteOutcome::ReadFailed;
+        outcome.readFirst = QStringLiteral("the module could not be read before writing: %1").arg(says.trimmed());
+        emit logMessage(QStringLiteral("Save(1): nothing sent, %1\n").arg(outcome.readFirst));
+        emit writeBegun(outcome);
+        return;
+    }
+    // What the unconfirmed write sent, against what the module turned out to hold.
+    QString differs;
+    if (lastSent_ && lastRead_)
+        if (const Differences found = readBackDifferences(*lastSent_, *lastRead_); !found.isEmpty())
+            differs = QStringLiteral("the module held other values than the last write sent (%1); this write starts "
+                                     "from what it holds")
+                          .arg(describeReadBack(found));
+    if (!differs.isEmpty())
+        emit logMessage(QStringLiteral("Save(1): %1\n").arg(differs));
+    outcome = write(*request);
+    outcome.readFirst = differs;
+    emit writeBegun(outcome);
+}
+
 WriteOutcome ModuleSession::writeSettings(const eeprom::StoredSettings &settings, const RecordText &text,
                                           const WriteChecks &checks)
 {
-    EepromImage image = image_;
-    eeprom::storeSettings(image, settings);
-    return write({image, text, checks, CounterRule::FromImage});
+    WriteRequest request{{}, text, checks, CounterRule::FromImage, {}};
+    request.change = [settings](const EepromImage &module) {
+        EepromImage image = module;
+        eeprom::storeSettings(image, settings);
+        return image;
+    };
+    return write(request);
 }
 
 WriteOutcome ModuleSession::writeImage(const EepromImage &image, const RecordText &text, const WriteChecks &checks,
                                        CounterRule counters)
 {
-    return write({image, text, checks, counters});
+    return write({image, text, checks, counters, {}});
 }
 
 WriteOutcome ModuleSession::resetCounter(eeprom::Counter counter, const RecordText &text)
 {
-    EepromImage image = image_;
-    eeprom::clearCounter(image, counter);
-    return write({image, text, {}, CounterRule::FromImage});
+    return write(counterReset(counter, text));
 }
 
 WriteOutcome ModuleSession::send(const RecordText &text)
@@ -464,6 +531,7 @@ void ModuleSession::loadImage(const EepromImage &image)
 {
     image_ = image;
     lastRead_ = image;
+    holds_ = ModuleHolds::AsRead;
     if (!hasModule_) {
         hasModule_ = true;
         emit moduleChanged();
@@ -575,6 +643,8 @@ void ModuleSession::checkAfterRun(const RunEnd &end, RunState next)
         return;
     if (end.purpose == RunPurpose::ReadBack && end.dump == RunEnd::Accepted && lastSent_ && lastRead_) {
         const Differences differences = readBackDifferences(*lastSent_, *lastRead_);
+        if (differences.isEmpty())
+            holds_ = ModuleHolds::Verified;
         finishCheck(differences.isEmpty() ? WriteCheck::Verified : WriteCheck::Failed, {}, differences);
         return;
     }

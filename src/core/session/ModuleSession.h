@@ -31,7 +31,19 @@ enum class RunPurpose {
     ReadBack, // the read that follows a write
     Write,    // a write of the session's image
     Raw,      // one of the programmer's own commands, run as asked
+    ReadBeforeWrite, // the read a write makes first when the module's contents are not known
 };
+
+// What the session knows the module holds.
+enum class ModuleHolds {
+    Unknown,     // nothing read yet
+    AsRead,      // the image last read
+    Verified,    // the last write, read back as sent
+    NotReadBack, // the programmer said it programmed the last write; nothing confirmed it
+    WriteFailed, // the programmer failed the last write or did not answer: anything may be there
+};
+// In words, for the window and the tool.
+QString moduleHoldsText(ModuleHolds holds);
 
 // How a finished run was taken.
 struct RunEnd {
@@ -73,6 +85,9 @@ struct WriteRequest {
     RecordText text;
     WriteChecks checks;
     CounterRule counters = CounterRule::FromImage;
+    // The change a write makes to what the module holds (a counter cleared, settings stored):
+    // applied to the module as the session knows it when the write is sent, in place of image.
+    std::function<EepromImage(const EepromImage &module)> change;
 };
 
 // What a request would send, before it is sent: for a person to see and decide on.
@@ -91,6 +106,9 @@ struct WriteOutcome {
         HexFileFailed, // the hex file could not be written: nothing was programmed
         RecordFailed,  // the history record could not be added (record says why): nothing was programmed
         Abandoned,     // a termination signal came before the programmer was started: nothing was written
+        ReadingFirst,  // the module is read first (the last write was not read back); writeBegun
+                       // gives this write's own outcome once the read has ended
+        ReadFailed,    // the read before writing gave no usable dump: nothing was sent
     };
     Result result = Started;
     QString hexError;     // the reason when the hex file could not be written
@@ -98,6 +116,9 @@ struct WriteOutcome {
     ImageVerdict refusal; // Refused: the checks that failed
     InsertOutcome record; // whether the history record was added; NotAsked when written without one
     QString recordLine;   // the record that was formed
+    // After a read before writing: what the module held other than the last write sent
+    // (empty when it held that), or why the read failed.
+    QString readFirst;
 };
 
 // The history record for an image sent to the module: fields 5-23 decoded from the image in
@@ -185,6 +206,9 @@ public:
     WriteOutcome resetCounter(eeprom::Counter counter, const RecordText &text);
     // What the module holds as far as this session knows: the last read, else the working image.
     const EepromImage &moduleImage() const { return lastRead_ ? *lastRead_ : image_; }
+    // How far that is known; a write while it is not (NotReadBack, WriteFailed) reads the module first.
+    ModuleHolds moduleHolds() const { return holds_; }
+    bool readsBeforeWriting() const { return holds_ == ModuleHolds::NotReadBack || holds_ == ModuleHolds::WriteFailed; }
 
     // --- history
     Listing listHistory(const QString &serial, const HistoryLog &log = {}) const;
@@ -246,6 +270,8 @@ signals:
     // hasModule() changed to no; a dump taken says yes by imageRead.
     void moduleChanged();
     void recordWritten(const QString &record);
+    // A write that read the module first has been sent (or refused): its own outcome.
+    void writeBegun(const WriteOutcome &outcome);
     void logMessage(const QString &text);
     // A write's check began (Pending) or ended; emitted after the run's end was reported.
     void writeChecked(const WriteCheck &check);
@@ -282,6 +308,7 @@ private:
     bool isHeld() const { return held_ && held_(); }
     void deliverHeld();
     WriteOutcome send(const RecordText &text);
+    void writeAfterReading(bool readOk, const QString &says);
     void storeBackup(const EepromImage &image, const QString &kind);
     void beginCheck(const RecordText &text, const QString &recordLine);
     void checkAfterRun(const RunEnd &end, RunState next);
@@ -301,6 +328,8 @@ private:
     bool hasModule_ = false;
     std::optional<EepromImage> lastRead_;
     std::optional<EepromImage> lastSent_;
+    ModuleHolds holds_ = ModuleHolds::Unknown;
+    std::optional<WriteRequest> pendingWrite_; // waits for the read before writing
     int count_ = 0;
     QTimer ticker_;
     QElapsedTimer readBackSince_;

@@ -7,6 +7,7 @@
 #include "controller/WriteSteps.h"
 #include "session/SettingsDraft.h"
 #include "session/TubeTypeLog.h"
+#include "session/WriteRequests.h"
 #include "settings/CellValues.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
@@ -165,8 +166,7 @@ void DevicePage::doSave(QObject *)
     if (!writes.beginUpdate())
         return;
     // The module as last read with the settings over it: what the EEPROM view says a Save sends.
-    const WriteOutcome outcome = app_.session().writeImage(imageForSave(writes.moduleImage(), settings),
-                                                           writes.recordText(), {settings.tubeType, app_.restrictions()});
+    const WriteOutcome outcome = app_.session().write(settingsWrite(settings, writes.recordText()));
     // The module keeps no tube type: the types of each write are logged for its service report.
     if (outcome.result == WriteOutcome::Started && app_.session().lastSent())
         if (const std::optional<QString> problem = tubetypelog::keep(

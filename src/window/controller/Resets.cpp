@@ -42,11 +42,8 @@ void DevicePage::resetCounter(int counter)
     // The module's image goes to it with only this counter cleared; settings edited and not
     // saved stay in the draft, still marked, for a Save of their own.
     WriteSteps &writes = app_.writes();
-    if (writes.beginUpdate()) {
-        EepromImage image = writes.moduleImage();
-        eeprom::clearCounter(image, reset->counter);
-        writes.finishUpdate(app_.session().writeImage(image, writes.recordText()));
-    }
+    if (writes.beginUpdate())
+        writes.finishUpdate(app_.session().resetCounter(reset->counter, writes.recordText()));
     showImage(2);
     draft.setNotes(QString());
 }

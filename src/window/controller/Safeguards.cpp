@@ -142,7 +142,10 @@ void Safeguards::showCheck(const WriteCheck &check)
         verifyLabel_->setStyleSheet(QStringLiteral("color: #b02020; font-weight: bold;"));
         break;
     case WriteCheck::NotVerified:
-        verifyLabel_->setText(tr("Not verified: %1").arg(check.reason));
+        // Programmed and never read back: what the module holds is not known, and said so.
+        verifyLabel_->setText(c_.session().moduleHolds() == ModuleHolds::NotReadBack
+                                  ? moduleHoldsText(ModuleHolds::NotReadBack)
+                                  : tr("Not verified: %1").arg(check.reason));
         verifyLabel_->setToolTip(plainToolTip(check.reason));
         verifyLabel_->setStyleSheet(QStringLiteral("color: #b02020;"));
         break;
@@ -261,7 +264,7 @@ bool Safeguards::writeImageFile(const BackupRead &read, const QString &source, c
         return false;
     // Checked as Save checks, with the tube types drafted.
     WriteRequest request{*read.image, {c_.draft().ampName(), notes},
-                         {c_.device().settingsInWindow().tubeType, c_.restrictions()}, counters};
+                         {c_.device().settingsInWindow().tubeType, c_.restrictions()}, counters, {}};
     const PreparedWrite prepared = c_.session().prepareWrite(request);
     if (!prepared.verdict.ok()) {
         c_.alerts().show(tr("Halvorix"), prepared.verdict.message);

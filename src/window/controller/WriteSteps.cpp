@@ -7,6 +7,7 @@
 #include "controller/RunFeedback.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryFile.h"
+#include "session/WriteRequests.h"
 #include "settings/Validation.h"
 #include "ui/Alerts.h"
 
@@ -45,7 +46,7 @@ void WriteSteps::sendImageAsIs(const QString &notes)
     app_.draft().setNotes(notes);
     if (!beginUpdate())
         return;
-    finishUpdate(app_.session().writeImage(moduleImage(), recordText()));
+    finishUpdate(app_.session().write(moduleAsItIs(recordText())));
 }
 
 QString WriteSteps::load2Record(int) const
@@ -119,8 +120,26 @@ bool WriteSteps::beginUpdate()
 
 void WriteSteps::finishUpdate(const WriteOutcome &outcome)
 {
+    ModuleSession &session = app_.session();
+    if (outcome.result == WriteOutcome::ReadingFirst) {
+        // The last write was not read back: the module is read first, and the write's own
+        // outcome comes when it is sent.
+        app_.feedback().showHint(QObject::tr("Reading the module before writing: %1.").arg(moduleHoldsText(session.moduleHolds())));
+        readFirst_ = QObject::connect(&session, &ModuleSession::writeBegun, &session, [this](const WriteOutcome &sent) {
+            QObject::disconnect(readFirst_);
+            finishUpdate(sent);
+        });
+        return;
+    }
     updating_ = false;
     withRecord_ = true;
+    if (outcome.result == WriteOutcome::ReadFailed) {
+        app_.alerts().show(QStringLiteral("Halvorix"), QObject::tr("Nothing was sent: %1.").arg(outcome.readFirst));
+        app_.device().enableActions(true);
+        return;
+    }
+    if (!outcome.readFirst.isEmpty())
+        app_.feedback().showHint(QObject::tr("Read before writing: %1.").arg(outcome.readFirst));
     if (outcome.result == WriteOutcome::Refused) {
         // Nothing was written or sent: the module is read again, so the window shows what it holds.
         app_.alerts().show(QStringLiteral("Halvorix"), outcome.refusal.message);

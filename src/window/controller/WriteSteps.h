@@ -46,4 +46,5 @@ private:
     HalvorixAppDelegate &app_;
     bool updating_ = false;
     bool withRecord_ = true; // false: the begun update was chosen to be written without a record
+    QMetaObject::Connection readFirst_; // waits for a write that reads the module first
 };

@@ -1,0 +1,126 @@
+// What the session knows the module holds: a write that was never read back (Stop, the
+// read-back given up) makes the next write read the module first and apply its change to what
+// it read, so the earlier write is never undone by a stale image.
+#include "eeprom/FieldMap.h"
+#include "support/SessionHarness.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr int kFault1 = 0x6A;
+constexpr int kFault2 = 0x6B;
+constexpr int kFault3 = 0x6C;
+
+RecordText resetText(const char *note)
+{
+    return {QStringLiteral("Bench amp"), QString::fromLatin1(note)};
+}
+
+} // namespace
+
+class TestModuleKnowledge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SessionHarness::setFault({}); }
+
+    void aWriteNotReadBackIsReadBeforeTheNext_data()
+    {
+        QTest::addColumn<bool>("giveUp");        // the read-back gives up, else the wait is stopped
+        QTest::addColumn<bool>("changedMeanwhile"); // the module changes after the write
+        QTest::newRow("stopped") << false << false;
+        QTest::newRow("read-back gave up") << true << false;
+        QTest::newRow("stopped, module changed meanwhile") << false << true;
+    }
+    void aWriteNotReadBackIsReadBeforeTheNext()
+    {
+        QFETCH(bool, giveUp);
+        QFETCH(bool, changedMeanwhile);
+        SessionHarness h;
+        ModuleSession &s = h.session();
+        QVERIFY(h.readModule());
+        QCOMPARE(s.moduleHolds(), ModuleHolds::AsRead);
+        QCOMPARE(h.moduleBytes().at(kFault1), char(1)); // the factory module's fault counters 1, 0, 2, 0
+        QCOMPARE(h.moduleBytes().at(kFault3), char(2));
+
+        // Fault counter 1 reset; its read-back never happens.
+        QCOMPARE(s.resetCounter(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1")).result, WriteOutcome::Started);
+        if (giveUp) {
+            SessionHarness::setFault(QStringLiteral("read-error")); // the write has started: only the reads see it
+            s.setReadBackLimitMs(0);
+        }
+        QVERIFY(h.waitForRunEnd());
+        QCOMPARE(h.ends.last().verdict.kind, programmer::RunVerdict::Programmed);
+        if (giveUp) {
+            s.restartCount();
+            for (int tick = 0; tick < 4; ++tick)
+                s.tick();
+            QVERIFY(h.waitForRunEnd());
+            QVERIFY(h.ends.last().readBackGaveUp);
+            SessionHarness::setFault({});
+        } else {
+            s.stopWaiting(); // Stop, or Disconnect, while the window waits to read back
+        }
+        QCOMPARE(s.moduleHolds(), ModuleHolds::NotReadBack);
+        QCOMPARE(s.lastCheck()->result, WriteCheck::NotVerified);
+        QVERIFY(s.readsBeforeWriting());
+        QCOMPARE(h.moduleBytes().at(kFault1), char(0));
+        if (changedMeanwhile) {
+            QByteArray bytes = h.moduleBytes();
+            bytes[kFault2] = char(5);
+            h.setModuleBytes(bytes);
+        }
+
+        // Fault counter 3 reset: the module is read first, as a step of its own.
+        QSignalSpy begun(&s, &ModuleSession::writeBegun);
+        QCOMPARE(s.resetCounter(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3")).result,
+                 WriteOutcome::ReadingFirst);
+        QCOMPARE(s.state(), RunState::Reading);
+        QCOMPARE(h.starts.last().mid(1), (QStringList{"/PPIC16F883", "-GE0-7F"}));
+        QVERIFY(begun.wait(20000));
+        const WriteOutcome sent = begun.first().first().value<WriteOutcome>();
+        QCOMPARE(sent.result, WriteOutcome::Started);
+        QCOMPARE(sent.readFirst.isEmpty(), !changedMeanwhile);
+        if (changedMeanwhile)
+            QVERIFY2(sent.readFirst.contains(QStringLiteral("other values than the last write sent")),
+                     qPrintable(sent.readFirst));
+        QVERIFY(SessionHarness::waitUntil([&] { return s.lastCheck()->result != WriteCheck::Pending; }, 30000));
+        QCOMPARE(s.lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(s.moduleHolds(), ModuleHolds::Verified);
+
+        // Both resets are on the module; what changed meanwhile stays as the module held it.
+        const QByteArray module = h.moduleBytes();
+        QCOMPARE(module.at(kFault1), char(0));
+        QCOMPARE(module.at(kFault3), char(0));
+        QCOMPARE(module.at(kFault2), char(changedMeanwhile ? 5 : 0));
+    }
+
+    // A read before writing that finds no module sends nothing and says why.
+    void aFailedReadBeforeWritingSendsNothing()
+    {
+        SessionHarness h;
+        ModuleSession &s = h.session();
+        QVERIFY(h.readModule());
+        QCOMPARE(s.resetCounter(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1")).result, WriteOutcome::Started);
+        QVERIFY(h.waitForRunEnd());
+        s.stopWaiting();
+        const QByteArray module = h.moduleBytes();
+        SessionHarness::setFault(QStringLiteral("read-error"));
+        QSignalSpy begun(&s, &ModuleSession::writeBegun);
+        QCOMPARE(s.resetCounter(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3")).result,
+                 WriteOutcome::ReadingFirst);
+        QVERIFY(begun.wait(20000));
+        const WriteOutcome sent = begun.first().first().value<WriteOutcome>();
+        QCOMPARE(sent.result, WriteOutcome::ReadFailed);
+        QVERIFY2(sent.readFirst.contains(QStringLiteral("could not be read before writing")), qPrintable(sent.readFirst));
+        QCOMPARE(h.moduleBytes(), module);
+        QVERIFY(!s.isRunning());
+        QVERIFY(s.readsBeforeWriting());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModuleKnowledge)
+#include "test_module_knowledge.moc"
