@@ -247,7 +247,8 @@ qsizetype FileReader::read(char *buffer, qsizetype size)
 qsizetype MemorySource::read(char *buffer, qsizetype size)
 {
     const qsizetype n = std::min(m_piece > 0 ? std::min(size, m_piece) : size, m_rest.size());
-    std::memcpy(buffer, m_rest.data(), size_t(n));
+    if (n > 0) // an empty view may hold no pointer at all, which memcpy must not be given
+        std::memcpy(buffer, m_rest.data(), size_t(n));
     m_rest = m_rest.sliced(n);
     return n;
 }
