@@ -12,6 +12,7 @@ namespace {
 constexpr int kFault1 = 0x6A;
 constexpr int kFault2 = 0x6B;
 constexpr int kFault3 = 0x6C;
+constexpr int kSerialLow = 0x1A; // the serial number's first cell
 
 RecordText resetText(const char *note)
 {
@@ -119,6 +120,31 @@ private slots:
         QCOMPARE(h.moduleBytes(), module);
         QVERIFY(!s.isRunning());
         QVERIFY(s.readsBeforeWriting());
+    }
+
+    // Another module on the programmer since the unconfirmed write: nothing meant for the first
+    // one is written to it.
+    void anotherModuleReadBeforeWritingIsNotWritten()
+    {
+        SessionHarness h;
+        ModuleSession &s = h.session();
+        QVERIFY(h.readModule());
+        QCOMPARE(s.resetCounter(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1")).result, WriteOutcome::Started);
+        QVERIFY(h.waitForRunEnd());
+        s.stopWaiting();
+        QByteArray other = h.moduleBytes();
+        other[kSerialLow] = char(other.at(kSerialLow) + 1);
+        h.setModuleBytes(other);
+        QSignalSpy begun(&s, &ModuleSession::writeBegun);
+        QCOMPARE(s.resetCounter(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3")).result,
+                 WriteOutcome::ReadingFirst);
+        QVERIFY(begun.wait(20000));
+        const WriteOutcome sent = begun.first().first().value<WriteOutcome>();
+        QCOMPARE(sent.result, WriteOutcome::ReadFailed);
+        QVERIFY2(sent.readFirst.contains(QStringLiteral("not ")) && sent.readFirst.contains(QStringLiteral("Connect")),
+                 qPrintable(sent.readFirst));
+        QCOMPARE(h.moduleBytes(), other);
+        QVERIFY(!s.isRunning());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "base/TextFile.h"
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
+#include "eeprom/FieldMap.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryRecord.h"
 #include "session/WriteRequests.h"
@@ -416,6 +417,22 @@ void ModuleSession::writeAfterReading(bool readOk, const QString &says)
         emit logMessage(QStringLiteral("Save(1): nothing sent, %1\n").arg(outcome.readFirst));
         emit writeBegun(outcome);
         return;
+    }
+    // Another module on the programmer since the unconfirmed write is another amplifier's: the
+    // change meant for the first is not applied to it.
+    if (lastSent_ && lastRead_) {
+        const int sentTo = eeprom::shownValue(*lastSent_, eeprom::Field::Serial);
+        const int found = eeprom::shownValue(*lastRead_, eeprom::Field::Serial);
+        if (found != sentTo) {
+            outcome.result = WriteOutcome::ReadFailed;
+            outcome.readFirst = QStringLiteral("the module read before writing is serial number %1, not %2 that the "
+                                               "last write went to; press Connect to read it")
+                                    .arg(found)
+                                    .arg(sentTo);
+            emit logMessage(QStringLiteral("Save(1): nothing sent, %1\n").arg(outcome.readFirst));
+            emit writeBegun(outcome);
+            return;
+        }
     }
     // What the unconfirmed write sent, against what the module turned out to hold.
     QString differs;
