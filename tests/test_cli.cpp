@@ -1229,14 +1229,20 @@ private slots:
         QCOMPARE(result.exitCode, 2);
         const QJsonObject json = QJsonDocument::fromJson(result.out).object();
         QCOMPARE(json["ready"].toBool(true), false);
-        QJsonObject instance;
-        for (const QJsonValue &finding : json["findings"].toArray())
+        QJsonObject instance, programmer;
+        for (const QJsonValue &finding : json["findings"].toArray()) {
             if (finding["check"] == "instance")
                 instance = finding.toObject();
+            if (finding["check"] == "programmer")
+                programmer = finding.toObject();
+        }
         QCOMPARE(instance["status"].toString(), "problem");
         QVERIFY2(instance["fix"].toString().contains(QString("kill %1").arg(QCoreApplication::applicationPid())),
                  qPrintable(result.out));
-        QVERIFY(!bench.calls().contains("/PPIC16F883 -GE0-7F")); // no read while another copy holds the module
+        // The other copy may be reading or writing the module: the programmer is not run at all,
+        // not even for its version.
+        QCOMPARE(programmer["status"].toString(), "note");
+        QCOMPARE(bench.calls(), QStringList());
     }
 
     void wrongCommandLinesTouchNothing_data()

@@ -83,14 +83,22 @@ int doctorCommand(const Request &request, const CommandDeadline &deadline)
         return ExitProgrammer;
     }
     const QString path = session.programmer();
-    const programmer::ProgrammerCheck answer = versionAnswer(session, path);
-    QList<Finding> findings{programmer::programmerFinding(path, answer, toolHowToChoose())};
+    // The version query talks to the PICkit 2 as well: it is asked only while this tool holds
+    // the program's lock, never beside another copy's read or write of the module.
+    InstanceLock lock;
+    const Finding instance = instanceFinding(lock);
+    const std::optional<programmer::ProgrammerCheck> answer =
+        lock.isLocked() ? std::optional(versionAnswer(session, path)) : programmer::checkProgrammerFile(path, toolHowToChoose());
+    QList<Finding> findings{answer ? programmer::programmerFinding(path, *answer, toolHowToChoose())
+                                   : Finding{QStringLiteral("programmer"), Finding::Status::Note,
+                                             QStringLiteral("%1 was not asked for its version: another copy of the "
+                                                            "program may be using it").arg(path),
+                                             {}}};
     findings += programmer::usbFindings(programmer::deviceRoot(), programmer::Identity::current(),
                                         programmer::isSimulator(path));
-    InstanceLock lock;
-    findings.append(instanceFinding(lock));
+    findings.append(instance);
     if (request.readModule) {
-        if (!answer.found() || !lock.isLocked())
+        if (!answer || !answer->found() || !lock.isLocked())
             findings.append({QStringLiteral("module"), Finding::Status::Problem,
                              QStringLiteral("not read: mend the problems above first"), {}});
         else
