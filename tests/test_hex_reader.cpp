@@ -204,7 +204,7 @@ private slots:
         QTest::newRow("empty") << QByteArray() << "line 1: the file is empty";
         QTest::newRow("truncated record") << own.left(400) << "line 9: a record of";
         QTest::newRow("records missing") << lines.mid(0, 5).join('\n')
-                                         << "line 6: the file does not give cells 0x28-0x7F";
+                                         << "line 5: the file does not give cells 0x28-0x7F"; // the text stops on its fifth line
         QTest::newRow("one record missing, end record") << (lines.mid(0, 2) + lines.mid(3)).join('\n') + "\r\n:00000001FF"
                                                         << "line 16: the file does not give cells 0x10-0x17,";
         QTest::newRow("not hex") << QByteArray("serial 12345, bias 30 mA\n") << "line 1: not an Intel HEX record";
@@ -214,7 +214,7 @@ private slots:
         QTest::newRow("program memory only") << QByteArray(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n")
                                              << "line 2: the file does not give cells 0x00-0x7F";
         // A linear segment of 1 moves every record to 0x14200 and up.
-        QTest::newRow("segment moves the cells away") << ":020000040001F9\n" + own << "line 18: the file does not give cells 0x00-0x7F";
+        QTest::newRow("segment moves the cells away") << ":020000040001F9\n" + own << "line 17: the file does not give cells 0x00-0x7F";
         QTest::newRow("high byte") << withLine(own, 0, withSum(":1042000003010A00110018001F0026002D003400"))
                                    << "line 1: cell 0x00 has a high byte 0x01";
         QTest::newRow("high byte above the module's cells") << own + "\r\n" + withSum(":024300001101")

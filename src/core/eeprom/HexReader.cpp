@@ -194,8 +194,9 @@ HexReadResult readHexText(QByteArrayView text)
             image[e] = unsigned(given.cell(e));
     }
     if (!missing.empty()) {
-        // Found at the end: the end-of-file record (the last line), or the line after the last.
-        if (!ended)
+        // Found at the end: the end-of-file record (the last line), the line after the last when
+        // the text ends with a line end, else the last line itself, where the text stops.
+        if (!ended && text.endsWith('\n'))
             ++lineNumber;
         return refuse(QStringLiteral("the file does not give cells %1, and the module needs all of 0x00-0x7F")
                           .arg(cellRanges(missing)));
