@@ -1245,6 +1245,30 @@ private slots:
         QCOMPARE(bench.calls(), QStringList());
     }
 
+    // A programmer that a killed copy left writing is as busy as a held lock: doctor names its
+    // process group and runs no programmer, not even for its version.
+    void doctorWaitsForNoProgrammerLeftWriting()
+    {
+        Bench bench;
+        QProcess left; // a process group of its own, as a programming run has
+        left.start(QStringLiteral("setsid"), {QStringLiteral("sleep"), QStringLiteral("60")});
+        QVERIFY(left.waitForStarted());
+        const qint64 group = left.processId();
+        {
+            InstanceLock lock(bench.file(".halvorix.lock"));
+            QVERIFY(lock.tryLock());
+            lock.recordProgrammer(group, QStringLiteral("/usr/bin/pk2cmd"));
+        }
+        QVERIFY(QFile::exists(bench.file(".halvorix.lock.programmer")));
+        const Result result = bench.run({"doctor", "--read"});
+        left.kill();
+        left.waitForFinished();
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.out.contains(QStringLiteral("process group %1").arg(group).toUtf8()), result.out.constData());
+        QVERIFY2(result.out.contains("was not asked for its version"), result.out.constData());
+        QCOMPARE(bench.calls(), QStringList());
+    }
+
     void wrongCommandLinesTouchNothing_data()
     {
         QTest::addColumn<QStringList>("arguments");

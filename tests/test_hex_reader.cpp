@@ -89,6 +89,9 @@ private slots:
                              + QByteArray::number(sample()[cell + 1], 16).rightJustified(2, '0') + "00")
                      + "\n";
         QTest::newRow("records of two cells") << small;
+        // An editor's blank lines at the end, after the end-of-file record or without one.
+        QTest::newRow("blank lines after the end record") << own + "\r\n:00000001FF\r\n\r\n \n";
+        QTest::newRow("blank lines at the end, no end record") << own + "\n\n\t\n";
     }
     void takesTheModulesCellsInAnyLayout()
     {

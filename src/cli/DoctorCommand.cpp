@@ -35,8 +35,16 @@ programmer::ProgrammerCheck versionAnswer(ModuleSession &session, const QString 
 
 Finding instanceFinding(InstanceLock &lock)
 {
-    if (lock.tryLock())
+    if (lock.tryLock()) {
+        // A programmer that a copy killed mid-write left running still writes the module: the
+        // programmer is as busy as under a held lock.
+        if (const std::optional<InstanceLock::Programmer> left = lock.runningProgrammer()) {
+            lock.unlock();
+            return {QStringLiteral("instance"), Finding::Status::Problem, InstanceLock::programmerBusyText(*left),
+                    QStringLiteral("wait for it to end, then run doctor again")};
+        }
         return {QStringLiteral("instance"), Finding::Status::Ok, QStringLiteral("no other copy of the program runs"), {}};
+    }
     const std::optional<InstanceLock::Holder> holder = lock.holder();
     return {QStringLiteral("instance"), Finding::Status::Problem, lock.problem(),
             holder && holder->pid > 0 ? QStringLiteral("close that program, or end it: kill %1").arg(holder->pid)
@@ -84,7 +92,7 @@ int doctorCommand(const Request &request, const CommandDeadline &deadline)
     }
     const QString path = session.programmer();
     // The version query talks to the PICkit 2 as well: it is asked only while this tool holds
-    // the program's lock, never beside another copy's read or write of the module.
+    // the program's lock and no programmer left writing runs, never beside a read or a write.
     InstanceLock lock;
     const Finding instance = instanceFinding(lock);
     const std::optional<programmer::ProgrammerCheck> answer =
@@ -92,7 +100,7 @@ int doctorCommand(const Request &request, const CommandDeadline &deadline)
     QList<Finding> findings{answer ? programmer::programmerFinding(path, *answer, toolHowToChoose())
                                    : Finding{QStringLiteral("programmer"), Finding::Status::Note,
                                              QStringLiteral("%1 was not asked for its version: another copy of the "
-                                                            "program may be using it").arg(path),
+                                                            "program, or a write it left running, may be using it").arg(path),
                                              {}}};
     findings += programmer::usbFindings(programmer::deviceRoot(), programmer::Identity::current(),
                                         programmer::isSimulator(path));

@@ -1,6 +1,7 @@
 #include "eeprom/HexReader.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -152,6 +153,11 @@ HexReadResult readHexText(QByteArrayView text)
         ++lineNumber;
         if (line.endsWith('\r'))
             line.chop(1);
+        // Blank lines that end the text (an editor's) are no records; anything after them is.
+        if (line.trimmed().isEmpty() && text.sliced(std::min(at, text.size())).trimmed().isEmpty()) {
+            --lineNumber;
+            break;
+        }
         if (ended)
             return refuse(QStringLiteral("text after the end-of-file record"));
         QString fault;
