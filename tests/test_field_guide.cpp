@@ -183,11 +183,19 @@ private slots:
         QVERIFY(h.alerts.asked.isEmpty()); // marked, not asked
         if (!marked)
             return;
-        QVERIFY(h.waitUntil([&] { return edit->toolTip().startsWith(QStringLiteral("Outside its range: ") + range); }));
+        // The tooltip shows the guide's state: the range missed, the field's own range, the unsent edit.
+        const QStringList lines = edit->toolTip().split(u'\n');
+        QCOMPARE(lines.value(0), QStringLiteral("Outside its range: ") + range);
+        QVERIFY2(lines.value(1).contains(QStringLiteral(": ") + range), qPrintable(lines.value(1)));
+        QCOMPARE(lines.last(), QStringLiteral("Changed, not yet saved to the module"));
         const int calls = int(h.programmerCalls().size());
         h.device().btnSave.button()->click();
         QCOMPARE(h.alerts.asked.size(), 1); // the checks' own alert
         QCOMPARE(int(h.programmerCalls().size()), calls);
+        // Typed back inside its range, the field loses the mark and the tooltip its first line.
+        type(edit, QStringLiteral("10"));
+        QVERIFY(!h.device().guide().isMarked(edit));
+        QVERIFY2(edit->toolTip().startsWith(lines.value(1)), qPrintable(edit->toolTip()));
     }
 
     void missingTubeTypeMarksItsList()

@@ -5,6 +5,7 @@
 #include "support/WindowFit.h"
 #include "ui/PageLayout.h"
 
+#include <QLabel>
 #include <QScreen>
 #include <QtTest>
 
@@ -41,6 +42,45 @@ private slots:
             QCOMPARE(h.window->size(), size.isEmpty() ? screen.size() : size);
         const QStringList faults = windowFaults(h.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // The programmer's path on the start page: a short one whole, a long one cut in its middle
+    // so that it does not widen the window past 800x600; the tooltip holds it whole.
+    void programmerPathFitsTheStartPage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("installed") << "/usr/bin/pk2cmd" << true;
+        QTest::newRow("deep folder")
+            << "/home/technician/workshop/bench-tools/programmers/pickit-firmware-2.61/linux-x86_64/release/build/"
+               "staging/usr/local/bin/pk2cmd"
+            << false;
+    }
+    void programmerPathFitsTheStartPage()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, whole);
+        AppHarness h;
+        qputenv("HALVORIX_PK2CMD", path.toLocal8Bit());
+        h.restart(); // the window made again, naming that programmer
+        qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
+        h.controller->tabMain.selectTabViewItemAtIndex(1);
+        fitToScreen(h.window.get());
+        h.window->show();
+        h.window->resize(800, 600);
+        settleLayouts();
+        QCOMPARE(h.window->size(), QSize(800, 600));
+        const QStringList faults = windowFaults(h.window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        const QLabel *label = h.window->ui.lblProgrammer;
+        QCOMPARE(label->toolTip(), path);
+        if (whole) {
+            QCOMPARE(label->text(), QStringLiteral("Programmer: ") + path);
+        } else {
+            QVERIFY2(label->text().startsWith(u"Programmer: /home/technician/") && label->text().endsWith(u"/local/bin/pk2cmd")
+                         && label->text().contains(QChar(0x2026)),
+                     qPrintable(label->text()));
+        }
     }
 
     void firstWindowFitsTheScreen()

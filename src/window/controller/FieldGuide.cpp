@@ -74,6 +74,7 @@ void FieldGuide::bindForm(Ui::DeviceForm &form)
         unmark(edit);
         markIfOutOfRange(edit);
     });
+    connect(&page_.binder(), &SettingsBinder::marksChanged, this, &FieldGuide::showTips);
     for (ComboBox *combo : page_.cbTubeType) {
         connect(combo->comboBox(), &QComboBox::currentIndexChanged, this, [this, combo] {
             unmark(combo->comboBox());
@@ -105,15 +106,10 @@ void FieldGuide::refresh()
               << (tubeOf(field) >= 0 ? input.tubeType[std::size_t(tubeOf(field))] : -1)
               << int(lockOf(field, bound.edit, restricted));
     }
-    if (facts == shownFacts_) {
-        // Another tip may have been put on a field since (an unsent edit's): the guide's is back.
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (QLineEdit *edit = fields[i].edit; edit->toolTip() != shownTips_.value(qsizetype(i)))
-                edit->setToolTip(shownTips_.value(qsizetype(i)));
+    if (facts == shownFacts_)
         return;
-    }
     shownFacts_ = facts;
-    shownTips_.clear();
+    rangeTips_.clear();
     for (const SettingsBinder::Bound &bound : fields) {
         const named::NamedValue &row = *bound.row;
         const Field field = *row.field;
@@ -131,14 +127,35 @@ void FieldGuide::refresh()
         const Lock lock = lockOf(field, edit, restricted);
         if (lock != Lock::None)
             tip += u'\n' + tr(kLockReasons[int(lock)]);
-        if (edit->toolTip() != tip)
-            edit->setToolTip(tip);
-        shownTips_.append(tip);
+        rangeTips_.append(tip);
         QLabel *hint = bound.hint;
         if (hint->text() != span)
             hint->setText(span);
         hint->setToolTip(tip);
         hint->setVisible(true);
+    }
+    showTips();
+}
+
+void FieldGuide::showTips()
+{
+    const std::vector<SettingsBinder::Bound> &fields = page_.binder().fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const SettingsBinder::Bound &bound = fields[i];
+        QStringList lines;
+        if (const QString outside = outside_.value(bound.edit); !outside.isEmpty())
+            lines << outside;
+        if (const QString range = rangeTips_.value(qsizetype(i)); !range.isEmpty())
+            lines << range;
+        if (bound.marked)
+            lines << tr("Changed, not yet saved to the module");
+        QString tip = lines.join(u'\n');
+        if (shownTips_.value(qsizetype(i)) == tip)
+            continue;
+        bound.edit->setToolTip(tip);
+        if (shownTips_.size() <= qsizetype(i))
+            shownTips_.resize(qsizetype(i) + 1);
+        shownTips_[qsizetype(i)] = std::move(tip);
     }
 }
 
@@ -185,12 +202,8 @@ void FieldGuide::markIfOutOfRange(QLineEdit *edit)
         if (!range || edit->text().trimmed().isEmpty() || (value >= range->low && value <= range->high))
             return;
         mark(edit);
-        // The range leads the tooltip; queued, so it follows whatever else this edit puts there.
-        const QString outside = tr("Outside its range: %1").arg(rangeText(*range, bound.row->unit));
-        QMetaObject::invokeMethod(this, [this, edit, outside] {
-            if (isMarked(edit) && !edit->toolTip().startsWith(outside))
-                edit->setToolTip(edit->toolTip().isEmpty() ? outside : outside + u'\n' + edit->toolTip());
-        }, Qt::QueuedConnection);
+        outside_.insert(edit, tr("Outside its range: %1").arg(rangeText(*range, bound.row->unit)));
+        showTips();
         return;
     }
 }
@@ -216,6 +229,8 @@ void FieldGuide::unmark(QWidget *widget)
 {
     if (!marked_.remove(widget))
         return;
+    if (outside_.remove(widget))
+        showTips();
     if (qobject_cast<QLineEdit *>(widget))
         widget->setStyleSheet(QString());
     else

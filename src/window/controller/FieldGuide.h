@@ -5,6 +5,7 @@
 // fields at fault marked and the one the alert names focused.
 #include "settings/Validation.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -41,6 +42,9 @@ public:
 private:
     // A value typed outside its range is marked at once; Save still runs every check.
     void markIfOutOfRange(QLineEdit *edit);
+    // Each field's tooltip: the range its typed value is outside of, its range and lock, and
+    // whether it holds an unsent edit.
+    void showTips();
     void mark(QWidget *widget);
     void unmark(QWidget *widget);
     QWidget *widgetOf(const CheckSubject &subject) const;
@@ -50,5 +54,7 @@ private:
     Ui::DeviceForm *form_ = nullptr;
     QSet<const QWidget *> marked_;
     QList<int> shownFacts_; // the ranges, tube types and locks the texts were made for
-    QStringList shownTips_; // the fields' tips made for them
+    QStringList rangeTips_; // each field's range, tube type and lock, made for them
+    QHash<const QWidget *, QString> outside_; // the range a field's typed value is outside of
+    QStringList shownTips_; // what each field's tooltip shows now
 };

@@ -13,12 +13,21 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <utility>
+
+namespace {
+
+// About as many characters of the programmer's path as the start page shows in a small window.
+constexpr int kLongestShownPath = 60;
+
+} // namespace
 
 ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Alerts &alerts,
                                  std::function<void()> startReading, QObject *parent)
@@ -110,7 +119,13 @@ void ProgrammerStart::show(const programmer::ProgrammerCheck &check)
 void ProgrammerStart::showProgrammer()
 {
     const QString path = session_.programmer();
-    window_.ui.lblProgrammer->setText(tr("Programmer: %1").arg(path));
+    // A long path is cut in its middle, so the label does not set the window's width; the
+    // tooltip and the label's Copy Programmer Path give it whole.
+    QLabel *label = window_.ui.lblProgrammer;
+    const QFontMetrics metrics(label->font());
+    const QString shown = metrics.elidedText(path, Qt::ElideMiddle, metrics.averageCharWidth() * kLongestShownPath);
+    label->setText(tr("Programmer: %1").arg(shown));
+    label->setToolTip(path);
     reserveWrappedHeight(window_.ui.pageStart);
     if (programmer::isSimulator(path))
         window_.setWindowTitle(tr("Halvorix (simulated module)[*]"));

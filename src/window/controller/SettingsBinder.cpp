@@ -65,19 +65,21 @@ void SettingsBinder::fill(bool exactly)
 
 bool SettingsBinder::mark(bool moduleShown)
 {
-    bool any = false;
+    bool any = false, changed = false;
     for (Bound &bound : fields_) {
         const bool unsent = moduleShown && draft_.differs(*bound.row->field);
         any = any || unsent;
         if (std::exchange(bound.marked, unsent) == unsent)
             continue; // the field shows it already
+        changed = true;
         QLineEdit *edit = bound.edit;
         edit->setProperty("unsent", unsent); // for the style; the draft says what is unsent
         QFont font = edit->font();
         font.setBold(unsent);
         edit->setFont(font);
-        edit->setToolTip(unsent ? tr("Changed, not yet saved to the module") : QString());
     }
+    if (changed)
+        emit marksChanged();
     return any;
 }
 

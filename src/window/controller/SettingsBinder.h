@@ -50,6 +50,8 @@ public:
 signals:
     // The technician typed into the field (not the program setting it).
     void typed(QLineEdit *edit);
+    // A field's mark of an unsent edit came or went (the guide's tooltips say so).
+    void marksChanged();
 
 private:
     const Bound *find(eeprom::Field field) const;
