@@ -125,7 +125,7 @@ class BadInputTest : public QObject
         h.controller->setRestrictions(Restrictions::restricted());
         if (!h.connectModule())
             return false;
-        for (ComboBox *combo : h.controller->device().cbTubeType)
+        for (ComboBox *combo : h.tubeTypes())
             combo->selectItemAtIndex(1);
         return h.controller->feedback().txtStatus.stringValue() == QStringLiteral("Connected");
     }
@@ -187,7 +187,7 @@ private slots:
             }
         }
 
-        h.controller->device().doSave(h.controller->device().btnSave.widget());
+        h.controller->device().doSave(h.button("btnSave").widget());
         if (!message.isEmpty()) {
             QCOMPARE(h.alerts.messages(), QStringList{message});
             QCOMPARE(int(h.programmerCalls().size()), callsBefore); // no programming run
@@ -227,14 +227,14 @@ private slots:
         AppHarness h;
         QVERIFY(connect(h));
         if (field == QStringLiteral("txtAmpName"))
-            h.device().btnEditAmpName.button()->click();
-        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("40"));
+            h.button("btnEditAmpName").button()->click();
+        h.field("txtBCAP1").setStringValue(QStringLiteral("40"));
         auto *edit = h.window->findChild<QLineEdit *>(field);
         QVERIFY(edit);
         edit->setText(in.text);
         QCOMPARE(edit->text(), in.text);
 
-        h.controller->device().doSave(h.controller->device().btnSave.widget());
+        h.controller->device().doSave(h.button("btnSave").widget());
         QVERIFY2(h.alerts.asked.isEmpty(), qPrintable(h.alerts.messages().join(u'\n')));
         QVERIFY(h.waitForRun());
         const QStringList lines = historyLines(h);

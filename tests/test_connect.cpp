@@ -36,22 +36,22 @@ private slots:
         for (const auto &[field, value] : shown)
             QCOMPARE(text(h, field), value);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
-        for (Control *box : {&c.device().boxInfo, &c.device().boxTimer, &c.device().boxFault})
+        for (Control *box : {&h.box("boxInfo"), &h.box("boxTimer"), &h.box("boxFault")})
             QVERIFY(!box->isHidden());
         h.buildPages(); // a page built after the read takes the state the read left
         for (const QString &name : kActionControls)
             QVERIFY2(h.window->findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
         // Equal bias values: common mode for both quantities.
-        QCOMPARE(c.device().btnIndBCAP.state(), 0);
-        QCOMPARE(c.device().btnIndBCI.state(), 0);
-        QVERIFY(!c.device().txtBCAP2.isEditable());
-        QVERIFY(c.device().cbTubeType2.isHidden());
-        QVERIFY(!c.device().txtBCI4.isEditable());
+        QCOMPARE(h.button("btnIndBCAP").state(), 0);
+        QCOMPARE(h.button("btnIndBCI").state(), 0);
+        QVERIFY(!h.field("txtBCAP2").isEditable());
+        QVERIFY(h.tubeType(1).isHidden());
+        QVERIFY(!h.field("txtBCI4").isEditable());
         // The restricted editor: the fault time is a label, its edit and restore buttons never show.
-        QVERIFY(!c.device().txtFT.isEditable() && !c.device().txtFT.isBezeled() && !c.device().txtFT.isSelectable());
-        QVERIFY(c.device().btnEditFC.isHidden());
+        QVERIFY(!h.field("txtFT").isEditable() && !h.field("txtFT").isBezeled() && !h.field("txtFT").isSelectable());
+        QVERIFY(h.button("btnEditFC").isHidden());
         QVERIFY(c.history().btnRestore.isHidden());
-        for (ComboBox *combo : c.device().cbTubeType)
+        for (ComboBox *combo : h.tubeTypes())
             QCOMPARE(combo->indexOfSelectedItem(), 0);
     }
 
@@ -64,15 +64,14 @@ private slots:
         bytes[0x05] = char(0x8C); // tube 3 bias with audio: 35 mA
         h.setModuleBytes(bytes);
         QVERIFY(h.connectModule());
-        HalvorixAppDelegate &c = *h.controller;
-        QCOMPARE(c.device().txtBCAP3.stringValue(), "35");
-        QCOMPARE(c.device().btnIndBCAP.state(), 1);
+        QCOMPARE(h.field("txtBCAP3").stringValue(), "35");
+        QCOMPARE(h.button("btnIndBCAP").state(), 1);
         for (int tube = 1; tube < 4; ++tube) {
-            QVERIFY(c.device().txtBCAP[tube]->isEditable());
-            QVERIFY(!c.device().cbTubeType[tube]->isHidden());
+            QVERIFY(h.field("txtBCAP", tube).isEditable());
+            QVERIFY(!h.tubeType(tube).isHidden());
         }
-        QCOMPARE(c.device().btnIndBCI.state(), 0);
-        QVERIFY(!c.device().txtBCI2.isEditable());
+        QCOMPARE(h.button("btnIndBCI").state(), 0);
+        QVERIFY(!h.field("txtBCI2").isEditable());
     }
 
     void faultyReadsLeaveTheModuleDisconnected_data()
@@ -98,17 +97,17 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         if (connectedBefore) {
             QVERIFY(h.connectModule());
-            c.device().txtAmpName.setStringValue("Named");
+            h.field("txtAmpName").setStringValue("Named");
         }
         AppHarness::setFault(fault);
         QVERIFY(h.connectModule());
         QCOMPARE(c.feedback().txtMessage.stringValue(), message);
         QCOMPARE(c.feedback().txtStatus.stringValue(), "Disconnected");
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 1);
-        QVERIFY(c.device().txtSerial.stringValue().isEmpty());
-        QVERIFY(c.device().txtAmpName.stringValue().isEmpty());
+        QVERIFY(h.field("txtSerial").stringValue().isEmpty());
+        QVERIFY(h.field("txtAmpName").stringValue().isEmpty());
         if (connectedBefore)
-            for (Control *box : {&c.device().boxInfo, &c.device().boxTimer, &c.device().boxFault})
+            for (Control *box : {&h.box("boxInfo"), &h.box("boxTimer"), &h.box("boxFault")})
                 QVERIFY(box->isHidden());
     }
 };

@@ -67,15 +67,15 @@ private slots:
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
         const EepromImage image = c.session().image();
-        const QString bias = c.device().txtBCAP1.stringValue();
+        const QString bias = h.field("txtBCAP1").stringValue();
         c.link().after67(nullptr);
         QVERIFY(h.waitForRun());
         QCOMPARE(c.feedback().resultsTextField.string(), fixture("read-67-7f.txt"));
         QCOMPARE(c.feedback().txtStatus.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
-        QCOMPARE(c.device().txtBCAP1.stringValue(), bias);
+        QCOMPARE(h.field("txtBCAP1").stringValue(), bias);
         QVERIFY(c.session().image() == image);
-        QVERIFY(c.device().btnSave.widget()->isEnabled());
+        QVERIFY(h.button("btnSave").widget()->isEnabled());
     }
 
     void secondRequestStopsAHangingRun()

@@ -24,7 +24,7 @@ QPushButton *lastTypes(const AppHarness &h)
 QList<int> shownTypes(const AppHarness &h)
 {
     QList<int> types;
-    for (ComboBox *combo : h.device().cbTubeType)
+    for (ComboBox *combo : h.tubeTypes())
         types.append(combo->indexOfSelectedItem());
     return types;
 }
@@ -32,10 +32,10 @@ QList<int> shownTypes(const AppHarness &h)
 // A write in individual mode with these types on tubes 1-4, read back.
 bool writeWithTypes(AppHarness &h, const QList<int> &types)
 {
-    h.device().btnIndBCAP.button()->click();
+    h.button("btnIndBCAP").button()->click();
     for (int tube = 0; tube < 4; ++tube)
-        h.device().cbTubeType[std::size_t(tube)]->selectItemAtIndex(types[tube]);
-    h.device().btnSave.button()->click();
+        h.tubeType(tube).selectItemAtIndex(types[tube]);
+    h.button("btnSave").button()->click();
     return h.alerts.asked.isEmpty() && h.waitForRun() && h.waitForRun();
 }
 
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(shownTypes(h), types);
         QVERIFY(!lastTypes(h)->isVisible()); // nothing left to fill in
         // The filled types pass the restricted editor's checks: a Save goes through.
-        h.device().btnSave.button()->click();
+        h.button("btnSave").button()->click();
         QCOMPARE(h.alerts.messages(), QStringList());
         QVERIFY(h.waitForRun());
 
@@ -89,7 +89,7 @@ private slots:
         // A record of the module, so the walk of the file lists its device.
         h.controller->setRestrictions(Restrictions::none());
         QVERIFY(h.connectModule());
-        h.device().btnSave.button()->click();
+        h.button("btnSave").button()->click();
         QVERIFY(h.waitForRun() && h.waitForRun()); // the write and its read-back
         QCOMPARE(h.alerts.messages(), QStringList());
         h.window->resize(900, 640);
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(!h.history().historyScanRunning());
         QCOMPARE(h.history().cbDeviceID.comboBox()->currentText(), QStringLiteral("12345"));
         QVERIFY(h.connectModule());
-        h.device().btnHistory.button()->click();
+        h.button("btnHistory").button()->click();
         QVERIFY(AppHarness::waitUntil([&] { return !h.history().historyScanRunning(); }));
         QVERIFY(h.history().cbDeviceID.comboBox()->currentText().startsWith(QStringLiteral("12345")));
         QCOMPARE(h.history().deviceSerials.value(h.history().cbDeviceID.indexOfSelectedItem()), QStringLiteral("12345"));

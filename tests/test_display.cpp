@@ -127,58 +127,58 @@ private slots:
         // Start from the opposite modes so that each must switch.
         if (bcapIndividual) {
             c.device().setUnEditBCAP(0);
-            c.device().btnIndBCAP.setState(0);
+            h.button("btnIndBCAP").setState(0);
         } else {
             c.device().setEditBCAP();
-            c.device().btnIndBCAP.setState(1);
+            h.button("btnIndBCAP").setState(1);
         }
         if (bciIndividual) {
             c.device().setUnEditBCI(0);
-            c.device().btnIndBCI.setState(0);
+            h.button("btnIndBCI").setState(0);
         } else {
             c.device().setEditBCI();
-            c.device().btnIndBCI.setState(1);
+            h.button("btnIndBCI").setState(1);
         }
         putTubes(h.controller->session(), 0x00, bcap);
         putTubes(h.controller->session(), 0x08, bci);
         c.device().loadFields(2);
-        QCOMPARE(c.device().btnIndBCAP.state(), bcapIndividual ? 1 : 0);
-        QCOMPARE(c.device().btnIndBCI.state(), bciIndividual ? 1 : 0);
+        QCOMPARE(h.button("btnIndBCAP").state(), bcapIndividual ? 1 : 0);
+        QCOMPARE(h.button("btnIndBCI").state(), bciIndividual ? 1 : 0);
         for (int tube = 1; tube < 4; ++tube) {
-            QCOMPARE(c.device().txtBCAP[tube]->isEditable(), bcapIndividual);
-            QCOMPARE(c.device().txtBCAP[tube]->isBezeled(), bcapIndividual);
-            QCOMPARE(c.device().cbTubeType[tube]->isHidden(), !bcapIndividual);
-            QCOMPARE(c.device().txtBCI[tube]->isEditable(), bciIndividual);
-            QCOMPARE(c.device().txtBCI[tube]->textColor(), bciIndividual ? TextColor::Black : TextColor::White);
+            QCOMPARE(h.field("txtBCAP", tube).isEditable(), bcapIndividual);
+            QCOMPARE(h.field("txtBCAP", tube).isBezeled(), bcapIndividual);
+            QCOMPARE(h.tubeType(tube).isHidden(), !bcapIndividual);
+            QCOMPARE(h.field("txtBCI", tube).isEditable(), bciIndividual);
+            QCOMPARE(h.field("txtBCI", tube).textColor(), bciIndividual ? TextColor::Black : TextColor::White);
         }
-        QVERIFY(c.device().txtBCAP1.isEditable());
-        QVERIFY(c.device().txtBCI1.isEditable());
+        QVERIFY(h.field("txtBCAP1").isEditable());
+        QVERIFY(h.field("txtBCI1").isEditable());
     }
 
     void reloadClosesTheFaultCurrentEditMode()
     {
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
-        c.device().btnEditFC.setState(1);
-        c.device().doEditFC(c.device().btnEditFC.widget());
-        QVERIFY(c.device().txtFC1.isEditable());
+        h.button("btnEditFC").setState(1);
+        c.device().doEditFC(h.button("btnEditFC").widget());
+        QVERIFY(h.field("txtFC1").isEditable());
         c.device().loadFields(2);
-        for (TextField *fc : {&c.device().txtFC1, &c.device().txtFC2}) {
+        for (TextField *fc : {&h.field("txtFC1"), &h.field("txtFC2")}) {
             QVERIFY(!fc->isEditable());
             QVERIFY(!fc->isBezeled());
         }
-        QCOMPARE(c.device().btnEditFC.state(), 0);
+        QCOMPARE(h.button("btnEditFC").state(), 0);
     }
 
     void reloadLeavesAClosedFaultCurrentModeAlone()
     {
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
-        QVERIFY(!c.device().txtFC1.isEditable());
-        c.device().btnEditFC.setState(1);
+        QVERIFY(!h.field("txtFC1").isEditable());
+        h.button("btnEditFC").setState(1);
         c.device().loadFields(2);
-        QVERIFY(!c.device().txtFC1.isEditable());
-        QCOMPARE(c.device().btnEditFC.state(), 1);
+        QVERIFY(!h.field("txtFC1").isEditable());
+        QCOMPARE(h.button("btnEditFC").state(), 1);
     }
 };
 

@@ -39,10 +39,9 @@ private:
 QStringList look(const AppHarness &h, bool withEnabled)
 {
     QStringList out;
-    HalvorixAppDelegate &c = *h.controller;
-    const std::array<TextField *, 15> fields{&c.device().txtBCAP1, &c.device().txtBCAP2, &c.device().txtBCAP3, &c.device().txtBCAP4, &c.device().txtBCI1,
-                                             &c.device().txtBCI2,  &c.device().txtBCI3,  &c.device().txtBCI4,  &c.device().txtAT,    &c.device().txtFT,
-                                             &c.device().txtFC1,   &c.device().txtFC2,   &c.device().txtAmpName, &c.device().txtNotes, &c.device().txtSerial};
+    const std::array<TextField *, 15> fields{&h.field("txtBCAP1"), &h.field("txtBCAP2"), &h.field("txtBCAP3"), &h.field("txtBCAP4"), &h.field("txtBCI1"),
+                                             &h.field("txtBCI2"),  &h.field("txtBCI3"),  &h.field("txtBCI4"),  &h.field("txtAT"),    &h.field("txtFT"),
+                                             &h.field("txtFC1"),   &h.field("txtFC2"),   &h.field("txtAmpName"), &h.field("txtNotes"), &h.field("txtSerial")};
     for (TextField *f : fields)
         out << QString("%1 e%2 b%3 s%4 c%5 ro%6 fr%7 h%8 %9")
                    .arg(f->widget()->objectName())
@@ -56,7 +55,7 @@ QStringList look(const AppHarness &h, bool withEnabled)
                    .arg(f->stringValue());
     for (QAbstractButton *b : h.window->findChildren<QAbstractButton *>())
         out << QString("%1 st%2 h%3").arg(b->objectName()).arg(b->isChecked()).arg(b->isHidden());
-    for (ComboBox *cb : c.device().cbTubeType)
+    for (ComboBox *cb : h.tubeTypes())
         out << QString("%1 i%2 h%3").arg(cb->widget()->objectName()).arg(cb->indexOfSelectedItem()).arg(cb->isHidden());
     if (withEnabled)
         for (QWidget *w : h.window->findChildren<QWidget *>())
@@ -115,14 +114,14 @@ private slots:
         c.device().setEditBCI();          // individual
         c.device().doEditFC(nullptr);     // fault current editable
         c.device().doEditAmpName(nullptr);
-        c.device().btnIndBCI.setState(1);
-        c.device().cbTubeType1.selectItemAtIndex(3);
+        h.button("btnIndBCI").setState(1);
+        h.tubeType(0).selectItemAtIndex(3);
         const QStringList before = look(h, false);
         c.device().enableActions(false);
         c.device().enableActions(true);
         QCOMPARE(look(h, false), before);
-        QVERIFY(c.device().txtBCAP2.isEnabled());
-        QVERIFY(!c.device().txtBCAP2.isEditable());
+        QVERIFY(h.field("txtBCAP2").isEnabled());
+        QVERIFY(!h.field("txtBCAP2").isEditable());
         QVERIFY(c.history().btnRestore.isHidden()); // enabled again, still hidden
     }
 
@@ -140,55 +139,54 @@ private slots:
         startActive(h);
         HalvorixAppDelegate &c = *h.controller;
         c.device().enableActions(true);
-        const auto &fields = audio ? c.device().txtBCAP : c.device().txtBCI;
-        Button &toggle = audio ? c.device().btnIndBCAP : c.device().btnIndBCI;
+        const char *fields = audio ? "txtBCAP" : "txtBCI"; // the four tubes' fields
+        Button &toggle = audio ? h.button("btnIndBCAP") : h.button("btnIndBCI");
         // Start in common mode: tubes 2-4 follow tube 1 as it is typed, also on a hidden combo.
         audio ? c.device().setUnEditBCAP(0) : c.device().setUnEditBCI(0);
         toggle.setState(0);
-        fields[0]->setStringValue(QStringLiteral("30"));
-        c.device().cbTubeType1.selectItemAtIndex(2);
-        c.device().cbTubeType3.selectItemAtIndex(5); // a hidden combo follows tube 1's
+        h.field(fields, 0).setStringValue(QStringLiteral("30"));
+        h.tubeType(0).selectItemAtIndex(2);
+        h.tubeType(2).selectItemAtIndex(5); // a hidden combo follows tube 1's
         for (int t = 0; t < 4; ++t)
-            QCOMPARE(fields[t]->stringValue(), QStringLiteral("30"));
-        QCOMPARE(c.device().cbTubeType3.indexOfSelectedItem(), audio ? 2 : 5);
+            QCOMPARE(h.field(fields, t).stringValue(), QStringLiteral("30"));
+        QCOMPARE(h.tubeType(2).indexOfSelectedItem(), audio ? 2 : 5);
 
-        c.device().txtNotes.becomeFirstResponder();
+        h.field("txtNotes").becomeFirstResponder();
         toggle.button()->click(); // to individual: the focus stays
         QCOMPARE(toggle.state(), 1);
-        QCOMPARE(QApplication::focusWidget(), c.device().txtNotes.widget());
+        QCOMPARE(QApplication::focusWidget(), h.field("txtNotes").widget());
         for (int t = 1; t < 4; ++t) {
-            QVERIFY(fields[t]->isEditable() && fields[t]->isBezeled() && fields[t]->isSelectable());
-            QCOMPARE(fields[t]->textColor(), TextColor::Black);
+            QVERIFY(h.field(fields, t).isEditable() && h.field(fields, t).isBezeled() && h.field(fields, t).isSelectable());
+            QCOMPARE(h.field(fields, t).textColor(), TextColor::Black);
             if (audio)
-                QVERIFY(!c.device().cbTubeType[t]->isHidden());
+                QVERIFY(!h.tubeType(t).isHidden());
         }
         const QStringList texts{"30", "31", "32", "33"};
         for (int t = 0; t < 4; ++t)
-            fields[t]->setStringValue(texts[t]);
+            h.field(fields, t).setStringValue(texts[t]);
         if (audio)
-            c.device().cbTubeType3.selectItemAtIndex(5);
+            h.tubeType(2).selectItemAtIndex(5);
         for (int t = 0; t < 4; ++t)
-            QCOMPARE(fields[t]->stringValue(), texts[t]);
+            QCOMPARE(h.field(fields, t).stringValue(), texts[t]);
 
         toggle.button()->click(); // back to common: the focus goes to tube 1
         QCOMPARE(toggle.state(), 0);
-        QCOMPARE(QApplication::focusWidget(), fields[0]->widget());
+        QCOMPARE(QApplication::focusWidget(), h.field(fields, 0).widget());
         for (int t = 1; t < 4; ++t) {
-            QVERIFY(!fields[t]->isEditable() && !fields[t]->isBezeled() && !fields[t]->isSelectable());
-            QCOMPARE(fields[t]->textColor(), TextColor::White);
-            QCOMPARE(c.device().cbTubeType[t]->isHidden(), audio);
+            QVERIFY(!h.field(fields, t).isEditable() && !h.field(fields, t).isBezeled() && !h.field(fields, t).isSelectable());
+            QCOMPARE(h.field(fields, t).textColor(), TextColor::White);
+            QCOMPARE(h.tubeType(t).isHidden(), audio);
         }
         // What a Save would send: tube 1's value (and type) for every tube, as the fields show.
         const SettingsInput pending = c.device().settingsInWindow();
         for (int t = 0; t < 4; ++t) {
-            QCOMPARE(fields[t]->stringValue(), texts[0]);
+            QCOMPARE(h.field(fields, t).stringValue(), texts[0]);
             QCOMPARE(audio ? pending.bcap[t] : pending.bci[t], 30);
         }
         if (audio)
-            QCOMPARE(c.device().cbTubeType3.indexOfSelectedItem(), 2);
+            QCOMPARE(h.tubeType(2).indexOfSelectedItem(), 2);
         // The other quantity was not touched.
-        const auto &other = audio ? c.device().txtBCI : c.device().txtBCAP;
-        QVERIFY(other[1]->isEditable());
+        QVERIFY(h.field(audio ? "txtBCI" : "txtBCAP", 1).isEditable());
     }
 
     void editFaultCurrentTwiceRestoresTheFields()
@@ -198,15 +196,15 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         c.device().enableActions(true);
         const QStringList before = look(h, false);
-        c.device().txtFC2.becomeFirstResponder();
-        h.device().btnEditFC.button()->setHidden(false); // clickable only without the restricted editor
-        h.device().btnEditFC.button()->click();
-        for (TextField *fc : {&c.device().txtFC1, &c.device().txtFC2})
+        h.field("txtFC2").becomeFirstResponder();
+        h.button("btnEditFC").button()->setHidden(false); // clickable only without the restricted editor
+        h.button("btnEditFC").button()->click();
+        for (TextField *fc : {&h.field("txtFC1"), &h.field("txtFC2")})
             QVERIFY(fc->isEditable() && fc->isBezeled());
-        QCOMPARE(QApplication::focusWidget(), c.device().txtFC2.widget());
-        h.device().btnEditFC.button()->click();
-        QCOMPARE(QApplication::focusWidget(), c.device().txtNotes.widget());
-        h.device().btnEditFC.button()->setHidden(true);
+        QCOMPARE(QApplication::focusWidget(), h.field("txtFC2").widget());
+        h.button("btnEditFC").button()->click();
+        QCOMPARE(QApplication::focusWidget(), h.field("txtNotes").widget());
+        h.button("btnEditFC").button()->setHidden(true);
         QCOMPARE(look(h, false), before);
     }
 
@@ -215,25 +213,24 @@ private slots:
         AppHarness h;
         startActive(h);
         QVERIFY(h.connectModule());
-        HalvorixAppDelegate &c = *h.controller;
-        QVERIFY(!c.device().txtAmpName.isEditable());
-        QVERIFY(c.device().btnSaveAmpName.isHidden());
+        QVERIFY(!h.field("txtAmpName").isEditable());
+        QVERIFY(h.button("btnSaveAmpName").isHidden());
 
-        h.device().btnEditAmpName.button()->click();
-        QVERIFY(c.device().txtAmpName.isSelectable() && c.device().txtAmpName.isEditable() && c.device().txtAmpName.isBezeled());
-        QVERIFY(c.device().btnEditAmpName.isHidden());
-        QVERIFY(!c.device().btnSaveAmpName.isHidden());
+        h.button("btnEditAmpName").button()->click();
+        QVERIFY(h.field("txtAmpName").isSelectable() && h.field("txtAmpName").isEditable() && h.field("txtAmpName").isBezeled());
+        QVERIFY(h.button("btnEditAmpName").isHidden());
+        QVERIFY(!h.button("btnSaveAmpName").isHidden());
 
-        c.device().txtAmpName.setStringValue("Stage left");
-        c.device().txtBCAP1.setStringValue("999"); // would fail validation; the name save does not validate or send it
-        h.device().btnSaveAmpName.button()->click();
-        QVERIFY(!c.device().txtAmpName.isSelectable() && !c.device().txtAmpName.isEditable() && !c.device().txtAmpName.isBezeled());
-        QVERIFY(!c.device().btnEditAmpName.isHidden());
-        QVERIFY(c.device().btnSaveAmpName.isHidden());
-        QCOMPARE(QApplication::focusWidget(), c.device().txtNotes.widget());
-        QCOMPARE(c.device().txtNotes.stringValue(), "Updating Amp Serial No");
-        QCOMPARE(c.device().txtBCAP1.stringValue(), "999"); // still in the draft, unsent
-        QVERIFY(c.device().txtBCAP1.lineEdit()->font().bold());
+        h.field("txtAmpName").setStringValue("Stage left");
+        h.field("txtBCAP1").setStringValue("999"); // would fail validation; the name save does not validate or send it
+        h.button("btnSaveAmpName").button()->click();
+        QVERIFY(!h.field("txtAmpName").isSelectable() && !h.field("txtAmpName").isEditable() && !h.field("txtAmpName").isBezeled());
+        QVERIFY(!h.button("btnEditAmpName").isHidden());
+        QVERIFY(h.button("btnSaveAmpName").isHidden());
+        QCOMPARE(QApplication::focusWidget(), h.field("txtNotes").widget());
+        QCOMPARE(h.field("txtNotes").stringValue(), "Updating Amp Serial No");
+        QCOMPARE(h.field("txtBCAP1").stringValue(), "999"); // still in the draft, unsent
+        QVERIFY(h.field("txtBCAP1").lineEdit()->font().bold());
         QVERIFY(h.alerts.asked.isEmpty());
 
         const QString top = QString::fromUtf8(h.readHomeFile("halvorix.txt")).section(u'\n', 0, 0);

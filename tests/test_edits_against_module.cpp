@@ -67,10 +67,10 @@ private slots:
         QFETCH(Failure, failure);
         Bench b;
         DevicePage &d = b.h.device();
-        type(d.txtBCAP1.lineEdit(), QStringLiteral("40"));
+        type(b.h.field("txtBCAP1").lineEdit(), QStringLiteral("40"));
         // Common mode: tubes 2-4 show tube 1's value as it is typed.
-        for (TextField *tube : d.txtBCAP)
-            QCOMPARE(tube->stringValue(), QStringLiteral("40"));
+        for (int tube = 0; tube < 4; ++tube)
+            QCOMPARE(b.h.field("txtBCAP", tube).stringValue(), QStringLiteral("40"));
 
         switch (failure) {
         case Failure::Refused: AppHarness::setFault(QStringLiteral("verify-failure")); break;
@@ -78,7 +78,7 @@ private slots:
         case Failure::ReadBackDiffers: AppHarness::setFault(QStringLiteral("miswrite")); break;
         }
         b.c.session().setRunTimeLimits(b.c.session().readLimitMs(), 2000);
-        d.doSave(d.btnSave.widget());
+        d.doSave(b.h.button("btnSave").widget());
         if (failure == Failure::Stopped) {
             // Stop leaves a programming run to its end; a programmer that hangs ends at the
             // write's time limit (a short one, set before the save).
@@ -98,8 +98,8 @@ private slots:
         QVERIFY(b.idle());
 
         // The edit is still there, marked, and the window says so.
-        QCOMPARE(d.txtBCAP1.stringValue(), QStringLiteral("40"));
-        QVERIFY(d.txtBCAP1.lineEdit()->font().bold());
+        QCOMPARE(b.h.field("txtBCAP1").stringValue(), QStringLiteral("40"));
+        QVERIFY(b.h.field("txtBCAP1").lineEdit()->font().bold());
         QVERIFY(b.h.window->isWindowModified());
         // Read again asks before it drops it; Keep Editing keeps it and reads nothing.
         const int calls = int(b.h.programmerCalls().size());
@@ -107,21 +107,20 @@ private slots:
         b.h.link().sleuth(nullptr);
         QVERIFY(b.asked(kDiscard));
         QCOMPARE(int(b.h.programmerCalls().size()), calls);
-        QCOMPARE(d.txtBCAP1.stringValue(), QStringLiteral("40"));
+        QCOMPARE(b.h.field("txtBCAP1").stringValue(), QStringLiteral("40"));
     }
 
     void connectAsksBeforeTheTubeTypesChange()
     {
         Bench b;
-        DevicePage &d = b.h.device();
-        d.cbTubeType1.selectItemAtIndex(2);
-        type(d.txtBCI1.lineEdit(), QStringLiteral("20"));
+        b.h.tubeType(0).selectItemAtIndex(2);
+        type(b.h.field("txtBCI1").lineEdit(), QStringLiteral("20"));
         b.h.alerts.answers = {1}; // Keep Editing
         b.h.link().doConnect(b.h.link().sleuthButton.widget());
         QVERIFY(b.asked(kDiscard));
-        for (ComboBox *combo : d.cbTubeType)
+        for (ComboBox *combo : b.h.tubeTypes())
             QCOMPARE(combo->indexOfSelectedItem(), 2);
-        QCOMPARE(d.txtBCI1.stringValue(), QStringLiteral("20"));
+        QCOMPARE(b.h.field("txtBCI1").stringValue(), QStringLiteral("20"));
         QVERIFY(!b.c.findRunning());
     }
 
@@ -129,8 +128,7 @@ private slots:
     void escapeOnTheQuestionKeepsEditing()
     {
         Bench b;
-        DevicePage &d = b.h.device();
-        type(d.txtAT.lineEdit(), QStringLiteral("70"));
+        type(b.h.field("txtAT").lineEdit(), QStringLiteral("70"));
         b.h.alerts.showWith = &messageBoxes();
         QTimer escape;
         QObject::connect(&escape, &QTimer::timeout, [&] {
@@ -142,7 +140,7 @@ private slots:
         QVERIFY(!b.h.edits().mayDiscardEdits());
         escape.stop();
         QVERIFY(b.asked(kDiscard));
-        QCOMPARE(d.txtAT.stringValue(), QStringLiteral("70"));
+        QCOMPARE(b.h.field("txtAT").stringValue(), QStringLiteral("70"));
         QVERIFY(b.h.window->isWindowModified());
         QCOMPARE(int(b.h.programmerCalls().size()), calls);
     }
@@ -177,8 +175,8 @@ private slots:
                 b.h.link().sleuth(nullptr);
                 QVERIFY(b.c.findRunning());
             }
-            type(d.txtBCAP1.lineEdit(), QStringLiteral("40"));
-            d.doSave(d.btnSave.widget());
+            type(b.h.field("txtBCAP1").lineEdit(), QStringLiteral("40"));
+            d.doSave(b.h.button("btnSave").widget());
             // The read a Save stopped leaves the write's own message.
             QCOMPARE(b.h.feedback().txtMessage.stringValue(), QStringLiteral("Updating Device"));
             if (programmed)
@@ -197,14 +195,14 @@ private slots:
     {
         Bench b;
         DevicePage &d = b.h.device();
-        type(d.txtBCAP1.lineEdit(), QStringLiteral("40"));
-        d.doSave(d.btnSave.widget());
+        type(b.h.field("txtBCAP1").lineEdit(), QStringLiteral("40"));
+        d.doSave(b.h.button("btnSave").widget());
         QVERIFY(b.h.waitForRun()); // the programming run
         QCOMPARE(b.c.session().state(), RunState::WaitingToReadBack);
         b.h.feedback().stopFromIndicator(nullptr);
         QCOMPARE(b.c.session().state(), RunState::Idle);
         QCOMPARE(b.h.feedback().txtMessage.stringValue(), QStringLiteral("The read-back was stopped"));
-        QVERIFY(d.btnSave.isEnabled());
+        QVERIFY(b.h.button("btnSave").isEnabled());
         QVERIFY(b.h.window->isWindowModified()); // not read back: still not known to be held
     }
 
@@ -214,9 +212,9 @@ private slots:
     {
         Bench b;
         DevicePage &d = b.h.device();
-        type(d.txtBCAP1.lineEdit(), QStringLiteral("40"));
+        type(b.h.field("txtBCAP1").lineEdit(), QStringLiteral("40"));
         AppHarness::setFault(QStringLiteral("verify-failure"));
-        d.doSave(d.btnSave.widget());
+        d.doSave(b.h.button("btnSave").widget());
         QVERIFY(b.h.waitForRun());
         AppHarness::setFault({});
         b.c.session().stopWaiting();

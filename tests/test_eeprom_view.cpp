@@ -256,7 +256,7 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
 
     // Exactly the cells the Save then sends changed.
     const EepromImage read = t.read();
-    t.c.device().doSave(t.c.device().btnSave.widget());
+    t.c.device().doSave(t.h.button("btnSave").widget());
     QVERIFY2(t.c.session().lastSent(), qPrintable(t.h.alerts.messages().join(u'\n')));
     QCOMPARE(highlighted, eeprom::differingCells(read, *t.c.session().lastSent()));
     QVERIFY(t.h.waitForRun());

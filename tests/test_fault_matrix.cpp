@@ -200,11 +200,11 @@ private slots:
             h.window->ui.sleuthButton->click();
             break;
         case Operation::Save:
-            c.device().txtBCAP1.setStringValue(QStringLiteral("40"));
-            c.device().doSave(c.device().btnSave.widget());
+            h.field("txtBCAP1").setStringValue(QStringLiteral("40"));
+            c.device().doSave(h.button("btnSave").widget());
             break;
         case Operation::Reset:
-            c.device().doResetTSH(c.device().btnResetTSH.widget());
+            c.device().doResetTSH(h.button("btnResetTSH").widget());
             break;
         case Operation::Restore:
             c.history().doRestore(c.history().btnRestore.widget());
@@ -239,8 +239,8 @@ private slots:
         QCOMPARE(h.window->ui.tabMain->currentIndex(), outcome.page);
         compareMessage(c.feedback().txtStatus.stringValue(), outcome.status, statusBefore);
         compareMessage(c.feedback().txtMessage.stringValue(), outcome.message, messageBefore);
-        for (Control *action : {static_cast<Control *>(&c.device().btnSave), static_cast<Control *>(&c.device().btnRefresh),
-                                static_cast<Control *>(&c.device().btnDisconnect), static_cast<Control *>(&c.device().txtBCAP1)})
+        for (Control *action : {static_cast<Control *>(&h.button("btnSave")), static_cast<Control *>(&h.button("btnRefresh")),
+                                static_cast<Control *>(&h.button("btnDisconnect")), static_cast<Control *>(&h.field("txtBCAP1"))})
             QCOMPARE(action->widget()->isEnabled(), outcome.enabled);
         QVERIFY(c.link().sleuthButton.widget()->isEnabled());
 

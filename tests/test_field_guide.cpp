@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(hint->text(), QStringLiteral("10\u2013100 mA"));
         QCOMPARE(bias->toolTip(), QStringLiteral("Bias current with audio, tube 1: 10\u2013100 mA (no tube type)"));
 
-        h.device().cbTubeType1.comboBox()->setCurrentIndex(4); // 6550: 20-30 mA
+        h.tubeType(0).comboBox()->setCurrentIndex(4); // 6550: 20-30 mA
         QCOMPARE(hint->text(), QStringLiteral("20\u201330 mA"));
         QCOMPARE(bias->toolTip(), QStringLiteral("Bias current with audio, tube 1: 20\u201330 mA (6550)"));
         // In common mode the other tubes follow tube 1's type, and say so.
@@ -134,7 +134,7 @@ private slots:
         for (int i = 0; i + 1 < typed.size(); i += 2)
             type(h.window->findChild<QLineEdit *>(typed[i]), typed[i + 1]);
         const int calls = int(h.programmerCalls().size());
-        h.device().btnSave.button()->click();
+        h.button("btnSave").button()->click();
 
         QCOMPARE(h.alerts.asked.size(), 1);
         QCOMPARE(h.alerts.asked[0].message, message);
@@ -189,7 +189,7 @@ private slots:
         QVERIFY2(lines.value(1).contains(QStringLiteral(": ") + range), qPrintable(lines.value(1)));
         QCOMPARE(lines.last(), QStringLiteral("Changed, not yet saved to the module"));
         const int calls = int(h.programmerCalls().size());
-        h.device().btnSave.button()->click();
+        h.button("btnSave").button()->click();
         QCOMPARE(h.alerts.asked.size(), 1); // the checks' own alert
         QCOMPARE(int(h.programmerCalls().size()), calls);
         // Typed back inside its range, the field loses the mark and the tooltip its first line.
@@ -202,9 +202,9 @@ private slots:
     {
         AppHarness h;
         QVERIFY(connect(h, Restrictions::restricted()));
-        h.device().btnSave.button()->click();
+        h.button("btnSave").button()->click();
         QCOMPARE(h.alerts.messages(), QStringList{QStringLiteral("You must select a Tube Type for Tube 1")});
-        QComboBox *types = h.device().cbTubeType1.comboBox();
+        QComboBox *types = h.tubeType(0).comboBox();
         QVERIFY(h.device().guide().isMarked(types));
         QCOMPARE(QApplication::focusWidget(), types);
         types->setCurrentIndex(1);
@@ -216,9 +216,9 @@ private slots:
         // Fault currents too close: both fields are at fault, the gap message names them both.
         AppHarness h;
         QVERIFY(connect(h, Restrictions::none()));
-        h.device().btnEditFC.button()->click();
+        h.button("btnEditFC").button()->click();
         type(field(h, "txtFC1"), QStringLiteral("98"));
-        h.device().btnSave.button()->click();
+        h.button("btnSave").button()->click();
         QCOMPARE(h.alerts.messages(), QStringList{kGap});
         QVERIFY(h.device().guide().isMarked(field(h, "txtFC1")));
         QVERIFY(h.device().guide().isMarked(field(h, "txtFC2")));

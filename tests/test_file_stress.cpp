@@ -58,10 +58,10 @@ struct ReadyToSave {
         h.start();
         if (!h.connectModule())
             qFatal("connect failed");
-        c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
-        c.device().txtNotes.setStringValue(QStringLiteral("stress"));
+        h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+        h.field("txtNotes").setStringValue(QStringLiteral("stress"));
     }
-    void save() { c.device().doSave(c.device().btnSave.widget()); }
+    void save() { c.device().doSave(h.button("btnSave").widget()); }
     int writeRuns() const { return ::writeRuns(h); }
     int moduleBias1() const { return ::moduleBias1(h); }
 };
@@ -218,11 +218,11 @@ void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout()
 
     switch (Road(road)) {
     case Road::Save:
-        c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
-        c.device().doSave(c.device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+        c.device().doSave(h.button("btnSave").widget());
         break;
-    case Road::Reset: c.device().doResetTSH(c.device().btnResetTSH.widget()); break;
-    case Road::AmpName: c.device().doSaveAmpName(c.device().btnSaveAmpName.widget()); break;
+    case Road::Reset: c.device().doResetTSH(h.button("btnResetTSH").widget()); break;
+    case Road::AmpName: c.device().doSaveAmpName(h.button("btnSaveAmpName").widget()); break;
     case Road::HistoryRestore: c.history().doRestore(c.history().btnRestore.widget()); break;
     case Road::BackupRestore: c.safeguards().restoreBackup(backup); break;
     case Road::HexFile: c.safeguards().programHexFile(backup); break;
@@ -343,7 +343,7 @@ void TestFileStress::fullDiskForTheHexFileProgramsNothing()
     QCOMPARE(t.h.moduleBytes(), module);
     QCOMPARE(otherFiles(t.h.home.path(), {kHex, kHistory}), QStringList());
     // The window does not stay waiting for an update that never started.
-    QVERIFY(AppHarness::waitUntil([&] { return t.c.device().btnSave.isEnabled(); }, 8000));
+    QVERIFY(AppHarness::waitUntil([&] { return t.h.button("btnSave").isEnabled(); }, 8000));
     QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
 }
 

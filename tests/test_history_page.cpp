@@ -139,7 +139,7 @@ private slots:
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
         holdModule(h, serial.toInt());
-        h.controller->device().txtAmpName.setStringValue(QStringLiteral("Before"));
+        h.field("txtAmpName").setStringValue(QStringLiteral("Before"));
         h.controller->history().loadFromRecord(0);
 
         const QStringList rows = shownRows(h);
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(rows.size(), count);
         QVERIFY2(rows.last().startsWith(lastPrefix), qPrintable(rows.last()));
         QVERIFY(rows.first().startsWith(QStringLiteral("000. ")));
-        QCOMPARE(h.controller->device().txtAmpName.stringValue(), ampName);
+        QCOMPARE(h.field("txtAmpName").stringValue(), ampName);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.txt")), file); // listing never writes
     }
 
@@ -159,7 +159,7 @@ private slots:
         holdModule(h, 100);
         h.controller->history().loadFromRecord(0);
         QCOMPARE(shownRows(h), QStringList{kDefaultEntry});
-        QCOMPARE(h.controller->device().txtAmpName.stringValue(), QStringLiteral("Default"));
+        QCOMPARE(h.field("txtAmpName").stringValue(), QStringLiteral("Default"));
         QVERIFY(!QFile::exists(h.homeFile(QStringLiteral("halvorix.txt"))));
     }
 
@@ -182,10 +182,10 @@ private slots:
         QCOMPARE(before.size(), 3);
 
         h.writeHomeFile(QStringLiteral("halvorix.txt"), file);
-        h.controller->device().txtAmpName.setStringValue(QStringLiteral("Kept"));
+        h.field("txtAmpName").setStringValue(QStringLiteral("Kept"));
         h.controller->history().loadFromRecord(0);
         QCOMPARE(shownRows(h), before);
-        QCOMPARE(h.controller->device().txtAmpName.stringValue(), QStringLiteral("Kept"));
+        QCOMPARE(h.field("txtAmpName").stringValue(), QStringLiteral("Kept"));
     }
 
     // The listing's diagnostics quote the file; below level 1 they are not formed or shown.
@@ -244,12 +244,12 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(3));
         h.controller->session().waitToReadBack();
         h.controller->advanceTimer(nullptr);
-        h.controller->device().btnHistory.setEnabled(false);
+        h.button("btnHistory").setEnabled(false);
         QElapsedTimer clock;
         clock.start();
         HistoryPanel *panel = h.controller->history().historyPanel();
         QVERIFY2(!panel->findChild<QTableWidget *>(), "the record's views are made when the page is first shown");
-        h.controller->history().doHistory(h.controller->device().btnHistory.widget());
+        h.controller->history().doHistory(h.button("btnHistory").widget());
         QVERIFY(clock.elapsed() >= 1000);
         const auto *record = panel->findChild<QTableWidget *>(QStringLiteral("historyRecord"));
         QVERIFY(record && record->isVisible());
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         QCOMPARE(shownRows(h).size(), 3);
         QCOMPARE(h.controller->session().countedTicks(), 0);
-        QVERIFY(h.controller->device().btnHistory.isEnabled());
+        QVERIFY(h.button("btnHistory").isEnabled());
 
         h.controller->history().doBack(nullptr);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);

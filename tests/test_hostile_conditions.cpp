@@ -139,13 +139,13 @@ private slots:
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
         const EepromImage before = c.session().image();
-        const QString total = c.device().txtTotal.stringValue();
+        const QString total = h.field("txtTotal").stringValue();
         AppHarness::setFault(fault);
         c.link().sleuth(nullptr);
         QVERIFY(h.waitForRun(20000));
         AppHarness::setFault({});
         QCOMPARE(c.feedback().txtMessage.stringValue(), message);
-        QCOMPARE(c.device().txtTotal.stringValue(), total);
+        QCOMPARE(h.field("txtTotal").stringValue(), total);
         QVERIFY(c.session().image() == before);
         QVERIFY(c.session().output().size() <= 1024 * 1024 + 4096);
     }
@@ -158,8 +158,8 @@ private slots:
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
         c.session().setReadBackLimitMs(1500);
-        c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
-        c.device().doSave(c.device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+        c.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun()); // the write
         AppHarness::setFault(QStringLiteral("vdd-error"));
         QVERIFY(AppHarness::waitUntil([&] { return c.session().state() == RunState::Idle; }, 20000));
@@ -167,7 +167,7 @@ private slots:
         QVERIFY2(c.feedback().txtMessage.stringValue().startsWith(
                      QStringLiteral("The module was written but could not be read back: VDD Error detected.")),
                  qPrintable(c.feedback().txtMessage.stringValue()));
-        QVERIFY(c.device().btnSave.isEnabled());
+        QVERIFY(h.button("btnSave").isEnabled());
         const auto calls = h.programmerCalls().size();
         for (int tick = 0; tick < 8; ++tick)
             c.advanceTimer(nullptr);
@@ -183,23 +183,23 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
-        QCOMPARE(c.device().txtAmpName.stringValue(), QStringLiteral("Studio"));
+        QCOMPARE(h.field("txtAmpName").stringValue(), QStringLiteral("Studio"));
 
         // The same module read again keeps a name typed but not yet saved.
-        c.device().txtAmpName.setStringValue(QStringLiteral("typed"));
+        h.field("txtAmpName").setStringValue(QStringLiteral("typed"));
         c.history().doRefresh2(nullptr);
-        QCOMPARE(c.device().txtAmpName.stringValue(), QStringLiteral("Studio"));
-        c.device().txtAmpName.setStringValue(QStringLiteral("typed"));
+        QCOMPARE(h.field("txtAmpName").stringValue(), QStringLiteral("Studio"));
+        h.field("txtAmpName").setStringValue(QStringLiteral("typed"));
         QVERIFY(h.connectModule());
-        QCOMPARE(c.device().txtAmpName.stringValue(), QStringLiteral("Studio"));
+        QCOMPARE(h.field("txtAmpName").stringValue(), QStringLiteral("Studio"));
 
         // Another serial with no record of its own gets no name.
         QByteArray module = h.moduleBytes();
         module[0x1C] = char(quint8(module[0x1C]) + 1);
         h.setModuleBytes(module);
         QVERIFY(h.connectModule());
-        QCOMPARE(c.device().txtSerial.stringValue(), QStringLiteral("12346"));
-        QCOMPARE(c.device().txtAmpName.stringValue(), QString());
+        QCOMPARE(h.field("txtSerial").stringValue(), QStringLiteral("12346"));
+        QCOMPARE(h.field("txtAmpName").stringValue(), QString());
     }
 };
 

@@ -48,17 +48,16 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
-        HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         // After a read the first field that takes typing has the focus.
         QWidget *first = QApplication::focusWidget();
-        QCOMPARE(first, c.device().txtNotes.widget());
+        QCOMPARE(first, h.field("txtNotes").widget());
 
         QList<QWidget *> expected;
         for (QWidget *w : h.device().page().content()->findChildren<QWidget *>())
             if (takesTab(w))
                 expected.append(w);
-        QVERIFY(expected.contains(c.device().btnEditAmpName.widget()));
+        QVERIFY(expected.contains(h.button("btnEditAmpName").widget()));
 
         QList<QWidget *> reached{first};
         for (int i = 0; i < 100; ++i) {
@@ -71,9 +70,9 @@ private slots:
         for (QWidget *w : expected)
             QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
         // In reading order: the bias rows before the fault settings before the buttons.
-        QVERIFY(reached.indexOf(c.device().txtBCAP1.widget()) < reached.indexOf(c.device().txtBCI1.widget()));
-        QVERIFY(reached.indexOf(c.device().txtBCI1.widget()) < reached.indexOf(c.device().txtAT.widget()));
-        QVERIFY(reached.indexOf(c.device().btnRefresh.widget()) < reached.indexOf(c.device().btnSave.widget()));
+        QVERIFY(reached.indexOf(h.field("txtBCAP1").widget()) < reached.indexOf(h.field("txtBCI1").widget()));
+        QVERIFY(reached.indexOf(h.field("txtBCI1").widget()) < reached.indexOf(h.field("txtAT").widget()));
+        QVERIFY(reached.indexOf(h.button("btnRefresh").widget()) < reached.indexOf(h.button("btnSave").widget()));
     }
 
     // Tab walks the device page row by row, left to right, and wraps; in each state only the
@@ -109,14 +108,13 @@ private slots:
         h.controller->setRestrictions(Restrictions::none());
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         QVERIFY(h.connectModule());
-        DevicePage &page = h.device();
         if (individual) {
-            page.btnIndBCAP.button()->click();
-            page.btnIndBCI.button()->click();
+            h.button("btnIndBCAP").button()->click();
+            h.button("btnIndBCI").button()->click();
         }
         if (editName) {
-            page.btnEditAmpName.button()->click();
-            page.btnEditFC.button()->click();
+            h.button("btnEditAmpName").button()->click();
+            h.button("btnEditFC").button()->click();
         }
         auto *first = h.window->findChild<QWidget *>(stops.first());
         first->setFocus(Qt::TabFocusReason);
@@ -147,13 +145,13 @@ private slots:
         h.start();
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         QVERIFY(h.connectModule());
-        h.device().btnHistory.button()->click();
+        h.button("btnHistory").button()->click();
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         h.history().tableView.listView()->setFocus();
         QTest::keySequence(h.history().tableView.listView(), key);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
         // On the device page the keys do nothing.
-        QTest::keySequence(h.controller->device().txtNotes.widget(), key);
+        QTest::keySequence(h.field("txtNotes").widget(), key);
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
     }
 
@@ -278,7 +276,7 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(h.connectModule());
-        h.device().btnHistory.button()->click();
+        h.button("btnHistory").button()->click();
         h.window->resize(100, 100);
         settleLayouts();
         const QSize smallest = h.window->size();
@@ -294,7 +292,7 @@ private slots:
         QCOMPARE(h.history().btnBack.button()->size(), back);
         h.history().btnBack.button()->click();
         settleLayouts();
-        QCOMPARE(h.device().btnSave.button()->width(), h.device().btnSave.button()->sizeHint().width());
+        QCOMPARE(h.button("btnSave").button()->width(), h.button("btnSave").button()->sizeHint().width());
     }
 
     // Ctrl+Z and Ctrl+Shift+Z in a field step through the program's edits, down to what was
@@ -305,7 +303,7 @@ private slots:
         h.start();
         h.controller->setRestrictions(Restrictions::none());
         QVERIFY(h.connectModule());
-        QLineEdit *bias = h.device().txtAT.lineEdit();
+        QLineEdit *bias = h.field("txtAT").lineEdit();
         bias->setFocus();
         bias->selectAll();
         QTest::keyClicks(bias, QStringLiteral("70"));

@@ -173,8 +173,8 @@ private slots:
         h.controller->setRestrictions(Restrictions::none());
         h.start();
         QVERIFY(h.connectModule());
-        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
-        h.controller->device().doSave(h.controller->device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+        h.controller->device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun());
         QCOMPARE(h.controller->managedObjectContext(), nullptr);
         QVERIFY(!h.alerts.errors.isEmpty());

@@ -42,12 +42,12 @@ int cells(const QByteArray &module, int first, int count)
 }
 
 // The page of the connected factory module with a bench's settings typed in (common modes).
-void typeBenchSettings(DevicePage &page)
+void typeBenchSettings(AppHarness &h)
 {
-    page.cbTubeType1.selectItemAtIndex(1);
-    page.txtBCAP1.setStringValue(QStringLiteral("35"));
-    page.txtBCI1.setStringValue(QStringLiteral("28"));
-    page.txtAT.setStringValue(QStringLiteral("60"));
+    h.tubeType(0).selectItemAtIndex(1);
+    h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+    h.field("txtBCI1").setStringValue(QStringLiteral("28"));
+    h.field("txtAT").setStringValue(QStringLiteral("60"));
 }
 
 bool waitForCheck(AppHarness &h)
@@ -69,7 +69,7 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(h.connectModule());
-        typeBenchSettings(h.device());
+        typeBenchSettings(h);
         const QString path = h.homeFile(QStringLiteral("bench/bench.json"));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QVERIFY(profiles(h).exportTo(path, QStringLiteral("Bench 6L6"), QStringLiteral("ten amps")));
@@ -87,10 +87,10 @@ private slots:
         other[0x1E] = char(40 * 2);
         h.setModuleBytes(other);
         h.alerts.answers.append(0); // Discard the typed settings: the profile holds them
-        h.link().sleuth(h.device().btnRefresh.widget());
+        h.link().sleuth(h.button("btnRefresh").widget());
         QVERIFY(h.waitForRun());
-        QCOMPARE(h.device().txtSerial.stringValue(), QStringLiteral("54321"));
-        QCOMPARE(h.device().txtAT.stringValue(), QStringLiteral("40"));
+        QCOMPARE(h.field("txtSerial").stringValue(), QStringLiteral("54321"));
+        QCOMPARE(h.field("txtAT").stringValue(), QStringLiteral("40"));
 
         const int alerts = h.alerts.asked.size();
         QVERIFY(profiles(h).applyFrom(path));
@@ -103,12 +103,12 @@ private slots:
             QVERIFY2(said.informativeText.contains(change), qPrintable(said.informativeText));
         QVERIFY(h.controller->draft().hasUnsentEdits()); // the draft holds it, the module not yet
         QCOMPARE(h.controller->draft().value(eeprom::Field::BCAP4), 35);
-        QCOMPARE(h.device().txtBCAP4.stringValue(), QStringLiteral("35"));
-        QCOMPARE(h.device().cbTubeType1.indexOfSelectedItem(), 1);
+        QCOMPARE(h.field("txtBCAP4").stringValue(), QStringLiteral("35"));
+        QCOMPARE(h.tubeType(0).indexOfSelectedItem(), 1);
         QCOMPARE(writeRuns(h), 0);
         QCOMPARE(cells(h.moduleBytes(), 0x1E, 1), 40 * 2); // unsent
 
-        h.device().doSave(h.device().btnSave.widget());
+        h.device().doSave(h.button("btnSave").widget());
         QVERIFY(waitForCheck(h));
         QCOMPARE(h.controller->session().lastCheck()->result, WriteCheck::Verified);
         const QByteArray written = h.moduleBytes();
@@ -127,8 +127,8 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(h.connectModule());
-        typeBenchSettings(h.device());
-        h.device().doSave(h.device().btnSave.widget());
+        typeBenchSettings(h);
+        h.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun());
         QCOMPARE(h.controller->session().state(), RunState::WaitingToReadBack);
         const QString status = h.feedback().txtStatus.stringValue();
@@ -233,7 +233,7 @@ private slots:
         AppHarness h;
         h.start();
         QVERIFY(h.connectModule());
-        typeBenchSettings(h.device());
+        typeBenchSettings(h);
         const QString message = h.feedback().txtMessage.stringValue();
         const QString filter = QStringLiteral("Settings profiles (*.json);;All files (*)");
 
@@ -260,9 +260,9 @@ private slots:
 
         // Apply: the typed settings are sent first, so the profile's are the module's; then the
         // draft is edited away from them.
-        h.device().doSave(h.device().btnSave.widget());
+        h.device().doSave(h.button("btnSave").widget());
         QVERIFY(waitForCheck(h));
-        h.device().txtBCAP1.setStringValue(QStringLiteral("31"));
+        h.field("txtBCAP1").setStringValue(QStringLiteral("31"));
         const SettingsInput typed = h.controller->draft().input(h.controller->restrictions());
         const int alerts = h.alerts.asked.size();
         profiles(h).applySettings(); // cancelled

@@ -75,11 +75,11 @@ private slots:
         QCOMPARE(readShopDetails(), (ShopDetails{"Valve Shop Ltd", "1 Main St\nTown", "Ann Example"}));
 
         DevicePage &device = h.device();
-        device.txtAmpName.setStringValue(QStringLiteral("Bench amp"));
-        device.txtNotes.setStringValue(QStringLiteral("new tubes"));
-        device.txtBCI1.setStringValue(QStringLiteral("22"));
-        device.cbTubeType1.selectItemAtIndex(2);
-        device.doSave(device.btnSave.widget());
+        h.field("txtAmpName").setStringValue(QStringLiteral("Bench amp"));
+        h.field("txtNotes").setStringValue(QStringLiteral("new tubes"));
+        h.field("txtBCI1").setStringValue(QStringLiteral("22"));
+        h.tubeType(0).selectItemAtIndex(2);
+        device.doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] {
             const auto &check = h.controller->session().lastCheck();
             return check && check->result != WriteCheck::Pending;
@@ -193,7 +193,7 @@ private slots:
 
         h.writeHomeFile(QStringLiteral("halvorix.txt"),
                         "2026-01-02 03:04:05 +0000|777|3|Shop amp|retubed|30|30|30|30|25|25|25|25|10|100|1|50|10|5|5|0|0|0|0\n");
-        h.history().doHistory(h.device().btnHistory.widget());
+        h.history().doHistory(h.button("btnHistory").widget());
         h.history().tableView.selectRow(0);
         QCOMPARE(r.reportSerial(), 777);
         const std::optional<ServiceReport> report = r.currentReport();

@@ -81,7 +81,7 @@ private slots:
             expected[cell] = 0;
         // An unsaved edit: the reset sends the module's image, not the edit, and keeps the edit
         // unsent for a Save of its own; its only question is its own.
-        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("55"));
+        h.field("txtBCAP1").setStringValue(QStringLiteral("55"));
         h.alerts.answers = {1};
 
         (h.device().*action)(nullptr);
@@ -92,8 +92,8 @@ private slots:
         QCOMPARE(asked.defaultButton, QStringLiteral("Yes"));
         QCOMPARE(asked.alternateButton, QStringLiteral("No"));
         QCOMPARE(asked.informativeText, question);
-        QCOMPARE(h.controller->device().txtNotes.stringValue(), QString());
-        QCOMPARE(h.controller->device().txtBCAP1.stringValue(), QStringLiteral("55"));
+        QCOMPARE(h.field("txtNotes").stringValue(), QString());
+        QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("55"));
         QVERIFY(h.edits().hasUnsentEdits());
         const EepromImage &sent = *h.controller->session().lastSent();
         for (int cell : cells)
@@ -131,8 +131,8 @@ private slots:
         const QByteArray history = h.readHomeFile(QStringLiteral("halvorix.txt"));
         const QByteArray hex = h.readHomeFile(QStringLiteral("halvorix.hex"));
         const qsizetype calls = h.programmerCalls().size();
-        const QString total = h.controller->device().txtTotal.stringValue();
-        h.controller->device().txtNotes.setStringValue(QStringLiteral("typed"));
+        const QString total = h.field("txtTotal").stringValue();
+        h.field("txtNotes").setStringValue(QStringLiteral("typed"));
         h.alerts.answers = {0};
 
         (h.device().*action)(nullptr);
@@ -142,8 +142,8 @@ private slots:
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
         QCOMPARE(h.programmerCalls().size(), calls);
         QCOMPARE(h.moduleBytes(), module);
-        QCOMPARE(h.controller->device().txtNotes.stringValue(), QStringLiteral("typed"));
-        QCOMPARE(h.controller->device().txtTotal.stringValue(), total);
+        QCOMPARE(h.field("txtNotes").stringValue(), QStringLiteral("typed"));
+        QCOMPARE(h.field("txtTotal").stringValue(), total);
     }
 
     // The window shows the cleared counter at once: without TSH the idle hours are minus DWA.
@@ -166,13 +166,13 @@ private slots:
         QFETCH(QString, idle);
         AppHarness h;
         QVERIFY(connect(h));
-        QCOMPARE(h.controller->device().txtIdle.stringValue(), QStringLiteral("Total Idle Hours: 568"));
+        QCOMPARE(h.field("txtIdle").stringValue(), QStringLiteral("Total Idle Hours: 568"));
 
         (h.device().*action)(nullptr);
-        QCOMPARE(h.controller->device().txtTotal.stringValue(), total);
-        QCOMPARE(h.controller->device().txtAudio.stringValue(), audio);
-        QCOMPARE(h.controller->device().txtIdle.stringValue(), idle);
-        QCOMPARE(h.controller->device().txtT4.stringValue(), QStringLiteral("T4: 4"));
+        QCOMPARE(h.field("txtTotal").stringValue(), total);
+        QCOMPARE(h.field("txtAudio").stringValue(), audio);
+        QCOMPARE(h.field("txtIdle").stringValue(), idle);
+        QCOMPARE(h.field("txtT4").stringValue(), QStringLiteral("T4: 4"));
         QVERIFY(h.waitForRun());
     }
 };

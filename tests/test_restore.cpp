@@ -113,7 +113,7 @@ private slots:
                         record(999, QStringLiteral("Other Amp"), restored)
                             + record(12345, QStringLiteral("Current Amp"), kFactory));
         h.controller->history().loadFromRecord(0);
-        QCOMPARE(h.controller->device().txtAmpName.stringValue(), QStringLiteral("Current Amp"));
+        QCOMPARE(h.field("txtAmpName").stringValue(), QStringLiteral("Current Amp"));
         h.controller->history().tableView.selectRow(0);
 
         // The record is another module's: the restore asks first, and is told to write.
@@ -124,8 +124,8 @@ private slots:
         QVERIFY(h.alerts.asked[0].message.contains(QStringLiteral("connected module is 12345")));
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
         QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Restoring Device"));
-        QCOMPARE(h.controller->device().btnIndBCAP.state(), bcapMode);
-        QCOMPARE(h.controller->device().btnIndBCI.state(), bciMode);
+        QCOMPARE(h.button("btnIndBCAP").state(), bcapMode);
+        QCOMPARE(h.button("btnIndBCI").state(), bciMode);
         QVERIFY(h.waitForRun());
         QCOMPARE(moduleSettings(h.moduleBytes()), restored);
 
@@ -140,8 +140,8 @@ private slots:
         // The refresh timer reads the module again and shows what it holds.
         QVERIFY(h.waitForRun(10000));
         QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
-        QCOMPARE(h.controller->device().txtBCAP4.intValue(), restored.bcap[3]);
-        QCOMPARE(h.controller->device().txtBCI4.intValue(), restored.bci[3]);
+        QCOMPARE(h.field("txtBCAP4").intValue(), restored.bcap[3]);
+        QCOMPARE(h.field("txtBCI4").intValue(), restored.bci[3]);
     }
 
     // On a narrowed list a row restores the record it shows, found by its line in the file;
@@ -230,14 +230,14 @@ private slots:
         else
             h.writeHomeFile(QStringLiteral("halvorix.txt"), fileAtRestore);
         h.controller->feedback().txtMessage.setStringValue(QStringLiteral("Connected"));
-        const QString bcap1 = h.controller->device().txtBCAP1.stringValue();
+        const QString bcap1 = h.field("txtBCAP1").stringValue();
 
         h.controller->history().doRestore(h.controller->history().btnRestore.widget());
         QCOMPARE(h.alerts.messages(), QStringList{QStringLiteral("Record not found, please try again.")});
         QCOMPARE(h.alerts.asked[0].title, QStringLiteral("Halvorix"));
         QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
-        QCOMPARE(h.controller->device().txtBCAP1.stringValue(), bcap1);
-        QCOMPARE(h.controller->device().txtNotes.stringValue(), QString());
+        QCOMPARE(h.field("txtBCAP1").stringValue(), bcap1);
+        QCOMPARE(h.field("txtNotes").stringValue(), QString());
         QVERIFY(h.programmerCalls().isEmpty());
     }
 };

@@ -99,8 +99,8 @@ private slots:
             if (step.startsWith(QStringLiteral("Waiting")))
                 waits.append(step);
         });
-        c.device().txtBCAP1.setStringValue(QStringLiteral("40"));
-        c.device().doSave(c.device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("40"));
+        c.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun());                  // the write
         // The wait for the read-back lasts seconds: the indicator comes up within it.
         QVERIFY(AppHarness::waitUntil([&] { return !busy->isHidden(); }, 2000));
@@ -144,15 +144,15 @@ private slots:
         h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
-        c.device().txtBCAP1.setStringValue(QStringLiteral("40"));
-        c.device().doSave(c.device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("40"));
+        c.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun());
         QCOMPARE(c.session().state(), RunState::WaitingToReadBack);
         const int calls = int(h.programmerCalls().size());
         c.feedback().busyIndicator()->stopButton()->click();
         QCOMPARE(c.session().state(), RunState::Idle);
         QVERIFY(c.feedback().busyIndicator()->isHidden());
-        QVERIFY(c.device().btnSave.isEnabled());
+        QVERIFY(h.button("btnSave").isEnabled());
         // No read-back follows.
         QVERIFY(!AppHarness::waitUntil([&] { return h.programmerCalls().size() > calls; }, 5000));
     }
@@ -230,7 +230,7 @@ private slots:
         else
             AppHarness::setFault(fault);
         if (update)
-            c.device().doSave(c.device().btnSave.widget());
+            c.device().doSave(h.button("btnSave").widget());
         else
             h.window->ui.sleuthButton->click();
         const bool ended = h.waitForRun();
@@ -480,16 +480,16 @@ private slots:
         // No event loop runs inside doSave: any paint of the message there is the window's own.
         PaintLog message;
         h.window->ui.txtMessage->installEventFilter(&message);
-        c.device().doSave(c.device().btnSave.widget());
+        c.device().doSave(h.button("btnSave").widget());
         h.window->ui.txtMessage->removeEventFilter(&message);
         QVERIFY2(message.texts.contains(QStringLiteral("Updating Device")), qPrintable(message.texts.join(u'|')));
         QVERIFY(h.waitForRun());
         QVERIFY(h.waitForRun());
 
         PaintLog history;
-        h.device().btnHistory.button()->installEventFilter(&history);
-        c.history().doHistory(c.device().btnHistory.widget());
-        h.device().btnHistory.button()->removeEventFilter(&history);
+        h.button("btnHistory").button()->installEventFilter(&history);
+        c.history().doHistory(h.button("btnHistory").widget());
+        h.button("btnHistory").button()->removeEventFilter(&history);
         QVERIFY(history.enabled.contains(false)); // drawn disabled during the pause
     }
 };

@@ -41,9 +41,9 @@ private slots:
 
         // An update waiting for its read-back: the status bar's busy indicator. The build's own
         // editor throughout, as the README says (the restricted one wants tube 1's type).
-        h.controller->device().cbTubeType1.selectItemAtIndex(1);
-        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
-        h.controller->device().doSave(h.controller->device().btnSave.widget());
+        h.tubeType(0).selectItemAtIndex(1);
+        h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+        h.controller->device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun());
         QVERIFY(h.window->grab().save(dir + "/busy-indicator.png"));
         QVERIFY(h.waitForRun());
@@ -58,7 +58,7 @@ private slots:
         // The history page once the walk of the file has listed the devices and the page has
         // been laid out, as a technician sees it a moment after opening it.
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
-        h.controller->history().doHistory(h.controller->device().btnHistory.widget());
+        h.controller->history().doHistory(h.button("btnHistory").widget());
         QVERIFY(scanned.count() > 0 || scanned.wait());
         for (int pass = 0; pass < 5; ++pass) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -131,10 +131,10 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         DevicePage &device = h.device();
-        device.cbTubeType1.selectItemAtIndex(1);
-        device.txtBCAP1.setStringValue(QStringLiteral("35"));
-        device.txtNotes.setStringValue(QStringLiteral("New output tubes, bias set"));
-        device.doSave(device.btnSave.widget());
+        h.tubeType(0).selectItemAtIndex(1);
+        h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+        h.field("txtNotes").setStringValue(QStringLiteral("New output tubes, bias set"));
+        device.doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] {
             const auto &check = h.controller->session().lastCheck();
             return check && check->result != WriteCheck::Pending;

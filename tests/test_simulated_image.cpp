@@ -82,8 +82,8 @@ private slots:
         QCOMPARE(backups->selectedPath(), saved.path);
         backups->findChild<QPushButton *>(QStringLiteral("btnSimulateBackup"))->click();
         QVERIFY(h.waitForRun());
-        QCOMPARE(h.device().txtBCI1.stringValue(), QStringLiteral("22"));
-        QCOMPARE(h.device().txtBCI2.stringValue(), QStringLiteral("25"));
+        QCOMPARE(h.field("txtBCI1").stringValue(), QStringLiteral("22"));
+        QCOMPARE(h.field("txtBCI2").stringValue(), QStringLiteral("25"));
         QVERIFY2(h.controller->feedback().txtStatus.stringValue() == QStringLiteral("Connected"),
                  qPrintable(h.controller->feedback().txtStatus.stringValue()));
         QVERIFY(!backups->isVisible());

@@ -85,10 +85,10 @@ private slots:
     {
         AppHarness h;
         h.start();
-        QVERIFY(!h.controller->device().txtFT.isEditable());
-        QVERIFY(!h.controller->device().txtFT.isSelectable());
-        QVERIFY(!h.controller->device().txtFT.isBezeled());
-        QVERIFY(h.controller->device().btnEditFC.isHidden());
+        QVERIFY(!h.field("txtFT").isEditable());
+        QVERIFY(!h.field("txtFT").isSelectable());
+        QVERIFY(!h.field("txtFT").isBezeled());
+        QVERIFY(h.button("btnEditFC").isHidden());
         QVERIFY(h.controller->history().btnRestore.isHidden());
     }
 

@@ -51,7 +51,7 @@ private slots:
         if (trouble == Trouble::RefusedRestore) {
             // The restricted editor keeps the fault time: a record with another is refused whole.
             h.controller->setRestrictions(Restrictions::restricted());
-            for (ComboBox *combo : h.device().cbTubeType)
+            for (ComboBox *combo : h.tubeTypes())
                 combo->selectItemAtIndex(1);
             h.writeHomeFile(QStringLiteral("halvorix.txt"),
                             "2020-02-03 04:05:06 +0000|12345|3|Bench amp|old|40|40|40|40|20|20|20|20|10|100|3|60|0|0|0|0|0|0|0\n"
@@ -63,8 +63,8 @@ private slots:
             QVERIFY(!h.alerts.asked.isEmpty());
         }
         if (trouble == Trouble::BackupFolderIsAFile || trouble == Trouble::VerificationLogIsAFolder) {
-            h.device().txtBCAP1.setStringValue(QStringLiteral("35"));
-            h.device().doSave(h.device().btnSave.widget());
+            h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+            h.device().doSave(h.button("btnSave").widget());
             QVERIFY(AppHarness::waitUntil([&] {
                 const auto &check = h.controller->session().lastCheck();
                 return check && check->result != WriteCheck::Pending;

@@ -13,10 +13,10 @@ constexpr std::array<TubeAction, 4> kTubeActions{&DevicePage::doTubeType1, &Devi
                                                  &DevicePage::doTubeType3, &DevicePage::doTubeType4};
 
 // Chooses item `type` for `tube` (0-3) the way a user does: select, then the action.
-void chooseType(HalvorixAppDelegate &c, int tube, int type)
+void chooseType(AppHarness &h, int tube, int type)
 {
-    c.device().cbTubeType[tube]->selectItemAtIndex(type);
-    (c.device().*kTubeActions[tube])(c.device().cbTubeType[tube]->widget());
+    h.tubeType(tube).selectItemAtIndex(type);
+    (h.device().*kTubeActions[tube])(h.tubeType(tube).widget());
 }
 
 } // namespace
@@ -64,10 +64,10 @@ private slots:
         c.device().loadTubeRange();
         const QStringList others{"101", "102", "103", "104"};
         for (int t = 0; t < 4; ++t)
-            c.device().txtBCAP[t]->setStringValue(t == tube ? before : others[t]);
-        chooseType(c, tube, type);
+            h.field("txtBCAP", t).setStringValue(t == tube ? before : others[t]);
+        chooseType(h, tube, type);
         for (int t = 0; t < 4; ++t)
-            QCOMPARE(c.device().txtBCAP[t]->stringValue(), t == tube ? after : others[t]);
+            QCOMPARE(h.field("txtBCAP", t).stringValue(), t == tube ? after : others[t]);
         QCOMPARE(h.window->ui.lblHint->text(), hint);
         QCOMPARE(h.window->ui.lblHint->isHidden(), hint.isEmpty());
     }
@@ -77,13 +77,13 @@ private slots:
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
         c.device().loadTubeRange();
-        c.device().txtBCAP1.setStringValue("45");
-        chooseType(c, 0, 4);
-        QCOMPARE(c.device().txtBCAP1.stringValue(), "25");
+        h.field("txtBCAP1").setStringValue("45");
+        chooseType(h, 0, 4);
+        QCOMPARE(h.field("txtBCAP1").stringValue(), "25");
         // 5 lies outside the no-type row's range: choosing item 0 still leaves it alone.
-        c.device().txtBCAP1.setStringValue("5");
-        chooseType(c, 0, 0);
-        QCOMPARE(c.device().txtBCAP1.stringValue(), "5");
+        h.field("txtBCAP1").setStringValue("5");
+        chooseType(h, 0, 0);
+        QCOMPARE(h.field("txtBCAP1").stringValue(), "5");
     }
 
     void loadTubeRangeResetsTheCombos()
@@ -92,13 +92,13 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         const QStringList values{"45", "-5", "", "abc"};
         for (int t = 0; t < 4; ++t) {
-            c.device().cbTubeType[t]->selectItemAtIndex(t + 2);
-            c.device().txtBCAP[t]->setStringValue(values[t]);
+            h.tubeType(t).selectItemAtIndex(t + 2);
+            h.field("txtBCAP", t).setStringValue(values[t]);
         }
         c.device().loadTubeRange();
         for (int t = 0; t < 4; ++t) {
-            QCOMPARE(c.device().cbTubeType[t]->indexOfSelectedItem(), 0);
-            QCOMPARE(c.device().txtBCAP[t]->stringValue(), values[t]);
+            QCOMPARE(h.tubeType(t).indexOfSelectedItem(), 0);
+            QCOMPARE(h.field("txtBCAP", t).stringValue(), values[t]);
         }
         QCOMPARE(tubeRangeRow(0).defaultMa, 25);
         QCOMPARE(tubeRangeRow(0).minimumMa, 10);
@@ -109,9 +109,9 @@ private slots:
     void everyComboListsTheSameTenFixedItems()
     {
         AppHarness h;
-        QComboBox *first = h.controller->device().cbTubeType1.comboBox();
+        QComboBox *first = h.tubeType(0).comboBox();
         QCOMPARE(first->count(), 10);
-        for (ComboBox *combo : h.controller->device().cbTubeType) {
+        for (ComboBox *combo : h.tubeTypes()) {
             QVERIFY(!combo->comboBox()->isEditable());
             for (int i = 0; i < 10; ++i)
                 QCOMPARE(combo->comboBox()->itemText(i), first->itemText(i));

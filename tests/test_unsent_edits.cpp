@@ -44,14 +44,14 @@ private slots:
         QVERIFY(h.connectModule());
         QVERIFY(!h.window->isWindowModified());
         QVERIFY(h.window->windowTitle().contains(QStringLiteral("[*]")));
-        QLineEdit *bias = c.device().txtBCAP1.lineEdit();
+        QLineEdit *bias = h.field("txtBCAP1").lineEdit();
         QVERIFY(!bias->font().bold());
 
         type(bias, QStringLiteral("40"));
         QVERIFY(h.window->isWindowModified());
         QVERIFY(bias->font().bold());
         QVERIFY(bias->property("unsent").toBool());
-        QVERIFY(!c.device().txtAT.lineEdit()->font().bold());
+        QVERIFY(!h.field("txtAT").lineEdit()->font().bold());
         // Typed back to the module's value, it is no change.
         type(bias, QStringLiteral("30"));
         QVERIFY(!bias->font().bold());
@@ -59,7 +59,7 @@ private slots:
 
         // Sent, the edit stays marked until the read-back shows the module holds it.
         type(bias, QStringLiteral("40"));
-        c.device().doSave(c.device().btnSave.widget());
+        c.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.window->isWindowModified());
         QVERIFY(bias->font().bold());
         QVERIFY(h.waitForRun());
@@ -100,7 +100,7 @@ private slots:
             c.history().tableView.selectRow(0);
         }
         if (edited)
-            type(c.device().txtAT.lineEdit(), QStringLiteral("70"));
+            type(h.field("txtAT").lineEdit(), QStringLiteral("70"));
         const int calls = int(h.programmerCalls().size());
         // The discard question first, when there is one; then a reset's own confirmation is
         // answered No, and a restore's question what it would change is answered Write. A reset
@@ -114,9 +114,9 @@ private slots:
         switch (action) {
         case Action::Quit: h.window->findChild<QAction *>(QStringLiteral("actionQuit"))->trigger(); break;
         case Action::CloseWindow: h.window->close(); break;
-        case Action::ReadAgain: h.device().btnRefresh.button()->click(); break;
-        case Action::Disconnect: h.device().btnDisconnect.button()->click(); break;
-        case Action::ResetCounter: h.device().btnResetTSH.button()->click(); break;
+        case Action::ReadAgain: h.button("btnRefresh").button()->click(); break;
+        case Action::Disconnect: h.button("btnDisconnect").button()->click(); break;
+        case Action::ResetCounter: h.button("btnResetTSH").button()->click(); break;
         case Action::Restore: c.history().doRestore(c.history().btnRestore.widget()); break;
         }
 
@@ -126,7 +126,7 @@ private slots:
         const bool goesOn = !asksDiscard || answer == 0;
         if (edited && !goesOn) {
             // Nothing happened: the edit is still there, on the device page, and nothing ran.
-            QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
+            QCOMPARE(h.field("txtAT").stringValue(), QStringLiteral("70"));
             QVERIFY(h.window->isWindowModified());
             QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
             QCOMPARE(h.quitRequests, 0);
@@ -146,10 +146,10 @@ private slots:
         }
         if (action == Action::ResetCounter) {
             QCOMPARE(h.window->isWindowModified(), edited); // the edit is still unsent
-            QCOMPARE(c.device().txtAT.stringValue(), edited ? QStringLiteral("70") : QStringLiteral("50"));
+            QCOMPARE(h.field("txtAT").stringValue(), edited ? QStringLiteral("70") : QStringLiteral("50"));
         } else if (action != Action::Restore) {
             QVERIFY(!h.window->isWindowModified());
-            QCOMPARE(c.device().txtAT.stringValue(), QString::number(50)); // the module's value again
+            QCOMPARE(h.field("txtAT").stringValue(), QString::number(50)); // the module's value again
         }
     }
 
@@ -158,44 +158,43 @@ private slots:
         AppHarness h;
         h.start();
         h.controller->setRestrictions(Restrictions::none());
-        HalvorixAppDelegate &c = *h.controller;
         QVERIFY(h.connectModule());
         QAction *undo = h.window->findChild<QAction *>(QStringLiteral("actionUndo"));
         QAction *redo = h.window->findChild<QAction *>(QStringLiteral("actionRedo"));
         QVERIFY(undo && redo);
         QVERIFY(!undo->isEnabled());
 
-        type(c.device().txtBCAP1.lineEdit(), QStringLiteral("40"));
-        type(c.device().txtAT.lineEdit(), QStringLiteral("70"));
-        type(c.device().txtBCI1.lineEdit(), QStringLiteral("20"));
+        type(h.field("txtBCAP1").lineEdit(), QStringLiteral("40"));
+        type(h.field("txtAT").lineEdit(), QStringLiteral("70"));
+        type(h.field("txtBCI1").lineEdit(), QStringLiteral("20"));
         QVERIFY(undo->isEnabled());
 
         undo->trigger();
-        QCOMPARE(c.device().txtBCI1.stringValue(), QStringLiteral("25"));
-        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
+        QCOMPARE(h.field("txtBCI1").stringValue(), QStringLiteral("25"));
+        QCOMPARE(h.field("txtAT").stringValue(), QStringLiteral("70"));
         undo->trigger();
-        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("50"));
-        QCOMPARE(c.device().txtBCAP1.stringValue(), QStringLiteral("40"));
+        QCOMPARE(h.field("txtAT").stringValue(), QStringLiteral("50"));
+        QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("40"));
         undo->trigger();
-        QCOMPARE(c.device().txtBCAP1.stringValue(), QStringLiteral("30"));
+        QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("30"));
         QVERIFY(!undo->isEnabled());
         QVERIFY(!h.window->isWindowModified());
 
         redo->trigger();
-        QCOMPARE(c.device().txtBCAP1.stringValue(), QStringLiteral("40"));
-        QVERIFY(c.device().txtBCAP1.lineEdit()->font().bold());
+        QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("40"));
+        QVERIFY(h.field("txtBCAP1").lineEdit()->font().bold());
         QVERIFY(h.window->isWindowModified());
         redo->trigger();
-        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
+        QCOMPARE(h.field("txtAT").stringValue(), QStringLiteral("70"));
 
         // Discarding the edits for a new read is a step of its own: Undo brings them back.
         h.alerts.answers = {0};
         QVERIFY(h.connectModule()); // through the question: the edits are discarded
-        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("50"));
+        QCOMPARE(h.field("txtAT").stringValue(), QStringLiteral("50"));
         QVERIFY(!h.window->isWindowModified());
         undo->trigger();
-        QCOMPARE(c.device().txtAT.stringValue(), QStringLiteral("70"));
-        QCOMPARE(c.device().txtBCAP1.stringValue(), QStringLiteral("40"));
+        QCOMPARE(h.field("txtAT").stringValue(), QStringLiteral("70"));
+        QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("40"));
         QVERIFY(h.window->isWindowModified());
 
         // Another module's read starts a new history of edits.
@@ -221,80 +220,80 @@ private slots:
         QVERIFY(h.connectModule());
         QAction *undo = h.window->findChild<QAction *>(QStringLiteral("actionUndo"));
         QAction *redo = h.window->findChild<QAction *>(QStringLiteral("actionRedo"));
-        const auto chooseType = [&d](int tube, int type) {
-            d.cbTubeType[std::size_t(tube)]->selectItemAtIndex(type);
+        const auto chooseType = [&h, &d](int tube, int type) {
+            h.tubeType(tube).selectItemAtIndex(type);
             d.doTubeType(tube);
         };
-        const auto types = [&d] {
+        const auto types = [&h] {
             QList<int> shown;
-            for (ComboBox *combo : d.cbTubeType)
+            for (ComboBox *combo : h.tubeTypes())
                 shown.append(combo->indexOfSelectedItem());
             return shown;
         };
 
-        type(d.txtBCAP1.lineEdit(), QStringLiteral("50"));
+        type(h.field("txtBCAP1").lineEdit(), QStringLiteral("50"));
         chooseType(0, 4); // 6550: 20-30 mA, so the bias is pulled to 25
-        QCOMPARE(d.txtBCAP1.stringValue(), QStringLiteral("25"));
+        QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("25"));
         undo->trigger();
         QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
-        QCOMPARE(d.txtBCAP1.stringValue(), QStringLiteral("50"));
-        QCOMPARE(d.txtBCAP4.stringValue(), QStringLiteral("50")); // common mode: all four follow
+        QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("50"));
+        QCOMPARE(h.field("txtBCAP4").stringValue(), QStringLiteral("50")); // common mode: all four follow
         undo->trigger();
-        QCOMPARE(d.txtBCAP1.stringValue(), QStringLiteral("30"));
+        QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("30"));
         QVERIFY(!undo->isEnabled());
 
         // Individual mode, a tube of its own, then back step by step.
-        d.doIndBCAP(d.btnIndBCAP.widget());
-        QCOMPARE(d.btnIndBCAP.state(), 1);
-        type(d.txtBCAP3.lineEdit(), QStringLiteral("40"));
+        d.doIndBCAP(h.button("btnIndBCAP").widget());
+        QCOMPARE(h.button("btnIndBCAP").state(), 1);
+        type(h.field("txtBCAP3").lineEdit(), QStringLiteral("40"));
         chooseType(2, 3);
         undo->trigger();
         QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
         undo->trigger();
-        QCOMPARE(d.txtBCAP3.stringValue(), QStringLiteral("30"));
+        QCOMPARE(h.field("txtBCAP3").stringValue(), QStringLiteral("30"));
         undo->trigger();
-        QCOMPARE(d.btnIndBCAP.state(), 0);
-        QVERIFY(d.cbTubeType3.isHidden());
+        QCOMPARE(h.button("btnIndBCAP").state(), 0);
+        QVERIFY(h.tubeType(2).isHidden());
         redo->trigger();
-        QCOMPARE(d.btnIndBCAP.state(), 1);
-        QVERIFY(!d.cbTubeType3.isHidden());
+        QCOMPARE(h.button("btnIndBCAP").state(), 1);
+        QVERIFY(!h.tubeType(2).isHidden());
 
         // A profile of other types and a bias, exported; the page then stepped back to the module.
         chooseType(0, 1);
         chooseType(1, 2);
         chooseType(2, 3);
         chooseType(3, 1);
-        type(d.txtBCAP2.lineEdit(), QStringLiteral("40"));
+        type(h.field("txtBCAP2").lineEdit(), QStringLiteral("40"));
         const QString path = h.homeFile(QStringLiteral("profile.json"));
         QVERIFY(h.controller->findChild<ProfileActions *>()->exportTo(path, QStringLiteral("Mixed"), QString()));
         while (undo->isEnabled())
             undo->trigger();
         QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
         QVERIFY(!h.window->isWindowModified());
-        QCOMPARE(d.btnIndBCAP.state(), 0);
+        QCOMPARE(h.button("btnIndBCAP").state(), 0);
 
         // Applied, the profile is one step.
         QVERIFY(h.controller->findChild<ProfileActions *>()->applyFrom(path));
         QCOMPARE(types(), (QList<int>{1, 2, 3, 1}));
-        QCOMPARE(d.txtBCAP2.stringValue(), QStringLiteral("40"));
+        QCOMPARE(h.field("txtBCAP2").stringValue(), QStringLiteral("40"));
         undo->trigger();
         QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
-        QCOMPARE(d.txtBCAP2.stringValue(), QStringLiteral("30"));
-        QCOMPARE(d.btnIndBCAP.state(), 0);
+        QCOMPARE(h.field("txtBCAP2").stringValue(), QStringLiteral("30"));
+        QCOMPARE(h.button("btnIndBCAP").state(), 0);
         redo->trigger();
         QCOMPARE(types(), (QList<int>{1, 2, 3, 1}));
 
         // Read again, Discard: the module's values and no tube types; Undo brings the profile back.
         h.alerts.answers = {0};
-        h.link().sleuth(d.btnRefresh.widget());
+        h.link().sleuth(h.button("btnRefresh").widget());
         QVERIFY(h.waitForRun());
         QVERIFY(h.alerts.messages().contains(kDiscard));
         QCOMPARE(types(), (QList<int>{0, 0, 0, 0}));
-        QCOMPARE(d.txtBCAP2.stringValue(), QStringLiteral("30"));
+        QCOMPARE(h.field("txtBCAP2").stringValue(), QStringLiteral("30"));
         QVERIFY(!h.window->isWindowModified());
         undo->trigger();
         QCOMPARE(types(), (QList<int>{1, 2, 3, 1}));
-        QCOMPARE(d.txtBCAP2.stringValue(), QStringLiteral("40"));
+        QCOMPARE(h.field("txtBCAP2").stringValue(), QStringLiteral("40"));
         QVERIFY(h.window->isWindowModified());
     }
 };

@@ -29,7 +29,7 @@ struct Connected {
         if (connect && !h.connectModule())
             qFatal("connect failed");
     }
-    void save() { c.device().doSave(c.device().btnSave.widget()); }
+    void save() { c.device().doSave(h.button("btnSave").widget()); }
     QStringList historyRecord(int row) const
     {
         const QString text = QString::fromUtf8(h.readHomeFile(kHistory));
@@ -74,18 +74,18 @@ void TestUpdate::saveProgramsTheModuleAndReadsItBack()
 {
     Connected t;
     QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
-    QCOMPARE(t.c.device().btnIndBCAP.state(), 0); // the factory module's four equal values: common mode
-    t.c.device().txtBCAP1.setStringValue(QStringLiteral("40 mA"));
-    t.c.device().txtBCI1.setStringValue(QStringLiteral("20"));
-    t.c.device().txtFC2.setStringValue(QStringLiteral("150"));
-    t.c.device().txtNotes.setStringValue(QStringLiteral("first"));
+    QCOMPARE(t.h.button("btnIndBCAP").state(), 0); // the factory module's four equal values: common mode
+    t.h.field("txtBCAP1").setStringValue(QStringLiteral("40 mA"));
+    t.h.field("txtBCI1").setStringValue(QStringLiteral("20"));
+    t.h.field("txtFC2").setStringValue(QStringLiteral("150"));
+    t.h.field("txtNotes").setStringValue(QStringLiteral("first"));
     const QString defaultLine = QString::fromUtf8(t.h.readHomeFile(kHistory));
 
     t.save();
     QVERIFY(t.h.alerts.asked.isEmpty());
     QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Updating Device"));
     QCOMPARE(t.c.session().countedTicks(), 0);
-    QCOMPARE(t.c.device().txtBCAP4.stringValue(), QStringLiteral("40"));
+    QCOMPARE(t.h.field("txtBCAP4").stringValue(), QStringLiteral("40"));
     const EepromImage &sent = *t.c.session().lastSent();
     QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(sent).toUtf8());
 
@@ -115,12 +115,12 @@ void TestUpdate::saveProgramsTheModuleAndReadsItBack()
 
     // Four counted ticks later the module is read back.
     QVERIFY(AppHarness::waitUntil([&] { return t.c.feedback().txtMessage.stringValue() == u"Connected"; }, 8000));
-    QCOMPARE(t.c.device().txtBCAP1.stringValue(), QStringLiteral("40"));
-    QCOMPARE(t.c.device().txtFC2.stringValue(), QStringLiteral("150"));
+    QCOMPARE(t.h.field("txtBCAP1").stringValue(), QStringLiteral("40"));
+    QCOMPARE(t.h.field("txtFC2").stringValue(), QStringLiteral("150"));
     QCOMPARE(t.h.programmerCalls().last(), (QStringList{"/PPIC16F883", "-GE0-7F"}));
 
     // A second update goes on top; older lines stay as they were.
-    t.c.device().txtNotes.setStringValue(QStringLiteral("second"));
+    t.h.field("txtNotes").setStringValue(QStringLiteral("second"));
     t.save();
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.historyRecord(0).value(FieldNotes), QStringLiteral("second"));
@@ -135,8 +135,8 @@ void TestUpdate::saveDuringARunStopsItAndProgramsNothing()
     AppHarness::setFault(QStringLiteral("hang"));
     t.c.link().sleuth(t.c.link().sleuthButton.widget());
     QVERIFY(t.c.findRunning());
-    t.c.device().txtBCAP1.setStringValue(QStringLiteral("45"));
-    t.c.device().txtNotes.setStringValue(QStringLiteral("during a run"));
+    t.h.field("txtBCAP1").setStringValue(QStringLiteral("45"));
+    t.h.field("txtNotes").setStringValue(QStringLiteral("during a run"));
     t.save();
     AppHarness::setFault({});
 
@@ -151,12 +151,12 @@ void TestUpdate::resettingSendsTheImageUnchanged()
 {
     Connected t;
     QByteArray expected = t.h.moduleBytes();
-    for (TextField *field : {&t.c.device().txtBCAP1, &t.c.device().txtBCI1, &t.c.device().txtAT, &t.c.device().txtFT, &t.c.device().txtFC1, &t.c.device().txtFC2})
+    for (TextField *field : {&t.h.field("txtBCAP1"), &t.h.field("txtBCI1"), &t.h.field("txtAT"), &t.h.field("txtFT"), &t.h.field("txtFC1"), &t.h.field("txtFC2")})
         field->setStringValue(QStringLiteral("x"));
 
     t.c.device().doSaveAmpName(nullptr); // sends the module's image as it is
     QVERIFY(t.h.alerts.asked.isEmpty());
-    QCOMPARE(t.c.device().txtBCAP1.stringValue(), QStringLiteral("x")); // the edits stay, unsent
+    QCOMPARE(t.h.field("txtBCAP1").stringValue(), QStringLiteral("x")); // the edits stay, unsent
     QVERIFY(t.c.edits().hasUnsentEdits());
     QVERIFY(t.h.waitForRun());
     QCOMPARE(t.h.moduleBytes(), expected);
@@ -169,7 +169,7 @@ void TestUpdate::unwritableHexFileStopsBeforeAnythingChanges()
     const QByteArray module = t.h.moduleBytes();
     QVERIFY(QFile::remove(t.h.homeFile(kHex)));
     QVERIFY(QDir().mkdir(t.h.homeFile(kHex)));
-    t.c.device().txtBCAP1.setStringValue(QStringLiteral("45"));
+    t.h.field("txtBCAP1").setStringValue(QStringLiteral("45"));
 
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1);
@@ -190,7 +190,7 @@ void TestUpdate::historyNotUtf8IsLeftAloneAndTheUpdateGoesOnWhenChosen()
     const QByteArray notUtf8 = QByteArray(kDefaultRecord) + "\xC3\x28 broken\n";
     t.h.writeHomeFile(kHistory, notUtf8);
     QVERIFY(t.h.connectModule());
-    t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
     t.h.alerts.answers = {0}; // asked whether to write without a record: yes
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1);
@@ -227,7 +227,7 @@ void TestUpdate::historyWriteFailureAsksBeforeAnythingIsSent()
     }
     t.c.session().setFiles({t.h.homeFile(kHex), history});
     const QByteArray module = t.h.moduleBytes();
-    t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
     t.h.alerts.answers = {writeAnyway ? 0 : 1};
     t.save();
     QCOMPARE(t.h.alerts.asked.size(), 1);
@@ -276,8 +276,8 @@ void TestUpdate::historyGoneSinceStartUp()
     const QByteArray module = t.h.moduleBytes();
     t.h.systemLogLines.clear();
     t.c.setDiagnosticLevels({1, 0});
-    t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
-    t.c.device().txtNotes.setStringValue(QStringLiteral("after the clean-up"));
+    t.h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+    t.h.field("txtNotes").setStringValue(QStringLiteral("after the clean-up"));
     t.save();
 
     if (asks) {
@@ -309,8 +309,8 @@ void TestUpdate::historyGoneSinceStartUp()
 void TestUpdate::namesAreWrittenAsUtf8WithoutSeparators()
 {
     Connected t;
-    t.c.device().txtAmpName.setStringValue(QStringLiteral("Verstärker Nº 7 — ωμέγα|B"));
-    t.c.device().txtNotes.setStringValue(QStringLiteral("new|tubes"));
+    t.h.field("txtAmpName").setStringValue(QStringLiteral("Verstärker Nº 7 — ωμέγα|B"));
+    t.h.field("txtNotes").setStringValue(QStringLiteral("new|tubes"));
     t.save();
     QVERIFY(t.h.waitForRun());
     const QByteArray raw = t.h.readHomeFile(kHistory);
@@ -406,7 +406,7 @@ void TestUpdate::aSlowWriteThatFailsIsNotReadBack()
     Connected t;
     AppHarness::setFault(QStringLiteral("verify-failure"));
     qputenv("PK2CMD_SIM_DELAY_MS", "1500");
-    t.c.device().txtBCAP1.setStringValue(QStringLiteral("35"));
+    t.h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
     t.save();
     for (int tick = 1; tick <= 5; ++tick) // past the fourth tick, while the write still runs
         t.c.advanceTimer(nullptr);

@@ -27,8 +27,8 @@ struct Writing {
         if (!h.connectModule())
             qFatal("connect failed");
         AppHarness::setFault(fault);
-        c.device().txtBCAP1.setStringValue(QStringLiteral("37"));
-        c.device().doSave(c.device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("37"));
+        c.device().doSave(h.button("btnSave").widget());
         if (!AppHarness::waitUntil([&] { return c.session().isProgramming(); }, 5000))
             qFatal("the write did not start");
     }
@@ -141,8 +141,8 @@ private slots:
         ModuleSession &session = h.controller->session();
         session.setRunTimeLimits(session.readLimitMs(), 3000);
         AppHarness::setFault(QStringLiteral("hang"));
-        h.device().txtBCAP1.setStringValue(QStringLiteral("37"));
-        h.device().doSave(h.device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("37"));
+        h.device().doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] { return session.isProgramming(); }, 5000));
         h.alerts.answers = {1, 0}; // close when written; then discard the unsent edit
         h.window->close();

@@ -55,8 +55,8 @@ struct Connected {
     QByteArray logText() const { return h.readHomeFile(QStringLiteral(".local/share/Halvorix/verification.log")); }
     void save(const QString &bcap)
     {
-        c.device().txtBCAP1.setStringValue(bcap);
-        c.device().doSave(c.device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(bcap);
+        c.device().doSave(h.button("btnSave").widget());
     }
 };
 
@@ -83,7 +83,7 @@ private slots:
         Connected t;
         AppHarness::setFault(fault);
         if (reset)
-            t.c.device().doResetF1(t.c.device().btnResetF1.widget());
+            t.c.device().doResetF1(t.h.button("btnResetF1").widget());
         else
             t.save(QStringLiteral("40"));
         // "Written" only once the programming run has ended.
@@ -263,7 +263,7 @@ private slots:
         QFETCH(QString, message);
         Connected t;
         t.c.setRestrictions(Restrictions::restricted());
-        for (ComboBox *combo : t.c.device().cbTubeType)
+        for (ComboBox *combo : t.h.tubeTypes())
             combo->selectItemAtIndex(1);
         EepromImage image = t.session().image();
         const auto set = [&image](int cell, int value) {
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(t.h.readHomeFile(kHistory)).section(u'|', 4, 5),
                  QStringLiteral("Programmed from hex file amp 7.hex|36"));
         QVERIFY(AppHarness::waitUntil([&] { return t.c.feedback().txtMessage.stringValue() == QStringLiteral("Connected"); }));
-        QCOMPARE(t.c.device().txtBCAP1.stringValue(), QStringLiteral("36"));
+        QCOMPARE(t.h.field("txtBCAP1").stringValue(), QStringLiteral("36"));
         QCOMPARE(quint8(t.h.moduleBytes()[0x41]), quint8(36 * 4));
 
         const int runs = t.writeRuns();
@@ -528,8 +528,8 @@ private slots:
         QLabel *notice = h.controller->safeguards().backupLabel();
         QVERIFY(!notice->isHidden());
         QVERIFY(notice->toolTip().contains(QStringLiteral("backups")));
-        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
-        h.controller->device().doSave(h.controller->device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+        h.controller->device().doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] {
             const auto &check = h.controller->session().lastCheck();
             return check && check->result == WriteCheck::Verified;
@@ -562,8 +562,8 @@ private slots:
         QVERIFY(h.connectModule());
         QLabel *notice = h.controller->safeguards().logLabel();
         QVERIFY(notice->isHidden());
-        h.controller->device().txtBCAP1.setStringValue(QStringLiteral("35"));
-        h.controller->device().doSave(h.controller->device().btnSave.widget());
+        h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
+        h.controller->device().doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] {
             const auto &check = h.controller->session().lastCheck();
             return check && check->result == WriteCheck::Verified;

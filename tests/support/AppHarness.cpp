@@ -136,6 +136,19 @@ void AppHarness::buildPages() const
         page->build();
 }
 
+Control &AppHarness::control(const QString &name) const
+{
+    Control *control = device().page().outlet(name);
+    if (!control)
+        qFatal("The device page has no control named %s", qPrintable(name));
+    return *control;
+}
+
+std::array<ComboBox *, 4> AppHarness::tubeTypes() const
+{
+    return {&tubeType(0), &tubeType(1), &tubeType(2), &tubeType(3)};
+}
+
 bool AppHarness::waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <array>
 #include <memory>
 
 struct RecordingAlerts : AlertPresenter
@@ -73,6 +74,16 @@ public:
     RunFeedback &feedback() const { return controller->feedback(); }
     UnsentEdits &edits() const { return controller->edits(); }
 
+    // The device page's controls by object name ("txtBCAP1"), or a tube's (0-3) by the name
+    // without its number ("txtBCAP", 0): the tests' one way to them. Finding a control does not
+    // build the page; using it does.
+    TextField &field(const char *name) const { return outlet<TextField>(QLatin1StringView(name)); }
+    TextField &field(const char *stem, int tube) const { return outlet<TextField>(ofTube(stem, tube)); }
+    Button &button(const char *name) const { return outlet<Button>(QLatin1StringView(name)); }
+    ComboBox &tubeType(int tube) const { return outlet<ComboBox>(ofTube("cbTubeType", tube)); }
+    std::array<ComboBox *, 4> tubeTypes() const;
+    Control &box(const char *name) const { return outlet<Control>(QLatin1StringView(name)); }
+
     QTemporaryDir home;
     RecordingAlerts alerts;
     QStringList systemLogLines;
@@ -83,4 +94,14 @@ public:
 
 private:
     void build();
+    static QString ofTube(const char *stem, int tube) { return QLatin1StringView(stem) + QString::number(tube + 1); }
+    Control &control(const QString &name) const;
+    template <class C>
+    C &outlet(const QString &name) const
+    {
+        C *control = dynamic_cast<C *>(&this->control(name));
+        if (!control)
+            qFatal("The device page's control %s is of another kind", qPrintable(name));
+        return *control;
+    }
 };

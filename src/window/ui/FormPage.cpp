@@ -34,6 +34,14 @@ void FormPage::build()
         content->show();
 }
 
+Control *FormPage::outlet(QStringView name) const
+{
+    for (Control *control : outlets_)
+        if (control->outletName() == name)
+            return control;
+    return nullptr;
+}
+
 void FormPage::showEvent(QShowEvent *event)
 {
     build();

@@ -2,6 +2,7 @@
 // A page of the window whose controls come from a form of its own, built when the page is first
 // shown or one of its controls is first used: start-up builds only what its first frame shows.
 #include <QPointer>
+#include <QStringView>
 #include <QWidget>
 #include <functional>
 
@@ -21,6 +22,9 @@ public:
     void build();
     // The content widget the form was set up in; null before the page is built.
     QWidget *content() const { return content_; }
+    // The outlet made with this object name, or null; finding it does not build the page. The
+    // tests reach a page's controls this way; the window goes through the page's functions.
+    Control *outlet(QStringView name) const;
 
 signals:
     void built();
