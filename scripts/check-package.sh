@@ -24,7 +24,7 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends does not name Qt Widgets: $depends"
 grep -q 'libqt6charts6' <<<"$depends" || fail "Depends does not name Qt Charts (the chart plugin's): $depends"
 grep -q 'libqt6printsupport6' <<<"$depends" || fail "Depends does not name Qt Print Support (the printing plugin's): $depends"
-grep -q 'libarchive13' <<<"$depends" || fail "Depends does not name libarchive (the support bundle's): $depends"
+grep -q 'libarchive13' <<<"$depends" || fail "Depends does not name libarchive (the archive plugin's): $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -32,7 +32,7 @@ metainfo=usr/share/metainfo/org.halvorix.configurator.metainfo.xml
 for f in usr/bin/halvorix usr/bin/halvorix-pk2cmd-sim; do
   [ -f "$root/$f" ] && [ -x "$root/$f" ] || fail "not an executable in the package: $f"
 done
-for plugin in halvorix_chart halvorix_printing; do
+for plugin in halvorix_chart halvorix_printing halvorix_archive; do
   found=0
   for p in "$root"/usr/lib/*/halvorix/"$plugin".so "$root"/usr/lib/halvorix/"$plugin".so; do [ -f "$p" ] && found=1; done
   [ "$found" -eq 1 ] || fail "the plugin $plugin is not in the package's library folder"

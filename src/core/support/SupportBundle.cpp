@@ -1,18 +1,17 @@
 #include "support/SupportBundle.h"
 
+#include "base/ProgramPlugin.h"
 #include "base/TextFile.h"
 #include "eeprom/CellMap.h"
 #include "history/HistoryRecord.h"
 #include "session/Backups.h"
+#include "support/ArchiveInterface.h"
 #include "support/ProgrammerRunLog.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QtGlobal>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 namespace bundle {
 
@@ -114,10 +113,18 @@ QByteArray manifestOf(const QList<Entry> &entries)
     return text;
 }
 
-la_ssize_t appendBytes(struct archive *, void *to, const void *bytes, size_t size)
+// The archive plugin, loaded on the first bundle and kept for the rest of the process.
+BundleArchiver *archiver(QString *error)
 {
-    static_cast<QByteArray *>(to)->append(static_cast<const char *>(bytes), qsizetype(size));
-    return la_ssize_t(size);
+    static QPluginLoader loader;
+    QString reason;
+    QObject *instance = loader.isLoaded() ? loader.instance()
+                                          : loadProgramPlugin(loader, QStringLiteral("halvorix_archive.so"), &reason);
+    if (auto *archiver = qobject_cast<BundleArchiver *>(instance))
+        return archiver;
+    if (error)
+        *error = instance ? QStringLiteral("halvorix_archive.so is not the archive plugin.") : reason;
+    return nullptr;
 }
 
 } // namespace
@@ -155,35 +162,10 @@ QList<Entry> collect(const Sources &sources)
 
 std::optional<QByteArray> archive(const QList<Entry> &entries, QString *error)
 {
-    QByteArray out;
-    struct archive *a = archive_write_new();
-    const auto fail = [&]() -> std::optional<QByteArray> {
-        if (error)
-            *error = QString::fromUtf8(archive_error_string(a));
-        archive_write_free(a);
+    BundleArchiver *writer = archiver(error);
+    if (!writer)
         return std::nullopt;
-    };
-    if (archive_write_set_format_pax_restricted(a) != ARCHIVE_OK || archive_write_add_filter_gzip(a) != ARCHIVE_OK
-        || archive_write_open(a, &out, nullptr, appendBytes, nullptr) != ARCHIVE_OK)
-        return fail();
-    const time_t now = QDateTime::currentSecsSinceEpoch();
-    for (const Entry &entry : entries) {
-        struct archive_entry *e = archive_entry_new();
-        archive_entry_set_pathname_utf8(e, (QLatin1String(kFolder) + u'/' + entry.name).toUtf8().constData());
-        archive_entry_set_size(e, entry.bytes.size());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_mtime(e, now, 0);
-        const bool ok = archive_write_header(a, e) == ARCHIVE_OK
-                        && archive_write_data(a, entry.bytes.constData(), size_t(entry.bytes.size())) == entry.bytes.size();
-        archive_entry_free(e);
-        if (!ok)
-            return fail();
-    }
-    if (archive_write_close(a) != ARCHIVE_OK)
-        return fail();
-    archive_write_free(a);
-    return out;
+    return writer->targz(entries, QDateTime::currentSecsSinceEpoch(), error);
 }
 
 bool save(const QString &path, const QList<Entry> &entries, QString *error)

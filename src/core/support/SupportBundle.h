@@ -1,7 +1,8 @@
 #pragma once
 // A support bundle: one .tar.gz of what a maker needs to help with a module, and nothing else
 // from the home folder. Its manifest says what each file is. Both front ends show the list,
-// then write it; the archive is made by libarchive and put in place by the atomic writer.
+// then write it; the archive is made by libarchive (in the archive plugin, loaded when a bundle
+// is first made) and put in place by the atomic writer.
 #include "programmer/VersionQuery.h"
 
 #include <QByteArray>

@@ -11,7 +11,7 @@
 #include "report/ShopSettings.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
-#include "ui/ProgramPlugin.h"
+#include "base/ProgramPlugin.h"
 #include "ui/ShopDialog.h"
 
 #include <QDir>

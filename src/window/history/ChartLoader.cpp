@@ -1,6 +1,6 @@
 #include "history/ChartLoader.h"
 
-#include "ui/ProgramPlugin.h"
+#include "base/ProgramPlugin.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/ProgramPlugin.h"
+#include "base/ProgramPlugin.h"
 
 #include <QCoreApplication>
 #include <QDir>
