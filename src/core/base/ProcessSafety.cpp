@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSysInfo>
 
 #include <csignal>
@@ -16,10 +17,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-constexpr int kUnnamedLockAgeSeconds = 2;
-} // namespace
 
 void ignoreFileSizeSignal()
 {
@@ -42,94 +39,112 @@ std::optional<QString> homeFolderProblem()
     return std::nullopt;
 }
 
-InstanceLock::InstanceLock(const QString &path) : path_(path), lock_(path)
-{
-    // Only a dead holder makes the lock stale. With the default of 30 s, a lock file older than
-    // that counts as stale too, and only the native lock QLockFile also keeps on the file (not
-    // given on every network file system) would stop a second program taking it from one that
-    // has simply been running longer.
-    lock_.setStaleLockTime(0);
-}
+InstanceLock::InstanceLock(const QString &path) : path_(path) {}
 
 QString InstanceLock::defaultPath()
 {
     return QDir::homePath() + QStringLiteral("/.halvorix.lock");
 }
 
-bool InstanceLock::tryLock()
+QString InstanceLock::notALockFile() const
 {
-    if (lock_.isLocked())
-        return true;
-    blocked_.clear();
-    // QLockFile reads a lock it finds whole and opens it as it is: a named pipe there would
-    // hold this start up, a link to a device never end. Such a lock is refused with its path.
-    // (A folder there is said below, with how to remove it.)
-    if (const QString problem = lockFileProblem(path_); !problem.isEmpty() && !QFileInfo(path_).isDir()) {
-        blocked_ = QStringLiteral("Halvorix cannot take its lock: %1. Remove it and start again.").arg(problem);
-        return false;
-    }
-    bool locked = lock_.tryLock(0);
-    error_ = lock_.error();
-    if (!locked && error_ == QLockFile::LockFailedError && !holder() && takeOverUnnamedLock()) {
-        locked = lock_.tryLock(0);
-        error_ = lock_.error();
-    }
-    return locked;
-}
-
-bool InstanceLock::takeOverUnnamedLock()
-{
+    // Opened as it is, a named pipe in the lock file's place would hold this start up, a link to
+    // a device never end; a folder or a link is never removed. Each is refused with its path.
     const QByteArray name = QFile::encodeName(path_);
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0)
-        return true; // gone meanwhile: try again
-    if (S_ISDIR(st.st_mode)) {
-        blocked_ = QStringLiteral("Halvorix cannot take its lock: %1 is a folder. Remove that folder and start again.")
-                       .arg(path_);
-        return false;
-    }
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("Halvorix cannot take its lock: %1 is a folder. Remove that folder and start again.").arg(path_);
+    if (const QString problem = lockFileProblem(path_); !problem.isEmpty())
+        return QStringLiteral("Halvorix cannot take its lock: %1. Remove it and start again.").arg(problem);
     if (S_ISLNK(st.st_mode)) {
         const QString target = QFileInfo(path_).symLinkTarget();
-        blocked_ = QFileInfo::exists(path_)
-                       ? QStringLiteral("Halvorix cannot take its lock: %1 is a link to %2. Remove the link and start again.")
-                             .arg(path_, target)
-                       : QStringLiteral("Halvorix cannot take its lock: %1 is a link to %2, which does not exist. "
-                                        "Remove the link and start again.")
-                             .arg(path_, target);
-        return false;
+        return QFileInfo::exists(path_)
+                   ? QStringLiteral("Halvorix cannot take its lock: %1 is a link to %2. Remove the link and start again.")
+                         .arg(path_, target)
+                   : QStringLiteral("Halvorix cannot take its lock: %1 is a link to %2, which does not exist. "
+                                    "Remove the link and start again.")
+                         .arg(path_, target);
     }
-    if (!S_ISREG(st.st_mode)) {
-        blocked_ = QStringLiteral("Halvorix cannot take its lock: %1 is not a regular file. Remove it and start again.")
-                       .arg(path_);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("Halvorix cannot take its lock: %1 is not a regular file. Remove it and start again.")
+            .arg(path_);
+    return {};
+}
+
+bool InstanceLock::tryLock()
+{
+    if (isLocked())
+        return true;
+    refusal_ = Refusal::None;
+    blocked_ = notALockFile();
+    if (!blocked_.isEmpty())
         return false;
+    const QByteArray name = QFile::encodeName(path_);
+    // A holder that releases removes the file while it still holds it: a lock taken on a file
+    // that is no longer at the path guards nothing, so the one there now is taken instead.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+        if (fd < 0) {
+            const int e = errno;
+            blocked_ = notALockFile(); // made meanwhile
+            refusal_ = e == EACCES || e == EPERM || e == EROFS ? Refusal::Permission : Refusal::Unknown;
+            return false;
+        }
+        struct stat held {}, current {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            blocked_ = notALockFile();
+            refusal_ = Refusal::Unknown;
+            return false;
+        }
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            refusal_ = errno == EWOULDBLOCK ? Refusal::Held : Refusal::Unknown;
+            ::close(fd);
+            return false;
+        }
+        if (::stat(name.constData(), &current) != 0 || current.st_dev != held.st_dev || current.st_ino != held.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        // The holder's name, as QLockFile writes it; not synced, since after a crash nothing
+        // holds the lock whatever the file says.
+        const QByteArray info = QByteArray::number(qint64(::getpid())) + '\n'
+                                + QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName().toUtf8()
+                                + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, info.constData(), size_t(info.size()), 0) != info.size())
+            systemLog(QStringLiteral("Lock: the holder could not be named in %1: %2\n").arg(path_, systemErrorText(errno)));
+        fd_ = fd;
+        return true;
     }
-    // A holder writes its name within moments of creating the file: a fresh unnamed file is
-    // one being made, not one left behind.
-    if (std::time(nullptr) - st.st_mtime < kUnnamedLockAgeSeconds)
-        return false;
-    // A running holder keeps the system's lock on its lock file from the moment it creates it;
-    // only a file nobody holds that way is removed. It is opened without following a link, so
-    // what is removed is the file that was looked at.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    const bool removed = free && ::unlink(name.constData()) == 0;
-    ::close(fd);
-    return removed;
+    refusal_ = Refusal::Held;
+    return false;
 }
 
 void InstanceLock::unlock()
 {
-    lock_.unlock();
-    error_ = QLockFile::NoError;
+    if (isLocked()) {
+        // Removed while still held, and only when it is still this lock's file.
+        const QByteArray name = QFile::encodeName(path_);
+        struct stat held {}, current {};
+        if (::fstat(fd_, &held) == 0 && ::stat(name.constData(), &current) == 0 && current.st_dev == held.st_dev
+            && current.st_ino == held.st_ino)
+            ::unlink(name.constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+    refusal_ = Refusal::None;
     blocked_.clear();
 }
 
 std::optional<InstanceLock::Holder> InstanceLock::holder() const
 {
     Holder holder;
-    if (!lock_.getLockInfo(&holder.pid, &holder.host, &holder.program))
+    if (!QLockFile(path_).getLockInfo(&holder.pid, &holder.host, &holder.program))
         return std::nullopt;
     return holder;
 }
@@ -138,14 +153,14 @@ QString InstanceLock::problem() const
 {
     if (!blocked_.isEmpty())
         return blocked_;
-    switch (error_) {
-    case QLockFile::NoError:
+    switch (refusal_) {
+    case Refusal::None:
         return {};
-    case QLockFile::LockFailedError:
+    case Refusal::Held:
         break;
-    case QLockFile::PermissionError:
+    case Refusal::Permission:
         return QStringLiteral("Halvorix cannot create its lock file %1: permission denied.").arg(path_);
-    case QLockFile::UnknownError:
+    case Refusal::Unknown:
         return QStringLiteral("Halvorix cannot create its lock file %1.").arg(path_);
     }
     const QString onlyOne = QStringLiteral("Only one may run at a time; close it and start again.");

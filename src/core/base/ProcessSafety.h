@@ -1,7 +1,6 @@
 #pragma once
 // Guards the window and the command-line tool take before they touch the user's files.
 #include <QDateTime>
-#include <QLockFile>
 #include <QString>
 
 #include <optional>
@@ -18,11 +17,13 @@ std::optional<QString> homeFolderProblem();
 
 // One Halvorix program at a time per account: the window and the command-line tool each hold
 // this lock for as long as they run, so two of them never write the hex file, the history or
-// the module at once. The lock is a QLockFile, ~/.halvorix.lock beside the history file
-// ~/halvorix.txt. A lock left by a process that has died is taken over, and so is one that
-// names no holder (empty or garbled, as a power cut can leave it) once no process keeps the
-// system's lock on it; a live holder's lock never goes stale by age, however long it runs. A
-// folder or a link in the lock file's place is reported with what to remove.
+// the module at once. The lock is the system's lock (flock) on ~/.halvorix.lock beside the
+// history file ~/halvorix.txt, which names its holder in QLockFile's layout (process id,
+// program, host); the system releases it when its process ends, so a lock file left by a
+// process that has died, or one that names no holder (as a power cut can leave it), is simply
+// taken, and a live holder's lock never goes stale by age, however long it runs. Its file is
+// not synced: after a crash nothing holds it. A folder or a link in the lock file's place is
+// reported with what to remove.
 class InstanceLock
 {
 public:
@@ -33,6 +34,9 @@ public:
     };
 
     explicit InstanceLock(const QString &path = defaultPath());
+    ~InstanceLock() { unlock(); }
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
     // "~/.halvorix.lock", with the home folder of QDir::homePath().
     static QString defaultPath();
 
@@ -40,7 +44,7 @@ public:
     // file cannot be made. Released by unlock() or destruction.
     bool tryLock();
     void unlock();
-    bool isLocked() const { return lock_.isLocked(); }
+    bool isLocked() const { return fd_ >= 0; }
     const QString &path() const { return path_; }
 
     // After a refused tryLock: who holds the lock, when its file could be read.
@@ -74,10 +78,11 @@ public:
     QString problem() const;
 
 private:
-    bool takeOverUnnamedLock();
+    enum class Refusal { None, Held, Permission, Unknown };
+    QString notALockFile() const;
     QString programmerPath() const { return path_ + QStringLiteral(".programmer"); }
     QString path_;
-    QLockFile lock_;
-    QLockFile::LockError error_ = QLockFile::NoError;
+    int fd_ = -1;
+    Refusal refusal_ = Refusal::None;
     QString blocked_; // what stands in the lock file's place, when it is not a lock file
 };

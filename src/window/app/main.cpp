@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 
 namespace {
 // Said on the terminal and in an alert, for a start that cannot go on.
@@ -96,11 +95,8 @@ int main(int argc, char *argv[])
     if (const std::optional<QString> problem = homeFolderProblem())
         return refuseToStart(*problem);
     InstanceLock lock;
-    // Taking the lock syncs its file to the disk: that wait runs while the window is made, which
-    // writes nothing. The window is shown, and anything written, only once the lock is held.
-    std::future<bool> locked = std::async(std::launch::async, [&lock] { return lock.tryLock(); });
-    MainWindow window;
-    if (!locked.get()) {
+    // The window is shown, and anything written, only once the lock is held.
+    if (!lock.tryLock()) {
         // This start is refused all the same; the program that holds the lock brings its
         // window forward, so no alert of ours covers it.
         if (raiseRunningInstance(lock.path())) {
@@ -114,6 +110,7 @@ int main(int argc, char *argv[])
     if (!waitForLeftProgrammer(lock))
         return 1;
 
+    MainWindow window;
     new InstanceServer(&window, lock.path());
     HalvorixAppDelegate controller(&window, messageBoxes());
     recordProgrammingRuns(controller.session(), lock);
