@@ -4,9 +4,10 @@
 //   --text       a bare main window showing one line of text, so it also loads the system's
 //                fonts as any window with text does;
 //   --floor      the reference floor: a main window built in code at the program's size with
-//                the program's menus and entries, its start page and the status bar, and nothing
-//                the program does not show at its first frame (no page frame around the start
-//                page, no shortcuts, no status lines, no wrapped text).
+//                the program's menus and entries, its start page (with the Check Programmer…
+//                button below the programmer lines) and the status bar, and nothing the program
+//                does not show at its first frame (no page frame around the start page, no
+//                shortcuts, no status lines, no wrapped text).
 #include "app/FirstFrameQuit.h"
 
 #include <QApplication>
@@ -34,17 +35,19 @@ void addMenus(QMainWindow &window)
         }
         return m;
     };
-    menu("&File", {"Export &History…", "", "Save Application Data", "", "&Quit"});
+    menu("&File", {"Export &History…", "", "Save Application Data", "", "Browse &History…", "E&xport Settings…",
+                   "&Apply Settings…", "Service &Report…", "&Quit"});
     menu("&Edit", {"&Undo", "&Redo"});
-    menu("&Module", {"&Connect", "&Read Again", "&Save to Module", "&History", "", "&Disconnect", "&Backups…", "&EEPROM…"});
-    QMenu *programmer = menu("&Programmer", {});
+    menu("&Module", {"&Connect", "&Read Again", "&Save to Module", "&History", "", "&Backups…", "&EEPROM…", "&Disconnect"});
+    QMenu *programmer = menu("&Programmer", {"&Check Programmer…"});
     QMenu *advanced = programmer->addMenu(QStringLiteral("&Advanced"));
     advanced->addAction(QStringLiteral("Read Addresses 0x67-0x7F"));
     advanced->addAction(QStringLiteral("Read Device into Hex File"));
     advanced->addSeparator();
     advanced->addAction(QStringLiteral("Program from Hex File..."));
     menu("&View", {"Programmer &Output"});
-    menu("&Help", {"&Release Notes", "&About Halvorix"});
+    menu("&Settings", {"&Programmer…", "&Report…"});
+    menu("&Help", {"&Release Notes…", "Save Support &Bundle…", "&About Halvorix…"});
 }
 
 QWidget *startPage()
@@ -68,6 +71,7 @@ QWidget *startPage()
     const QString programmer = qEnvironmentVariable("HALVORIX_PK2CMD", QStringLiteral("/usr/bin/pk2cmd"));
     layout->addWidget(new QLabel(QStringLiteral("Programmer: %1").arg(programmer)), 0, Qt::AlignHCenter);
     layout->addWidget(new QLabel(QStringLiteral("Checking the programmer %1 \u2026").arg(programmer)), 0, Qt::AlignHCenter);
+    layout->addWidget(new QPushButton(QStringLiteral("Check Programmer…")), 0, Qt::AlignHCenter);
     layout->addStretch();
     return page;
 }
