@@ -229,14 +229,14 @@ void BM_ConnectWithLog(benchmark::State &state)
 {
     BenchApp &app = sharedApp();
     ModuleSession &session = app.controller->session();
-    const QString own = session.dataFolder();
+    const QString own = session.backupsAndLog().dataFolder();
     const QString longLog = homeWithLog(kLogSizeMb) + QStringLiteral("/.local/share/Halvorix");
     const QString noLog = homeWithLog(0) + QStringLiteral("/.local/share/Halvorix");
     const auto inFolder = [&session, own](const QString &folder, const std::function<std::optional<double>()> &step) {
         return [&session, own, folder, step]() -> std::optional<double> {
-            session.setDataFolder(folder);
+            session.backupsAndLog().setDataFolder(folder);
             const std::optional<double> t = step();
-            session.setDataFolder(own);
+            session.backupsAndLog().setDataFolder(own);
             return t;
         };
     };

@@ -36,7 +36,7 @@ private slots:
         c.link().sleuth2(nullptr);
         QVERIFY(h.waitForRun());
         const QString chosen = spaced + "/module copy.hex";
-        h.writeHomeFile("home with blanks/module copy.hex", eeprom::hexText(c.session().image()).toUtf8());
+        h.writeHomeFile("home with blanks/module copy.hex", eeprom::hexText(c.session().knowledge().image()).toUtf8());
         QVERIFY(c.link().programFromHexFile(chosen)); // the write's own question answered: Write
         QVERIFY(h.waitForRun());
         const QString hex = spaced + "/halvorix.hex";
@@ -66,7 +66,7 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
-        const EepromImage image = c.session().image();
+        const EepromImage image = c.session().knowledge().image();
         const QString bias = h.field("txtBCAP1").stringValue();
         c.link().after67(nullptr);
         QVERIFY(h.waitForRun());
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(c.feedback().txtStatus.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(h.field("txtBCAP1").stringValue(), bias);
-        QVERIFY(c.session().image() == image);
+        QVERIFY(c.session().knowledge().image() == image);
         QVERIFY(h.button("btnSave").widget()->isEnabled());
     }
 

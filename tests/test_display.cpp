@@ -13,7 +13,7 @@ using Cells = QList<QPair<int, int>>; // cell, byte value
 
 void putCells(ModuleSession &session, const Cells &cells)
 {
-    EepromImage image = session.image();
+    EepromImage image = session.knowledge().image();
     for (const auto &[cell, value] : cells)
         image[cell] = std::uint32_t(value);
     session.loadImage(image);
@@ -22,7 +22,7 @@ void putCells(ModuleSession &session, const Cells &cells)
 // Raw big-endian 16-bit values of four consecutive per-tube fields starting at `cell`.
 void putTubes(ModuleSession &session, int cell, const QList<int> &raw)
 {
-    EepromImage image = session.image();
+    EepromImage image = session.knowledge().image();
     for (int tube = 0; tube < 4; ++tube) {
         image[cell + 2 * tube] = std::uint32_t(raw[tube] >> 8);
         image[cell + 2 * tube + 1] = std::uint32_t(raw[tube] & 0xFF);
@@ -70,10 +70,10 @@ private slots:
         QFETCH(QString, shown);
         AppHarness h;
         putCells(h.controller->session(), cells);
-        const EepromImage before = h.controller->session().image();
+        const EepromImage before = h.controller->session().knowledge().image();
         h.controller->device().loadFields(2);
         QCOMPARE(text(h, field), shown);
-        QVERIFY(h.controller->session().image() == before);
+        QVERIFY(h.controller->session().knowledge().image() == before);
     }
 
     // A counter's text names it, so no label stands beside it; its tooltip gives the unit and

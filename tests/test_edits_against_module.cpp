@@ -92,7 +92,7 @@ private slots:
         AppHarness::setFault({});
         if (failure == Failure::ReadBackDiffers) {
             QVERIFY(b.h.waitForRun()); // the read-back
-            QCOMPARE(eeprom::shownValue(*b.c.session().lastRead(), eeprom::Field::BCAP1), 41);
+            QCOMPARE(eeprom::shownValue(*b.c.session().knowledge().lastRead(), eeprom::Field::BCAP1), 41);
         }
         b.c.session().stopWaiting();
         QVERIFY(b.idle());
@@ -219,7 +219,7 @@ private slots:
         AppHarness::setFault({});
         b.c.session().stopWaiting();
         QVERIFY(b.idle());
-        const EepromImage module = *b.c.session().lastRead();
+        const EepromImage module = *b.c.session().knowledge().lastRead();
         QCOMPARE(eeprom::shownValue(module, eeprom::Field::BCAP1), 30);
 
         const QList<QAction *> menu = b.h.window->ui.menuModule->actions();

@@ -50,7 +50,7 @@ struct Viewed {
         if (!view || !view->isVisible())
             qFatal("Module > EEPROM did not open the view");
     }
-    const EepromImage &read() const { return *c.session().lastRead(); }
+    const EepromImage &read() const { return *c.session().knowledge().lastRead(); }
     QVariant cell(int cell, int role) const { return view->model()->data(view->model()->indexOfCell(cell), role); }
     QList<int> cellsWith(int role) const
     {
@@ -257,8 +257,8 @@ void TestEepromView::typedEditHighlightsTheCellsSaveChanges()
     // Exactly the cells the Save then sends changed.
     const EepromImage read = t.read();
     t.c.device().doSave(t.h.button("btnSave").widget());
-    QVERIFY2(t.c.session().lastSent(), qPrintable(t.h.alerts.messages().join(u'\n')));
-    QCOMPARE(highlighted, eeprom::differingCells(read, *t.c.session().lastSent()));
+    QVERIFY2(t.c.session().knowledge().lastSent(), qPrintable(t.h.alerts.messages().join(u'\n')));
+    QCOMPARE(highlighted, eeprom::differingCells(read, *t.c.session().knowledge().lastSent()));
     QVERIFY(t.h.waitForRun());
 }
 
@@ -270,7 +270,7 @@ void TestEepromView::comparesTwoBackups()
     newer[0x15] ^= 0x02;                  // fault time, low byte: one second
     newer[0x6B] = (newer[0x6B] + 1) & 0xFF; // fault counter, tube 2
     newer[0x70] ^= 0xFF;                  // a cell of the module's own
-    const BackupStore store = t.c.session().backups();
+    const BackupStore store = t.c.session().backupsAndLog().backups();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const BackupSaved a = store.store(older, QStringLiteral("sent"), now.addSecs(60));
     const BackupSaved b = store.store(newer, QStringLiteral("read"), now.addSecs(120));

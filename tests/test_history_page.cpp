@@ -36,7 +36,7 @@ QByteArray record(int serial, const QString &name, const QString &notes = QStrin
 // The window holds a module with this serial number, as after a read.
 void holdModule(AppHarness &h, int serial)
 {
-    EepromImage image = h.controller->session().image();
+    EepromImage image = h.controller->session().knowledge().image();
     for (int i = 0; i < 3; ++i)
         image[0x1A + i] = std::uint32_t((serial >> (8 * (2 - i))) & 0xFF);
     h.controller->session().loadImage(image);

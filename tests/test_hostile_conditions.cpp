@@ -138,7 +138,7 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
-        const EepromImage before = c.session().image();
+        const EepromImage before = c.session().knowledge().image();
         const QString total = h.field("txtTotal").stringValue();
         AppHarness::setFault(fault);
         c.link().sleuth(nullptr);
@@ -146,7 +146,7 @@ private slots:
         AppHarness::setFault({});
         QCOMPARE(c.feedback().txtMessage.stringValue(), message);
         QCOMPARE(h.field("txtTotal").stringValue(), total);
-        QVERIFY(c.session().image() == before);
+        QVERIFY(c.session().knowledge().image() == before);
         QVERIFY(c.session().output().size() <= 1024 * 1024 + 4096);
     }
 

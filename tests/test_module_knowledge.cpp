@@ -43,7 +43,7 @@ private slots:
         SessionHarness h;
         ModuleSession &s = h.session();
         QVERIFY(h.readModule());
-        QCOMPARE(s.moduleHolds(), ModuleHolds::AsRead);
+        QCOMPARE(s.knowledge().holds(), ModuleHolds::AsRead);
         QCOMPARE(h.moduleBytes().at(kFault1), char(1)); // the factory module's fault counters 1, 0, 2, 0
         QCOMPARE(h.moduleBytes().at(kFault3), char(2));
 
@@ -65,9 +65,9 @@ private slots:
         } else {
             s.stopWaiting(); // Stop, or Disconnect, while the window waits to read back
         }
-        QCOMPARE(s.moduleHolds(), ModuleHolds::NotReadBack);
-        QCOMPARE(s.lastCheck()->result, WriteCheck::NotVerified);
-        QVERIFY(s.readsBeforeWriting());
+        QCOMPARE(s.knowledge().holds(), ModuleHolds::NotReadBack);
+        QCOMPARE(s.backupsAndLog().lastCheck()->result, WriteCheck::NotVerified);
+        QVERIFY(s.knowledge().readsBeforeWriting());
         QCOMPARE(h.moduleBytes().at(kFault1), char(0));
         if (changedMeanwhile) {
             QByteArray bytes = h.moduleBytes();
@@ -88,9 +88,9 @@ private slots:
         if (changedMeanwhile)
             QVERIFY2(sent.readFirst.contains(QStringLiteral("other values than the last write sent")),
                      qPrintable(sent.readFirst));
-        QVERIFY(SessionHarness::waitUntil([&] { return s.lastCheck()->result != WriteCheck::Pending; }, 30000));
-        QCOMPARE(s.lastCheck()->result, WriteCheck::Verified);
-        QCOMPARE(s.moduleHolds(), ModuleHolds::Verified);
+        QVERIFY(SessionHarness::waitUntil([&] { return s.backupsAndLog().lastCheck()->result != WriteCheck::Pending; }, 30000));
+        QCOMPARE(s.backupsAndLog().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(s.knowledge().holds(), ModuleHolds::Verified);
 
         // Both resets are on the module; what changed meanwhile stays as the module held it.
         const QByteArray module = h.moduleBytes();
@@ -119,7 +119,7 @@ private slots:
         QVERIFY2(sent.readFirst.contains(QStringLiteral("could not be read before writing")), qPrintable(sent.readFirst));
         QCOMPARE(h.moduleBytes(), module);
         QVERIFY(!s.isRunning());
-        QVERIFY(s.readsBeforeWriting());
+        QVERIFY(s.knowledge().readsBeforeWriting());
     }
 
     // Another module on the programmer since the unconfirmed write: nothing meant for the first

@@ -53,7 +53,7 @@ void typeBenchSettings(AppHarness &h)
 bool waitForCheck(AppHarness &h)
 {
     return AppHarness::waitUntil([&] {
-        const auto &check = h.controller->session().lastCheck();
+        const auto &check = h.controller->session().backupsAndLog().lastCheck();
         return check && check->result != WriteCheck::Pending;
     });
 }
@@ -110,7 +110,7 @@ private slots:
 
         h.device().doSave(h.button("btnSave").widget());
         QVERIFY(waitForCheck(h));
-        QCOMPARE(h.controller->session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(h.controller->session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         const QByteArray written = h.moduleBytes();
         for (int tube = 0; tube < 4; ++tube) {
             QCOMPARE(cells(written, 2 * tube, 2), 35 * 4);

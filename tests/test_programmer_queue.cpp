@@ -53,7 +53,7 @@ struct RunLog {
 // The module as last read with tube 1's bias with audio 1 mA higher.
 EepromImage changedImage(const ModuleSession &s)
 {
-    EepromImage image = *s.lastRead();
+    EepromImage image = *s.knowledge().lastRead();
     image[0x01] += 4;
     return image;
 }
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(answered.wait(20000));
         QVERIFY(answered.first().first().value<ProgrammerCheck>().found());
         if (write)
-            QVERIFY(SessionHarness::waitUntil([&] { return s.lastCheck()->result != WriteCheck::Pending; }, 30000));
+            QVERIFY(SessionHarness::waitUntil([&] { return s.backupsAndLog().lastCheck()->result != WriteCheck::Pending; }, 30000));
         else
             QVERIFY(SessionHarness::waitUntil([&] { return !s.isRunning(); }));
         qunsetenv("PK2CMD_SIM_DELAY_MS");
@@ -147,7 +147,7 @@ private slots:
                                         : QStringLiteral("/PPIC16F883 -GE0-7F"));
         QVERIFY(started.contains(QStringLiteral("-?V")));
         if (write)
-            QCOMPARE(s.lastCheck()->result, WriteCheck::Verified);
+            QCOMPARE(s.backupsAndLog().lastCheck()->result, WriteCheck::Verified);
     }
 
     // A read asked for while a query runs goes first: the query is ended and asked again after it.
@@ -193,9 +193,9 @@ private slots:
         SessionHarness::setFault({});
         QCOMPARE(h.ends.last().purpose, RunPurpose::Write);
         QCOMPARE(h.ends.last().verdict.kind, programmer::RunVerdict::Programmed);
-        QVERIFY(SessionHarness::waitUntil([&] { return s.lastCheck()->result != WriteCheck::Pending; }, 30000));
-        QCOMPARE(s.lastCheck()->result, WriteCheck::Verified);
-        QCOMPARE(h.moduleBytes(), cellsOf(*s.lastSent()));
+        QVERIFY(SessionHarness::waitUntil([&] { return s.backupsAndLog().lastCheck()->result != WriteCheck::Pending; }, 30000));
+        QCOMPARE(s.backupsAndLog().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(h.moduleBytes(), cellsOf(*s.knowledge().lastSent()));
         const QStringList discarded = logged.filter(QStringLiteral("read and discarded"));
         QCOMPARE(discarded.size(), 1);
         QVERIFY2(discarded.first().contains(QRegularExpression(QStringLiteral("printed \\d{6,} bytes past"))),

@@ -81,7 +81,7 @@ private slots:
         h.tubeType(0).selectItemAtIndex(2);
         device.doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] {
-            const auto &check = h.controller->session().lastCheck();
+            const auto &check = h.controller->session().backupsAndLog().lastCheck();
             return check && check->result != WriteCheck::Pending;
         }));
 

@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(h.field("txtNotes").stringValue(), QString());
         QCOMPARE(h.field("txtBCAP1").stringValue(), QStringLiteral("55"));
         QVERIFY(h.edits().hasUnsentEdits());
-        const EepromImage &sent = *h.controller->session().lastSent();
+        const EepromImage &sent = *h.controller->session().knowledge().lastSent();
         for (int cell : cells)
             QCOMPARE(sent[cell], 0u);
 
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(h.controller->feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
         QCOMPARE(h.moduleBytes(), expected);
         for (int cell = 0; cell < 128; ++cell)
-            QCOMPARE(h.controller->session().image()[cell], quint32(quint8(expected[cell])));
+            QCOMPARE(h.controller->session().knowledge().image()[cell], quint32(quint8(expected[cell])));
     }
 
     void answeringNoChangesNothing_data() { addResetRows(); }
@@ -127,7 +127,7 @@ private slots:
         AppHarness h;
         QVERIFY(connect(h));
         const QByteArray module = h.moduleBytes();
-        const EepromImage image = h.controller->session().image();
+        const EepromImage image = h.controller->session().knowledge().image();
         const QByteArray history = h.readHomeFile(QStringLiteral("halvorix.txt"));
         const QByteArray hex = h.readHomeFile(QStringLiteral("halvorix.hex"));
         const qsizetype calls = h.programmerCalls().size();
@@ -137,7 +137,7 @@ private slots:
 
         (h.device().*action)(nullptr);
         QCOMPARE(h.alerts.asked.size(), 1);
-        QVERIFY(h.controller->session().image() == image);
+        QVERIFY(h.controller->session().knowledge().image() == image);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.txt")), history);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
         QCOMPARE(h.programmerCalls().size(), calls);

@@ -136,7 +136,7 @@ private slots:
         h.field("txtNotes").setStringValue(QStringLiteral("New output tubes, bias set"));
         device.doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] {
-            const auto &check = h.controller->session().lastCheck();
+            const auto &check = h.controller->session().backupsAndLog().lastCheck();
             return check && check->result != WriteCheck::Pending;
         }));
         ReportActions &reports = *h.controller->findChild<ReportActions *>();

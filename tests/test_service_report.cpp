@@ -63,9 +63,9 @@ private slots:
         QVERIFY(h.waitForRunEnd());
         for (int i = 0; i < 4; ++i)
             s.tick();
-        QVERIFY(SessionHarness::waitUntil([&] { return s.lastCheck() && s.lastCheck()->result != WriteCheck::Pending; }));
-        QCOMPARE(s.lastCheck()->result, WriteCheck::Verified);
-        QVERIFY(tubetypelog::append(tubetypelog::path(s.dataFolder()), 12345, {1, 2, 0, 9}, QDateTime::currentDateTimeUtc()));
+        QVERIFY(SessionHarness::waitUntil([&] { return s.backupsAndLog().lastCheck() && s.backupsAndLog().lastCheck()->result != WriteCheck::Pending; }));
+        QCOMPARE(s.backupsAndLog().lastCheck()->result, WriteCheck::Verified);
+        QVERIFY(tubetypelog::append(tubetypelog::path(s.backupsAndLog().dataFolder()), 12345, {1, 2, 0, 9}, QDateTime::currentDateTimeUtc()));
 
         ShopDetails shop{QStringLiteral("Valve Shop"), QStringLiteral("1 Main St\nTown"), QStringLiteral("Ann")};
         const QDateTime now = QDateTime::currentDateTime();
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(QDir().mkpath(h.homeFile(QStringLiteral("halvorix.hex")))); // a folder: not writable as a file
         const WriteOutcome outcome = h.session().writeSettings(visitSettings(), {QStringLiteral("amp"), QString()});
         QCOMPARE(outcome.result, WriteOutcome::HexFileFailed);
-        QCOMPARE(eeprom::shownValue(h.session().image(), eeprom::Field::BCI1), 22); // stored, never sent
+        QCOMPARE(eeprom::shownValue(h.session().knowledge().image(), eeprom::Field::BCI1), 22); // stored, never sent
         const std::optional<ReportSources> sources = reportSourcesFromSession(h.session(), QDateTime::currentDateTime());
         QVERIFY(sources);
         const ServiceReport report = serviceReport(*sources);

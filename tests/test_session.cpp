@@ -195,7 +195,7 @@ void TestSession::readTakesTheFactoryModule()
 {
     SessionHarness h;
     ModuleSession &s = h.session();
-    QVERIFY(!s.lastRead());
+    QVERIFY(!s.knowledge().lastRead());
     s.read();
     QCOMPARE(s.state(), RunState::Reading);
     QVERIFY(h.waitForRunEnd());
@@ -209,9 +209,9 @@ void TestSession::readTakesTheFactoryModule()
     QCOMPARE(h.starts, (QList<QStringList>{{QStringLiteral(HALVORIX_SIM_PATH), "/PPIC16F883", "-GE0-7F"}}));
     QCOMPARE(s.output(), QString::fromUtf8(SessionHarness::simulatorOutput({"/PPIC16F883", "-GE0-7F"})));
 
-    QVERIFY(s.lastRead());
-    QCOMPARE(cellsOf(*s.lastRead()), h.moduleBytes());
-    QVERIFY(*s.lastRead() == s.image());
+    QVERIFY(s.knowledge().lastRead());
+    QCOMPARE(cellsOf(*s.knowledge().lastRead()), h.moduleBytes());
+    QVERIFY(*s.knowledge().lastRead() == s.knowledge().image());
     // The factory module as the simulator describes it, in shown units.
     const std::pair<Field, int> shown[] = {
         {Field::Serial, 12345}, {Field::Version, 3},  {Field::BCAP1, 30}, {Field::BCAP4, 30},
@@ -220,7 +220,7 @@ void TestSession::readTakesTheFactoryModule()
         {Field::T1, 1},         {Field::T2, 0},       {Field::T3, 2},     {Field::T4, 0},
     };
     for (const auto &[field, value] : shown)
-        QCOMPARE(eeprom::shownValue(*s.lastRead(), field), value);
+        QCOMPARE(eeprom::shownValue(*s.knowledge().lastRead(), field), value);
     // The same module again is not another module.
     QVERIFY(h.readModule());
     QVERIFY(!h.ends[1].anotherModule);
@@ -279,12 +279,12 @@ void TestSession::writeProgramsTheModuleAndReadsItBack()
     QCOMPARE(outcome.result, WriteOutcome::Started);
     QVERIFY(outcome.record.ok());
     QCOMPARE(s.state(), RunState::Writing);
-    QVERIFY(s.lastSent());
-    const EepromImage sent = *s.lastSent();
-    QVERIFY(sent == s.image());
+    QVERIFY(s.knowledge().lastSent());
+    const EepromImage sent = *s.knowledge().lastSent();
+    QVERIFY(sent == s.knowledge().image());
 
     // The image sent: the settings and both bias mirrors, everything else as read.
-    const QByteArray read = cellsOf(*s.lastRead());
+    const QByteArray read = cellsOf(*s.knowledge().lastRead());
     const QByteArray sentCells = cellsOf(sent);
     for (int tube = 0; tube < 4; ++tube) {
         for (const int base : {0x00, 0x40, 0x50}) {
@@ -324,7 +324,7 @@ void TestSession::writeProgramsTheModuleAndReadsItBack()
     QCOMPARE(stateNames(h.states), QStringLiteral("Writing WaitingToReadBack ReadingBack Idle"));
     QCOMPARE(h.starts.last(), (QStringList{QStringLiteral(HALVORIX_SIM_PATH), "/PPIC16F883", "-GE0-7F"}));
     QCOMPARE(h.imagesRead, 1);
-    QCOMPARE(cellsOf(*s.lastRead()), sentCells);
+    QCOMPARE(cellsOf(*s.knowledge().lastRead()), sentCells);
     QCOMPARE(s.countedTicks(), 0);
 }
 
@@ -357,14 +357,14 @@ void TestSession::resetClearsExactlyTheCounterOnTheModule()
     for (int i = 0; i < cells.width; ++i)
         expected[cells.cell + i] = 0;
     QCOMPARE(h.moduleBytes(), expected);
-    QCOMPARE(h.hexFile(), eeprom::hexText(*s.lastSent()).toUtf8());
+    QCOMPARE(h.hexFile(), eeprom::hexText(*s.knowledge().lastSent()).toUtf8());
 
     s.restartCount();
     tickTimes(s, 4);
     QCOMPARE(s.state(), RunState::ReadingBack);
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("Dump accepted"));
-    QCOMPARE(eeprom::shownValue(*s.lastRead(), cells.id), 0);
+    QCOMPARE(eeprom::shownValue(*s.knowledge().lastRead(), cells.id), 0);
 }
 
 void TestSession::restoreLooksUpRecordsNewestFirst()
@@ -383,14 +383,14 @@ void TestSession::restoreLooksUpRecordsNewestFirst()
     QCOMPARE(second.result, WriteOutcome::Started);
     QVERIFY(h.waitForRunEnd());
 
-    QCOMPARE(s.historyRecord(0).value_or(QStringList()), second.recordLine.chopped(1).split(u'|'));
-    QCOMPARE(s.historyRecord(1).value_or(QStringList()).value(FieldNotes), QStringLiteral("first"));
-    QCOMPARE(s.historyRecord(2).value_or(QStringList()), QString::fromLatin1(kDefaultRecord).chopped(1).split(u'|'));
-    QVERIFY(!s.historyRecord(3));
-    QVERIFY(!s.historyRecord(-1));
+    QCOMPARE(s.history().recordFields(0).value_or(QStringList()), second.recordLine.chopped(1).split(u'|'));
+    QCOMPARE(s.history().recordFields(1).value_or(QStringList()).value(FieldNotes), QStringLiteral("first"));
+    QCOMPARE(s.history().recordFields(2).value_or(QStringList()), QString::fromLatin1(kDefaultRecord).chopped(1).split(u'|'));
+    QVERIFY(!s.history().recordFields(3));
+    QVERIFY(!s.history().recordFields(-1));
     // The lookup reads the session's history file as it is now.
     QVERIFY(QFile::resize(h.homeFile("halvorix.txt"), 0));
-    QVERIFY(!s.historyRecord(0));
+    QVERIFY(!s.history().recordFields(0));
 }
 
 void TestSession::aRunInProgressIsStoppedAndNothingStarts_data()
@@ -434,7 +434,7 @@ void TestSession::aRunInProgressIsStoppedAndNothingStarts()
         // The files were written before the toggle; nothing was programmed, and the module is
         // to be read back so that what it holds is shown again.
         QCOMPARE(outcome.result, WriteOutcome::RunInProgress);
-        QCOMPARE(h.hexFile(), eeprom::hexText(s.image()).toUtf8());
+        QCOMPARE(h.hexFile(), eeprom::hexText(s.knowledge().image()).toUtf8());
         QCOMPARE(h.topRecord().split(u'|').value(FieldNotes), QStringLiteral("during a run"));
         QCOMPARE(stateNames(h.states), QStringLiteral("Idle WaitingToReadBack"));
     } else {
@@ -640,7 +640,7 @@ void TestSession::faultAgainstReadAndWrite()
     SessionHarness h;
     ModuleSession &s = h.session();
     QVERIFY(h.readModule());
-    const EepromImage earlier = *s.lastRead();
+    const EepromImage earlier = *s.knowledge().lastRead();
     QByteArray module = h.moduleBytes();
     if (!write) {
         module[0x1C] = char(module[0x1C] + 1); // another serial number: a new read shows it
@@ -688,7 +688,7 @@ void TestSession::faultAgainstReadAndWrite()
 
     if (write) {
         QCOMPARE(end.purpose, RunPurpose::Write);
-        actual.append(QStringLiteral("module ") + (h.moduleBytes() == cellsOf(*s.lastSent()) ? "sent"
+        actual.append(QStringLiteral("module ") + (h.moduleBytes() == cellsOf(*s.knowledge().lastSent()) ? "sent"
                                                    : h.moduleBytes() == module                ? "unchanged"
                                                                                               : "something else"));
         QString readBack = QStringLiteral("none");
@@ -711,13 +711,13 @@ void TestSession::faultAgainstReadAndWrite()
         QCOMPARE(h.starts.size(), starts);
         QCOMPARE(s.state(), RunState::Idle);
         // The hex file and the record were written before the programming run, whatever it did.
-        QCOMPARE(h.hexFile(), eeprom::hexText(*s.lastSent()).toUtf8());
+        QCOMPARE(h.hexFile(), eeprom::hexText(*s.knowledge().lastSent()).toUtf8());
         QCOMPARE(h.historyFile(), outcome.recordLine.toUtf8() + historyBefore);
     } else {
         QCOMPARE(end.purpose, RunPurpose::Read);
-        QVERIFY(s.lastRead());
-        actual.append(QStringLiteral("last read ") + (cellsOf(*s.lastRead()) == module ? "this read"
-                                                      : *s.lastRead() == earlier        ? "earlier"
+        QVERIFY(s.knowledge().lastRead());
+        actual.append(QStringLiteral("last read ") + (cellsOf(*s.knowledge().lastRead()) == module ? "this read"
+                                                      : *s.knowledge().lastRead() == earlier        ? "earlier"
                                                                                         : "something else"));
         QCOMPARE(h.moduleBytes(), module);
         QCOMPARE(h.hexFile(), hexBefore);

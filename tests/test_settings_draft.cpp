@@ -132,7 +132,7 @@ private slots:
         draft.setValue(Field::BCAP1, 40);
         draft.setValue(Field::AT, 70);
         // The module is sent the bias only.
-        const EepromImage read = *h.session().lastRead();
+        const EepromImage read = *h.session().knowledge().lastRead();
         SettingsInput biasOnly = draft.input(Restrictions::none());
         biasOnly.audioThreshold = eeprom::shownValue(read, Field::AT);
         QVERIFY(writeAndReadBack(h, imageForSave(read, biasOnly)));
@@ -141,11 +141,11 @@ private slots:
         QVERIFY(!draft.differs(Field::BCAP1));
 
         // Without edits, the read-back's image is the draft's: the module was changed elsewhere.
-        draft.setValue(Field::AT, eeprom::shownValue(*h.session().lastRead(), Field::AT));
+        draft.setValue(Field::AT, eeprom::shownValue(*h.session().knowledge().lastRead(), Field::AT));
         QVERIFY(!draft.hasUnsentEdits());
         SettingsInput faultTime = draft.input(Restrictions::none());
         faultTime.faultTime = 2;
-        QVERIFY(writeAndReadBack(h, imageForSave(*h.session().lastRead(), faultTime)));
+        QVERIFY(writeAndReadBack(h, imageForSave(*h.session().knowledge().lastRead(), faultTime)));
         QCOMPARE(draft.value(Field::FT), 2);
         QVERIFY(!draft.hasUnsentEdits());
     }

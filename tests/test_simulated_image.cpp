@@ -72,8 +72,8 @@ private slots:
         const QByteArray defaultModule = h.moduleBytes();
         const QByteArray stateBefore = defaultState(h);
         QVERIFY(!stateBefore.isEmpty());
-        const EepromImage customer = customersModule(h.controller->session().image());
-        const BackupSaved saved = h.controller->session().backups().store(
+        const EepromImage customer = customersModule(h.controller->session().knowledge().image());
+        const BackupSaved saved = h.controller->session().backupsAndLog().backups().store(
             customer, QStringLiteral("read"), QDateTime::currentDateTimeUtc().addSecs(60));
         QCOMPARE(saved.result, BackupSaved::Stored);
 

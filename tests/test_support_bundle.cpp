@@ -58,7 +58,7 @@ private slots:
         h.start();
         for (int i = 0; i < runlog::kKeptRuns + 2; ++i)
             QVERIFY(h.connectModule());
-        const QStringList files = runlog::runFiles(h.controller->session().dataFolder());
+        const QStringList files = runlog::runFiles(h.controller->session().backupsAndLog().dataFolder());
         QCOMPARE(files.size(), runlog::kKeptRuns);
         QFile newest(files.last());
         QVERIFY(newest.open(QIODevice::ReadOnly));

@@ -66,7 +66,7 @@ private slots:
             h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
             h.device().doSave(h.button("btnSave").widget());
             QVERIFY(AppHarness::waitUntil([&] {
-                const auto &check = h.controller->session().lastCheck();
+                const auto &check = h.controller->session().backupsAndLog().lastCheck();
                 return check && check->result != WriteCheck::Pending;
             }));
         }

@@ -86,7 +86,7 @@ void TestUpdate::saveProgramsTheModuleAndReadsItBack()
     QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Updating Device"));
     QCOMPARE(t.c.session().countedTicks(), 0);
     QCOMPARE(t.h.field("txtBCAP4").stringValue(), QStringLiteral("40"));
-    const EepromImage &sent = *t.c.session().lastSent();
+    const EepromImage &sent = *t.c.session().knowledge().lastSent();
     QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(sent).toUtf8());
 
     const QStringList record = t.historyRecord(0);
@@ -143,7 +143,7 @@ void TestUpdate::saveDuringARunStopsItAndProgramsNothing()
     QVERIFY(AppHarness::waitUntil([&] { return !t.c.findRunning(); }, 5000));
     QCOMPARE(t.writeRuns(), 0);
     QCOMPARE(t.historyRecord(0).value(FieldNotes), QStringLiteral("during a run")); // written before the toggle
-    QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(t.c.session().image()).toUtf8());
+    QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(t.c.session().knowledge().image()).toUtf8());
     QCOMPARE(t.h.moduleBytes(), before);
 }
 

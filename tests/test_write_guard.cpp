@@ -38,7 +38,7 @@ struct Writing {
     bool checked()
     {
         return AppHarness::waitUntil([&] {
-            const auto &check = session().lastCheck();
+            const auto &check = session().backupsAndLog().lastCheck();
             return check && check->result != WriteCheck::Pending && !session().writeInProgress();
         }, 20000);
     }
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(t.h.window->width(), 800); // the note does not widen the window
         QVERIFY(t.h.alerts.asked.isEmpty());
         QVERIFY(t.checked());
-        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         QVERIFY(t.moduleWhole());
         QVERIFY(AppHarness::waitUntil([&] { return t.note()->isHidden(); }));
     }
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(t.h.alerts.asked.size(), answer == 1 ? 1 : 2); // a waiting quit is not asked again
         QVERIFY(t.session().isProgramming());
         QVERIFY(t.checked());
-        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         QVERIFY(t.moduleWhole());
         QVERIFY(AppHarness::waitUntil([&] { return t.h.quitRequests == answer; }, 3000));
         QTest::qWait(100);
@@ -148,8 +148,8 @@ private slots:
         h.window->close();
         QCOMPARE(h.quitRequests, 0);
         QVERIFY(AppHarness::waitUntil([&] { return !session.writeInProgress(); }, 10000));
-        QCOMPARE(session.lastCheck()->result, WriteCheck::NotVerified);
-        QCOMPARE(session.lastCheck()->reason, QStringLiteral("the programmer did not answer"));
+        QCOMPARE(session.backupsAndLog().lastCheck()->result, WriteCheck::NotVerified);
+        QCOMPARE(session.backupsAndLog().lastCheck()->reason, QStringLiteral("the programmer did not answer"));
         QVERIFY(AppHarness::waitUntil([&] { return h.quitRequests == 1; }, 3000));
         QCOMPARE(h.alerts.asked.size(), 2);
         QCOMPARE(h.alerts.asked[1].message, QStringLiteral("Discard the changes not yet written to the module?"));
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(t.h.window->isVisible());
 
         QVERIFY(t.checked());
-        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         QVERIFY(t.moduleWhole());
         QVERIFY(AppHarness::waitUntil([&] { return t.h.quitRequests == 1; }, 3000));
         QTest::qWait(100);

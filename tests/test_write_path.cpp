@@ -47,7 +47,7 @@ struct Connected {
     bool checked()
     {
         return AppHarness::waitUntil([&] {
-            const auto &check = session().lastCheck();
+            const auto &check = session().backupsAndLog().lastCheck();
             return check && check->result != WriteCheck::Pending;
         }, 15000);
     }
@@ -91,7 +91,7 @@ private slots:
         QVERIFY(AppHarness::waitUntil([&] { return t.session().state() == RunState::WaitingToReadBack; }));
         QCOMPARE(t.verifyText(), QStringLiteral("Written, not verified yet"));
         QVERIFY(t.checked());
-        const WriteCheck &check = *t.session().lastCheck();
+        const WriteCheck &check = *t.session().backupsAndLog().lastCheck();
         QVERIFY2(check.result == WriteCheck::Verified, qPrintable(describeReadBack(check.differences) + check.reason));
         QVERIFY(t.verifyText().startsWith(QStringLiteral("Written and verified at ")));
         QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
@@ -118,7 +118,7 @@ private slots:
         AppHarness::setFault(QStringLiteral("miswrite"));
         t.save(QStringLiteral("40"));
         QVERIFY(t.checked());
-        const WriteCheck &check = *t.session().lastCheck();
+        const WriteCheck &check = *t.session().backupsAndLog().lastCheck();
         QCOMPARE(check.result, WriteCheck::Failed);
         QCOMPARE(check.differences.size(), 1);
         QCOMPARE(check.differences[0], (FieldDifference{QStringLiteral("Bias current with audio, tube 1"),
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(t.backups().size(), 1);
         QVERIFY(t.backups()[0].endsWith(QStringLiteral("Z-read.hex")));
         QCOMPARE(t.h.readHomeFile(QStringLiteral(".local/share/Halvorix/backups/12345/") + t.backups()[0]),
-                 eeprom::hexText(*t.session().lastRead()).toUtf8());
+                 eeprom::hexText(*t.session().knowledge().lastRead()).toUtf8());
         QVERIFY(t.h.connectModule());
         QCOMPARE(t.backups().size(), 1);
         // The kept copy removed, or changed to other cells, is not taken for the module's.
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(t.h.connectModule());
         QCOMPARE(t.backups().size(), 1);
         {
-            EepromImage other = *t.session().lastRead();
+            EepromImage other = *t.session().knowledge().lastRead();
             other[0x6A] ^= 1;
             QFile kept(t.backupsDir() + u'/' + t.backups()[0]);
             QVERIFY(kept.open(QIODevice::ReadWrite | QIODevice::Truncate));
@@ -161,7 +161,7 @@ private slots:
         t.save(QStringLiteral("35"));
         QVERIFY(t.checked());
         QCOMPARE(t.backups().size(), 3); // the send; its read-back is the same cells
-        QCOMPARE(t.session().backups().list(12345).first().kind, QStringLiteral("sent"));
+        QCOMPARE(t.session().backupsAndLog().backups().list(12345).first().kind, QStringLiteral("sent"));
         QVERIFY(t.h.systemLogLines.filter(QStringLiteral("Backup")).isEmpty());
     }
 
@@ -170,7 +170,7 @@ private slots:
     void aBackupIsWrittenBack()
     {
         Connected t;
-        const QString original = t.session().backups().list(12345).first().path;
+        const QString original = t.session().backupsAndLog().backups().list(12345).first().path;
         QFile file(original);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(t.h.readHomeFile(kHistory)).section(u'|', 4, 4),
                  QStringLiteral("Restoring backup ") + time);
         QVERIFY(t.checked());
-        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         const auto fromFile = readBackupFile(original);
         QVERIFY(fromFile.image);
         const QByteArray module = t.h.moduleBytes();
@@ -241,7 +241,7 @@ private slots:
         const QString question = t.h.alerts.asked[0].informativeText;
         QVERIFY2(question.contains(counterChange) == rollBack, qPrintable(question));
         QVERIFY(t.checked());
-        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         QCOMPARE(quint8(t.h.moduleBytes()[0x6A]), quint8(rollBack ? faultsThen : faultsThen + 1));
     }
 
@@ -265,7 +265,7 @@ private slots:
         t.c.setRestrictions(Restrictions::restricted());
         for (ComboBox *combo : t.h.tubeTypes())
             combo->selectItemAtIndex(1);
-        EepromImage image = t.session().image();
+        EepromImage image = t.session().knowledge().image();
         const auto set = [&image](int cell, int value) {
             image[std::size_t(cell)] = std::uint32_t(value / 256);
             image[std::size_t(cell + 1)] = std::uint32_t(value % 256);
@@ -296,7 +296,7 @@ private slots:
                  qPrintable(changes));
         QVERIFY(!changes.contains(QStringLiteral("Total service hours")));
         QVERIFY(t.checked());
-        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         const QByteArray module = t.h.moduleBytes();
         QCOMPARE(quint8(module[0x01]), quint8(35 * 4));
         QCOMPARE(module.mid(0x38, 3), moduleBefore.mid(0x38, 3));
@@ -308,7 +308,7 @@ private slots:
     void programFromHexFileIsRecordedAndVerified()
     {
         Connected t;
-        EepromImage image = t.session().image();
+        EepromImage image = t.session().knowledge().image();
         image[0x00] = 0;
         image[0x01] = 36 * 4;
         QDir().mkpath(t.h.homeFile(QStringLiteral("bench")));
@@ -320,7 +320,7 @@ private slots:
         QVERIFY2(t.h.alerts.asked.value(0).message.contains(QStringLiteral("hex file amp 7.hex")),
                  qPrintable(t.h.alerts.asked.value(0).message));
         QVERIFY(t.checked());
-        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         QCOMPARE(QString::fromUtf8(t.h.readHomeFile(kHistory)).section(u'|', 4, 5),
                  QStringLiteral("Programmed from hex file amp 7.hex|36"));
         QVERIFY(AppHarness::waitUntil([&] { return t.c.feedback().txtMessage.stringValue() == QStringLiteral("Connected"); }));
@@ -362,7 +362,7 @@ private slots:
                      QStringLiteral("This file also holds program memory and configuration words; only the data EEPROM is written")),
                  qPrintable(question));
         QVERIFY(t.checked());
-        QCOMPARE(t.session().lastCheck()->result, WriteCheck::Verified);
+        QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         QVERIFY2(t.verifyText().startsWith(QStringLiteral("Written and verified at ")), qPrintable(t.verifyText()));
         QCOMPARE(t.h.moduleBytes(), moduleBefore);
     }
@@ -384,7 +384,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, message);
         Connected t;
-        EepromImage image = t.session().image();
+        EepromImage image = t.session().knowledge().image();
         image[0x14] = 0;
         image[0x15] = 50 * 2;
         const QString path = t.h.homeFile(QStringLiteral("chosen.hex"));
@@ -444,7 +444,7 @@ private slots:
         QVERIFY(lines.last().contains("\tnot verified\t"));
         // Said once: the next read finds the outcome logged.
         int found = 0;
-        QObject::connect(&session, &ModuleSession::unfinishedWriteFound, &session, [&found] { ++found; });
+        QObject::connect(&session.backupsAndLog(), &BackupsAndLog::unfinishedWriteFound, &session, [&found] { ++found; });
         QVERIFY(h.connectModule());
         QCOMPARE(found, 0);
     }
@@ -473,7 +473,7 @@ private slots:
         QCOMPARE(t.h.readHomeFile(kHistory), history);
         QCOMPARE(t.h.readHomeFile(QStringLiteral("halvorix.hex")), hex);
         QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
-        QVERIFY(!t.session().lastCheck());
+        QVERIFY(!t.session().backupsAndLog().lastCheck());
     }
 
     // Every bad backup is refused with the file and its first fault named, and never sent.
@@ -531,7 +531,7 @@ private slots:
         h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
         h.controller->device().doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] {
-            const auto &check = h.controller->session().lastCheck();
+            const auto &check = h.controller->session().backupsAndLog().lastCheck();
             return check && check->result == WriteCheck::Verified;
         }));
         QCOMPARE(h.systemLogLines.filter(QStringLiteral("Backup:")).size(), 1);
@@ -565,7 +565,7 @@ private slots:
         h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
         h.controller->device().doSave(h.button("btnSave").widget());
         QVERIFY(AppHarness::waitUntil([&] {
-            const auto &check = h.controller->session().lastCheck();
+            const auto &check = h.controller->session().backupsAndLog().lastCheck();
             return check && check->result == WriteCheck::Verified;
         }));
         QVERIFY(!notice->isHidden());

@@ -32,7 +32,7 @@ QString askVersion(ModuleSession &session, const QString &programmer)
 int bundleCommand(const Request &request)
 {
     ModuleSession session;
-    bundle::Sources sources{session.files().historyFile, session.dataFolder(), programSettingsFile(), request.serial, {}};
+    bundle::Sources sources{session.files().historyFile, session.backupsAndLog().dataFolder(), programSettingsFile(), request.serial, {}};
     // The programmer is asked only while no other program of ours uses it.
     InstanceLock lock;
     if (!lock.tryLock())

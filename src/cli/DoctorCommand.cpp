@@ -73,7 +73,7 @@ Finding moduleFinding(ModuleSession &session, const CommandDeadline &deadline)
         return {QStringLiteral("module"), Finding::Status::Problem, failure->message,
                 hint.isEmpty() ? QStringLiteral("check the cable on the module and that the amplifier is on") : hint};
     }
-    const EepromImage &image = session.image();
+    const EepromImage &image = session.knowledge().image();
     return {QStringLiteral("module"), Finding::Status::Ok,
             QStringLiteral("answers a read: serial number %1, firmware version %2")
                 .arg(eeprom::shownValue(image, eeprom::Field::Serial))

@@ -15,9 +15,9 @@ void say(const QString &text)
 
 FileLosses::FileLosses(ModuleSession &session)
 {
-    backups_ = QObject::connect(&session, &ModuleSession::backupProblem, &session,
+    backups_ = QObject::connect(&session.backupsAndLog(), &BackupsAndLog::backupProblem, &session,
                      [](const QString &text) { say(QStringLiteral("Backup not kept: %1.").arg(text)); });
-    log_ = QObject::connect(&session, &ModuleSession::logProblem, &session, [this](const QString &text) {
+    log_ = QObject::connect(&session.backupsAndLog(), &BackupsAndLog::logProblem, &session, [this](const QString &text) {
         logLineLost_ = true;
         say(QStringLiteral("Write outcome not logged: %1.").arg(text));
     });

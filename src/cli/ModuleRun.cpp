@@ -39,7 +39,7 @@ ModuleRun::ModuleRun(ModuleSession &session, const CommandDeadline &deadline)
     // Ends are kept from the first: a run that cannot start ends inside the call that starts it.
     connections_.append(QObject::connect(&session_, &ModuleSession::runEnded, &session_,
                                          [this](const RunEnd &end) { ends_.append(end); }));
-    connections_.append(QObject::connect(&session_, &ModuleSession::unfinishedWriteFound, &session_,
+    connections_.append(QObject::connect(&session_.backupsAndLog(), &BackupsAndLog::unfinishedWriteFound, &session_,
                                          [](const WriteCheck &check) {
                                              std::fprintf(stderr, "Not verified: %s.\n", qPrintable(check.reason));
                                          }));
@@ -203,7 +203,7 @@ std::optional<Failure> ModuleRun::write(const WriteRequest &request)
 std::optional<Failure> ModuleRun::verification() const
 {
     // The session's verdict on the read-back, the one the verification log holds.
-    const std::optional<WriteCheck> &check = session_.lastCheck();
+    const std::optional<WriteCheck> &check = session_.backupsAndLog().lastCheck();
     if (check && check->result == WriteCheck::Verified)
         return std::nullopt;
     if (check && check->result == WriteCheck::Failed)
@@ -211,7 +211,7 @@ std::optional<Failure> ModuleRun::verification() const
                                            .arg(describeReadBack(check->differences))};
     return Failure{ExitProgrammer, QStringLiteral("The module was written but not verified: %1. %2.")
                                        .arg(check ? check->reason : QStringLiteral("no read-back"),
-                                            moduleHoldsText(session_.moduleHolds()))};
+                                            moduleHoldsText(session_.knowledge().holds()))};
 }
 
 std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)

@@ -67,7 +67,7 @@ QString writeNotes(const Request &request, const std::optional<SettingsProfile> 
 std::optional<QString> keepTubeTypes(const ModuleSession &session, const std::optional<Failure> &failure,
                                      const TubeTypes &types)
 {
-    if (!session.lastSent() || (failure && failure->exitCode == ExitFile))
+    if (!session.knowledge().lastSent() || (failure && failure->exitCode == ExitFile))
         return std::nullopt;
-    return tubetypelog::keep(session.dataFolder(), eeprom::shownValue(*session.lastSent(), eeprom::Field::Serial), types);
+    return tubetypelog::keep(session.backupsAndLog().dataFolder(), eeprom::shownValue(*session.knowledge().lastSent(), eeprom::Field::Serial), types);
 }

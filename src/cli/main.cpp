@@ -60,15 +60,15 @@ int failed(const Failure &failure)
 // The amplifier name the history holds for the image's serial number.
 std::optional<QString> ampNameOf(const ModuleSession &session)
 {
-    const int serial = eeprom::shownValue(session.image(), eeprom::Field::Serial);
-    return session.listHistory(QString::number(serial)).ampName;
+    const int serial = eeprom::shownValue(session.knowledge().image(), eeprom::Field::Serial);
+    return session.history().list(QString::number(serial)).ampName;
 }
 
 void printValues(const ModuleSession &session, const Request &request)
 {
     const std::optional<QString> name = ampNameOf(session);
-    print(request.json ? jsonText(valuesObject(session.image(), name))
-                       : valuesText(session.image(), name).toUtf8());
+    print(request.json ? jsonText(valuesObject(session.knowledge().image(), name))
+                       : valuesText(session.knowledge().image(), name).toUtf8());
 }
 
 // Prints what the module holds after a write.
@@ -76,7 +76,7 @@ int finishWrite(const ModuleSession &session, const Request &request)
 {
     printValues(session, request);
     // The read-back's verdict in one line beside the values ("Written and verified at ...").
-    say(verificationText(session.lastCheck()));
+    say(verificationText(session.backupsAndLog().lastCheck()));
     return ExitSuccess;
 }
 
@@ -106,10 +106,10 @@ int writeCommand(ModuleSession &session, const Request &request, const CommandDe
     ModuleRun run(session, deadline);
     if (auto failure = run.read())
         return failed(*failure);
-    if (auto refused = refuseModule(session.image(), request, taken.profile, restrictions))
+    if (auto refused = refuseModule(session.knowledge().image(), request, taken.profile, restrictions))
         return failed(*refused);
 
-    const SettingsInput input = settingsToWrite(session.image(), request, taken.profile, restrictions);
+    const SettingsInput input = settingsToWrite(session.knowledge().image(), request, taken.profile, restrictions);
     const ValidationResult verdict = validateSettings(input);
     if (!verdict.ok()) {
         for (const QString &message : checkWords(verdict, input))
@@ -119,7 +119,7 @@ int writeCommand(ModuleSession &session, const Request &request, const CommandDe
     }
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
                           writeNotes(request, taken.profile), !request.noRecord};
-    session.seedHistory();
+    session.history().seed();
     if (auto refused = refusedForRecord(session, request))
         return failed(*refused);
     const std::optional<Failure> failure = run.write(settingsWrite(input, text));
@@ -137,7 +137,7 @@ int resetCommand(ModuleSession &session, const Request &request, const CommandDe
         return failed(*failure);
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
                           QString::fromUtf8(resetNote(request.counter)), !request.noRecord};
-    session.seedHistory();
+    session.history().seed();
     if (auto refused = refusedForRecord(session, request))
         return failed(*refused);
     if (auto failure = run.write(counterReset(request.counter, text)))
@@ -158,12 +158,12 @@ int restoreCommand(ModuleSession &session, const Request &request, const Command
     if (auto failure = run.read())
         return failed(*failure);
     const auto serial = [](const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); };
-    if (serial(*file.image) != serial(session.image()) && !request.otherModule) {
+    if (serial(*file.image) != serial(session.knowledge().image()) && !request.otherModule) {
         say(QStringLiteral("%1 is from module %2, but the connected module is %3; nothing was sent "
                            "(--other-module writes it all the same).")
                 .arg(request.restoreFile)
                 .arg(serial(*file.image))
-                .arg(serial(session.image())));
+                .arg(serial(session.knowledge().image())));
         return ExitRefused;
     }
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
@@ -178,7 +178,7 @@ int restoreCommand(ModuleSession &session, const Request &request, const Command
         say(QStringLiteral("Nothing was sent to the module."));
         return ExitRefused;
     }
-    session.seedHistory();
+    session.history().seed();
     if (auto refused = refusedForRecord(session, request))
         return failed(*refused);
     for (const QString &line : file.unwritten)

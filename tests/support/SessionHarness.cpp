@@ -29,7 +29,7 @@ SessionHarness::SessionHarness()
     qputenv("PK2CMD_SIM_LOG", (root + QStringLiteral("/sim/calls.log")).toUtf8());
 
     session_ = std::make_unique<ModuleSession>(SessionFiles::inHome());
-    if (session_->seedHistory().action != SeedOutcome::Seeded)
+    if (session_->history().seed().action != SeedOutcome::Seeded)
         qFatal("could not seed the history file");
     ModuleSession *s = session_.get();
     QObject::connect(s, &ModuleSession::stateChanged, [this](RunState state) {
@@ -52,7 +52,7 @@ SessionHarness::SessionHarness()
         ++imagesRead;
         events.append(QStringLiteral("image"));
     });
-    QObject::connect(s, &ModuleSession::recordWritten, [this](const QString &record) { records.append(record); });
+    QObject::connect(&s->history(), &SessionHistory::recordWritten, [this](const QString &record) { records.append(record); });
 }
 
 SessionHarness::~SessionHarness()

@@ -55,7 +55,7 @@ void addHistory(ReportSources &sources, const QString &historyFile, const QDate 
 
 ReportFiles ReportFiles::of(const ModuleSession &session)
 {
-    return {session.files().historyFile, session.dataFolder()};
+    return {session.files().historyFile, session.backupsAndLog().dataFolder()};
 }
 
 ReportSources reportSourcesFromFiles(int serial, const ReportFiles &files, const QDateTime &now)
@@ -89,7 +89,7 @@ std::optional<ReportSources> reportSourcesFromSession(const ModuleSession &sessi
 {
     // The module as last read (after a write, its read-back), never the working image: that may
     // hold settings stored for a write that never reached the module.
-    const std::optional<EepromImage> &read = session.lastRead();
+    const std::optional<EepromImage> &read = session.knowledge().lastRead();
     if (!read)
         return std::nullopt;
     const int serial = eeprom::shownValue(*read, eeprom::Field::Serial);
@@ -101,7 +101,7 @@ std::optional<ReportSources> reportSourcesFromSession(const ModuleSession &sessi
         sources.visitedToday = true;
     }
     sources.current = read;
-    const std::optional<WriteCheck> &check = session.lastCheck();
+    const std::optional<WriteCheck> &check = session.backupsAndLog().lastCheck();
     if (check && check->serial == serial)
         sources.lastCheck = check;
     return sources;

@@ -23,46 +23,14 @@ SessionFiles SessionFiles::inHome()
     return {home + QStringLiteral("/halvorix.hex"), home + QStringLiteral("/halvorix.txt")};
 }
 
-QString recordForImage(const EepromImage &image, const RecordText &text, const QDateTime &time)
+ModuleSession::ModuleSession(SessionFiles files, QObject *parent)
+    : QObject(parent), files_(std::move(files)), history_([this] { return files_.historyFile; })
 {
-    using eeprom::Field;
-    const auto shown = [&image](Field field) { return eeprom::shownValue(image, field); };
-    RecordValues v;
-    v.time = time;
-    v.serial = shown(Field::Serial);
-    v.version = shown(Field::Version);
-    v.ampName = text.ampName;
-    v.notes = text.notes;
-    for (int t = 0; t < 4; ++t) {
-        v.bcap[t] = shown(Field(int(Field::BCAP1) + t));
-        v.bci[t] = shown(Field(int(Field::BCI1) + t));
-        v.t[t] = shown(Field(int(Field::T1) + t));
-    }
-    v.fc1 = shown(Field::FCMin);
-    v.fc2 = shown(Field::FCMax);
-    v.ft = shown(Field::FT);
-    v.at = shown(Field::AT);
-    v.total = shown(Field::TSH);
-    v.audio = shown(Field::DWA);
-    v.idle = eeprom::idleHours(image);
-    return formatRecord(v);
-}
-
-QString moduleHoldsText(ModuleHolds holds)
-{
-    switch (holds) {
-    case ModuleHolds::Unknown: return QStringLiteral("Not read yet");
-    case ModuleHolds::AsRead: return QStringLiteral("As read");
-    case ModuleHolds::Verified: return QStringLiteral("Written and verified");
-    case ModuleHolds::NotReadBack: return QStringLiteral("Written, not read back: the next write reads the module first");
-    case ModuleHolds::WriteFailed:
-        return QStringLiteral("The last write failed: the next write reads the module first");
-    }
-    return {};
-}
-
-ModuleSession::ModuleSession(SessionFiles files, QObject *parent) : QObject(parent), files_(std::move(files))
-{
+    // A write's outcome known at last lets what waited for it run.
+    connect(&backupsAndLog_, &BackupsAndLog::writeChecked, this, [this](const WriteCheck &check) {
+        if (check.result != WriteCheck::Pending && !afterWrite_.isEmpty())
+            QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
+    });
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, &ModuleSession::tick);
     ticker_.start();
@@ -75,12 +43,7 @@ ModuleSession::ModuleSession(SessionFiles files, QObject *parent) : QObject(pare
 ModuleSession::~ModuleSession()
 {
     // A write that was never read back is logged as such; nobody is told any more.
-    if (checkPending()) {
-        lastCheck_->result = WriteCheck::NotVerified;
-        lastCheck_->checkedAt = QDateTime::currentDateTimeUtc();
-        lastCheck_->reason = QStringLiteral("the program ended before the read-back");
-        appendToLog(*lastCheck_);
-    }
+    backupsAndLog_.endPendingCheck(QStringLiteral("the program ended before the read-back"));
     // A run still in progress ends with the queue, without reporting to a half-destroyed session.
 }
 
@@ -240,11 +203,11 @@ void ModuleSession::judgeFinishedRun()
     switch (end.verdict.kind) {
     case RunVerdict::Programmed:
         if (purpose_ == RunPurpose::Write) {
-            holds_ = ModuleHolds::NotReadBack;
+            knowledge_.holds_ = ModuleHolds::NotReadBack;
             readBackSince_.start();
             next = RunState::WaitingToReadBack; // the count goes on from the write's ticks
             if (checkPending())
-                lastCheck_->programmed = true;
+                backupsAndLog_.lastCheck_->programmed = true;
         }
         break;
     case RunVerdict::NoDump:
@@ -263,7 +226,7 @@ void ModuleSession::judgeFinishedRun()
         break;
     case RunVerdict::ProgrammingFailed:
         if (purpose_ == RunPurpose::Write)
-            holds_ = ModuleHolds::WriteFailed;
+            knowledge_.holds_ = ModuleHolds::WriteFailed;
         break;
     case RunVerdict::Dump:
     case RunVerdict::CouldNotStart:
@@ -272,7 +235,7 @@ void ModuleSession::judgeFinishedRun()
     }
     // A write stopped at its time limit may have written part of the module.
     if (purpose_ == RunPurpose::Write && end.timedOut)
-        holds_ = ModuleHolds::WriteFailed;
+        knowledge_.holds_ = ModuleHolds::WriteFailed;
     if (next == RunState::Idle)
         count_ = 0;
     setState(next);
@@ -281,10 +244,10 @@ void ModuleSession::judgeFinishedRun()
         emit imageRead();
     }
     emit runEnded(end);
-    const bool nowProgrammed = checkPending() && lastCheck_->programmed && end.purpose == RunPurpose::Write;
+    const bool nowProgrammed = checkPending() && backupsAndLog_.lastCheck_->programmed && end.purpose == RunPurpose::Write;
     checkAfterRun(end, next);
     if (nowProgrammed && checkPending())
-        emit writeChecked(*lastCheck_); // "written, not verified yet" only once programming has ended
+        emit backupsAndLog_.writeChecked(*backupsAndLog_.lastCheck_); // "written, not verified yet" only once programming has ended
     if (!afterWrite_.isEmpty() && !writeInProgress())
         QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
     // The write that waited for this read goes on from the event loop, not from inside the run's end.
@@ -314,10 +277,10 @@ void ModuleSession::takeDump(RunEnd &end)
     std::function<void(const QString &)> trace;
     if (lcSession().isDebugEnabled())
         trace = [this](const QString &line) { emit logMessage(line); };
-    const std::optional<EepromImage> before = lastRead_;
+    const std::optional<EepromImage> before = knowledge_.lastRead_;
     // A dump with too many zeros still leaves its values in the working image, as the reader
     // does; one with a value that is not hexadecimal changes nothing.
-    const eeprom::DumpResult dump = eeprom::readDumpChecked(output_, image_, trace);
+    const eeprom::DumpResult dump = eeprom::readDumpChecked(output_, knowledge_.image_, trace);
     if (dump.status == eeprom::DumpResult::Status::UnreadableValue) {
         end.verdict.kind = RunVerdict::Unreadable;
         end.verdict.programmerLine =
@@ -329,22 +292,18 @@ void ModuleSession::takeDump(RunEnd &end)
         end.dumpRefusal = dumpRefusalText(dump);
         return;
     }
-    lastRead_ = image_;
-    hasModule_ = true;
-    holds_ = ModuleHolds::AsRead;
+    const EepromImage &image = knowledge_.image_;
+    knowledge_.lastRead_ = image;
+    knowledge_.hasModule_ = true;
+    knowledge_.holds_ = ModuleHolds::AsRead;
     if (command_ == Command::ReadAll)
-        storeBackup(image_, QStringLiteral("read"));
-    reportUnfinishedWrite();
+        backupsAndLog_.storeBackup(image, QStringLiteral("read"));
     const auto serial = [](const EepromImage &image) { return eeprom::shownValue(image, eeprom::Field::Serial); };
-    end.anotherModule = !before || serial(*before) != serial(image_);
+    backupsAndLog_.reportUnfinishedWrite(serial(image));
+    end.anotherModule = !before || serial(*before) != serial(image);
 }
 
 // --- files
-
-SeedOutcome ModuleSession::seedHistory() const
-{
-    return seedHistoryFile(files_.historyFile);
-}
 
 bool ModuleSession::probeHexFile(const QString &probeText, QString *cause) const
 {
@@ -355,7 +314,7 @@ bool ModuleSession::probeHexFile(const QString &probeText, QString *cause) const
 
 PreparedWrite ModuleSession::prepareWrite(const WriteRequest &request) const
 {
-    const EepromImage &module = moduleImage();
+    const EepromImage &module = knowledge_.moduleImage();
     PreparedWrite prepared;
     prepared.image = withCounters(request.change ? request.change(module) : request.image, module, request.counters);
     prepared.verdict = checkImage(prepared.image, module, request.checks);
@@ -382,9 +341,9 @@ WriteOutcome ModuleSession::write(const WriteRequest &request)
     }
     // Never a stale image: while the module's contents are not known, it is read first and the
     // change applied to what it holds.
-    if (readsBeforeWriting() && !isRunning()) {
+    if (knowledge_.readsBeforeWriting() && !isRunning()) {
         pendingWrite_ = request;
-        emit logMessage(QStringLiteral("Save(1): Reading the module before writing: %1\n").arg(moduleHoldsText(holds_)));
+        emit logMessage(QStringLiteral("Save(1): Reading the module before writing: %1\n").arg(moduleHoldsText(knowledge_.holds_)));
         startRun(Command::ReadAll, RunPurpose::ReadBeforeWrite);
         WriteOutcome outcome;
         outcome.result = WriteOutcome::ReadingFirst;
@@ -401,7 +360,7 @@ WriteOutcome ModuleSession::write(const WriteRequest &request)
         emit logMessage(line); // the window's log, as the session's other messages
         return outcome;
     }
-    image_ = prepared.image;
+    knowledge_.image_ = prepared.image;
     return send(request.text);
 }
 
@@ -420,9 +379,11 @@ void ModuleSession::writeAfterReading(bool readOk, const QString &says)
     }
     // Another module on the programmer since the unconfirmed write is another amplifier's: the
     // change meant for the first is not applied to it.
-    if (lastSent_ && lastRead_) {
-        const int sentTo = eeprom::shownValue(*lastSent_, eeprom::Field::Serial);
-        const int found = eeprom::shownValue(*lastRead_, eeprom::Field::Serial);
+    const std::optional<EepromImage> &lastSent = knowledge_.lastSent_;
+    const std::optional<EepromImage> &lastRead = knowledge_.lastRead_;
+    if (lastSent && lastRead) {
+        const int sentTo = eeprom::shownValue(*lastSent, eeprom::Field::Serial);
+        const int found = eeprom::shownValue(*lastRead, eeprom::Field::Serial);
         if (found != sentTo) {
             outcome.result = WriteOutcome::ReadFailed;
             outcome.readFirst = QStringLiteral("the module read before writing is serial number %1, not %2 that the "
@@ -436,8 +397,8 @@ void ModuleSession::writeAfterReading(bool readOk, const QString &says)
     }
     // What the unconfirmed write sent, against what the module turned out to hold.
     QString differs;
-    if (lastSent_ && lastRead_)
-        if (const Differences found = readBackDifferences(*lastSent_, *lastRead_); !found.isEmpty())
+    if (lastSent && lastRead)
+        if (const Differences found = readBackDifferences(*lastSent, *lastRead); !found.isEmpty())
             differs = QStringLiteral("the module held other values than the last write sent (%1); this write starts "
                                      "from what it holds")
                           .arg(describeReadBack(found));
@@ -475,7 +436,8 @@ WriteOutcome ModuleSession::send(const RecordText &text)
 {
     WriteOutcome outcome;
     count_ = 0;
-    const QString hex = eeprom::hexText(image_);
+    const EepromImage &image = knowledge_.image_;
+    const QString hex = eeprom::hexText(image);
     if (lcSession().isDebugEnabled())
         emit logMessage(QStringLiteral("Write(int): loaded to string %1\n").arg(hex));
     // Not synced: the programmer reads it at once, and after a crash the next write writes it
@@ -487,25 +449,17 @@ WriteOutcome ModuleSession::send(const RecordText &text)
         waitToReadBack();
         return outcome;
     }
-    outcome.recordLine = recordForImage(image_, text, QDateTime::currentDateTimeUtc());
-    if (text.keep)
-        outcome.record = insertRecordAtTop(files_.historyFile, outcome.recordLine);
-    else
-        outcome.record.result = InsertOutcome::NotAsked;
-    if (outcome.record.ok())
-        emit recordWritten(outcome.recordLine);
-    // No write goes without its record unless that was chosen, here or before.
-    if (text.keep && !outcome.record.ok()) {
-        if (!text.writeWithoutRecord || !text.writeWithoutRecord(outcome.record.error)) {
-            const QString line = QStringLiteral("Save(2): nothing sent: the record could not be added to the history "
-                                                "file %1: %2\n")
-                                     .arg(files_.historyFile, outcome.record.error);
-            emit logMessage(line);
-            outcome.result = WriteOutcome::RecordFailed;
-            waitToReadBack();
-            return outcome;
-        }
-        outcome.record.result = InsertOutcome::NotAsked;
+    const SessionHistory::Added added = history_.add(image, text);
+    outcome.recordLine = added.line;
+    outcome.record = added.record;
+    if (!added.goOn) {
+        const QString line = QStringLiteral("Save(2): nothing sent: the record could not be added to the history "
+                                            "file %1: %2\n")
+                                 .arg(files_.historyFile, outcome.record.error);
+        emit logMessage(line);
+        outcome.result = WriteOutcome::RecordFailed;
+        waitToReadBack();
+        return outcome;
     }
 
     if (stopRunInProgress()) {
@@ -514,24 +468,13 @@ WriteOutcome ModuleSession::send(const RecordText &text)
         return outcome;
     }
     emit logMessage(QStringLiteral("Save(2): File: %1\n").arg(QStringLiteral("-F") + files_.hexFile));
-    lastSent_ = image_;
-    beginCheck(text, outcome.recordLine);
+    knowledge_.lastSent_ = image;
+    backupsAndLog_.beginCheck(eeprom::shownValue(image, eeprom::Field::Serial),
+                              text.notes.isEmpty() ? QStringLiteral("Settings") : text.notes, outcome.recordLine);
     startRun(Command::ProgramHexFile, RunPurpose::Write);
     // The backup of what was sent is synced to the disk while the programmer runs.
-    storeBackup(image_, QStringLiteral("sent"));
+    backupsAndLog_.storeBackup(image, QStringLiteral("sent"));
     return outcome;
-}
-
-// --- history
-
-Listing ModuleSession::listHistory(const QString &serial, const HistoryLog &log) const
-{
-    return listings_.load(files_.historyFile, serial, log);
-}
-
-std::optional<QStringList> ModuleSession::historyRecord(int row) const
-{
-    return restoreFieldsFromFile(files_.historyFile, row);
 }
 
 // --- the re-read after a write
@@ -546,25 +489,20 @@ void ModuleSession::waitToReadBack()
 
 void ModuleSession::loadImage(const EepromImage &image)
 {
-    image_ = image;
-    lastRead_ = image;
-    holds_ = ModuleHolds::AsRead;
-    if (!hasModule_) {
-        hasModule_ = true;
+    knowledge_.image_ = image;
+    knowledge_.lastRead_ = image;
+    knowledge_.holds_ = ModuleHolds::AsRead;
+    if (!knowledge_.hasModule_) {
+        knowledge_.hasModule_ = true;
         emit moduleChanged();
     }
 }
 
-QString ModuleSession::moduleSerialText() const
-{
-    return hasModule_ ? QString::number(eeprom::shownValue(image_, eeprom::Field::Serial)) : QString();
-}
-
 void ModuleSession::forgetModule()
 {
-    if (!hasModule_)
+    if (!knowledge_.hasModule_)
         return;
-    hasModule_ = false;
+    knowledge_.hasModule_ = false;
     emit moduleChanged();
 }
 
@@ -573,7 +511,7 @@ void ModuleSession::stopWaiting()
     if (state_ == RunState::WaitingToReadBack) {
         setState(RunState::Idle);
         if (checkPending())
-            finishCheck(WriteCheck::NotVerified, QStringLiteral("the read-back was called off"));
+            backupsAndLog_.finishCheck(WriteCheck::NotVerified, QStringLiteral("the read-back was called off"));
     }
     count_ = 0;
 }
@@ -605,64 +543,19 @@ void ModuleSession::tick()
     read();
 }
 
-// --- verification and backups
-
-QString ModuleSession::dataFolder() const
-{
-    if (!dataFolder_.isEmpty())
-        return dataFolder_;
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/Halvorix");
-}
-
-void ModuleSession::storeBackup(const EepromImage &image, const QString &kind)
-{
-    // A backup that cannot be written never stops the read or the write it belongs to.
-    const BackupStore store = backups();
-    if (kind == QLatin1String("read") && lastBackup_.holds(image, store)) {
-        backupProblemSaid_ = false;
-        return;
-    }
-    const BackupSaved saved = store.store(image, kind, QDateTime::currentDateTimeUtc());
-    lastBackup_.remember(saved, image);
-    if (saved.result != BackupSaved::Failed) {
-        backupProblemSaid_ = false;
-        return;
-    }
-    if (std::exchange(backupProblemSaid_, true))
-        return;
-    logInfo(lcSession(), QStringLiteral("Backup: %1\n").arg(saved.error));
-    emit backupProblem(saved.error);
-}
-
-void ModuleSession::beginCheck(const RecordText &text, const QString &recordLine)
-{
-    if (checkPending())
-        finishCheck(WriteCheck::NotVerified, QStringLiteral("another write followed before the read-back"));
-    WriteCheck check;
-    check.writtenAt = QDateTime::currentDateTimeUtc();
-    check.serial = eeprom::shownValue(image_, eeprom::Field::Serial);
-    check.what = text.notes.isEmpty() ? QStringLiteral("Settings") : text.notes;
-    check.recordTime = recordLine.left(kShownTimeLength);
-    check.checkedAt = check.writtenAt;
-    lastCheck_ = check;
-    // A pending line first: a write that never gets its outcome (power cut, kill -9) is found
-    // by the next start as a record whose last line is still pending.
-    appendToLog(*lastCheck_);
-    emit writeChecked(*lastCheck_);
-}
+// --- verification
 
 void ModuleSession::checkAfterRun(const RunEnd &end, RunState next)
 {
     if (!checkPending() || end.retrying)
         return;
-    if (end.purpose == RunPurpose::ReadBack && end.dump == RunEnd::Accepted && lastSent_ && lastRead_) {
-        const Differences differences = readBackDifferences(*lastSent_, *lastRead_);
+    const std::optional<EepromImage> &lastSent = knowledge_.lastSent_;
+    const std::optional<EepromImage> &lastRead = knowledge_.lastRead_;
+    if (end.purpose == RunPurpose::ReadBack && end.dump == RunEnd::Accepted && lastSent && lastRead) {
+        const Differences differences = readBackDifferences(*lastSent, *lastRead);
         if (differences.isEmpty())
-            holds_ = ModuleHolds::Verified;
-        finishCheck(differences.isEmpty() ? WriteCheck::Verified : WriteCheck::Failed, {}, differences);
+            knowledge_.holds_ = ModuleHolds::Verified;
+        backupsAndLog_.finishCheck(differences.isEmpty() ? WriteCheck::Verified : WriteCheck::Failed, {}, differences);
         return;
     }
     if (next != RunState::Idle)
@@ -678,19 +571,7 @@ void ModuleSession::checkAfterRun(const RunEnd &end, RunState next)
         reason = QStringLiteral("the read-back held no usable data");
     else
         reason = QStringLiteral("the module was not read back");
-    finishCheck(WriteCheck::NotVerified, reason);
-}
-
-void ModuleSession::finishCheck(WriteCheck::Result result, const QString &reason, const Differences &differences)
-{
-    lastCheck_->result = result;
-    lastCheck_->checkedAt = QDateTime::currentDateTimeUtc();
-    lastCheck_->reason = reason;
-    lastCheck_->differences = differences;
-    appendToLog(*lastCheck_);
-    emit writeChecked(*lastCheck_);
-    if (!afterWrite_.isEmpty())
-        QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
+    backupsAndLog_.finishCheck(WriteCheck::NotVerified, reason);
 }
 
 void ModuleSession::afterWrite(std::function<void()> action)
@@ -707,34 +588,4 @@ void ModuleSession::runAfterWrite()
     const QList<std::function<void()>> actions = std::exchange(afterWrite_, {});
     for (const std::function<void()> &action : actions)
         action();
-}
-
-void ModuleSession::appendToLog(const WriteCheck &check)
-{
-    QString error;
-    if (!QDir().mkpath(dataFolder()))
-        error = QStringLiteral("the folder %1 cannot be created").arg(dataFolder());
-    if (error.isEmpty() && !verificationlog::append(verificationLogPath(), check, &error) && error.isEmpty())
-        error = QStringLiteral("Unknown error");
-    if (!error.isEmpty()) {
-        const QString text = QStringLiteral("the verification log %1 cannot be written: %2").arg(verificationLogPath(), error);
-        logInfo(lcSession(), QStringLiteral("Verify: %1\n").arg(text));
-        emit logProblem(text);
-    }
-}
-
-void ModuleSession::reportUnfinishedWrite()
-{
-    // A write of this serial whose outcome never reached the log, left by a program that ended
-    // before its read-back: said once, and logged as not verified.
-    const int serial = eeprom::shownValue(image_, eeprom::Field::Serial);
-    std::optional<WriteCheck> left = logIndex_.unfinished(verificationLogPath(), serial);
-    if (!left || (lastCheck_ && lastCheck_->recordTime == left->recordTime && lastCheck_->serial == serial))
-        return;
-    left->result = WriteCheck::NotVerified;
-    left->checkedAt = QDateTime::currentDateTimeUtc();
-    left->reason = QStringLiteral("the last write (record of %1) was not verified: the program ended before its read-back")
-                       .arg(left->recordTime);
-    appendToLog(*left);
-    emit unfinishedWriteFound(*left);
 }

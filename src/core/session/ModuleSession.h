@@ -11,7 +11,9 @@
 #include "programmer/ProgrammerSetting.h"
 #include "programmer/RunJudgement.h"
 #include "programmer/TaskWrapper.h"
-#include "session/Backups.h"
+#include "session/BackupsAndLog.h"
+#include "session/ModuleKnowledge.h"
+#include "session/SessionHistory.h"
 #include "session/Verification.h"
 #include "session/WriteChecks.h"
 
@@ -33,17 +35,6 @@ enum class RunPurpose {
     Raw,      // one of the programmer's own commands, run as asked
     ReadBeforeWrite, // the read a write makes first when the module's contents are not known
 };
-
-// What the session knows the module holds.
-enum class ModuleHolds {
-    Unknown,     // nothing read yet
-    AsRead,      // the image last read
-    Verified,    // the last write, read back as sent
-    NotReadBack, // the programmer said it programmed the last write; nothing confirmed it
-    WriteFailed, // the programmer failed the last write or did not answer: anything may be there
-};
-// In words, for the window and the tool.
-QString moduleHoldsText(ModuleHolds holds);
 
 // How a finished run was taken.
 struct RunEnd {
@@ -67,16 +58,6 @@ struct SessionFiles {
     QString historyFile; // one record per write, newest first
     // ~/halvorix.hex and ~/halvorix.txt
     static SessionFiles inHome();
-};
-
-// The history record's own texts; every other field comes from the image sent.
-struct RecordText {
-    QString ampName;
-    QString notes;
-    bool keep = true; // false: the write adds no record (chosen when the history cannot take one)
-    // Asked, with the reason, when the record cannot be added after all (the history's lock held,
-    // a full disk): true writes the module without it. Unset, or false, nothing is sent.
-    std::function<bool(const QString &why)> writeWithoutRecord = {};
 };
 
 // One image on its way to the module, whichever road it came by.
@@ -121,10 +102,6 @@ struct WriteOutcome {
     QString readFirst;
 };
 
-// The history record for an image sent to the module: fields 5-23 decoded from the image in
-// shown units, serial and version from the image, name and notes as given.
-QString recordForImage(const EepromImage &image, const RecordText &text, const QDateTime &time);
-
 class ModuleSession : public QObject, private TaskController
 {
     Q_OBJECT
@@ -155,16 +132,13 @@ public:
     // The argument words of the current (or last) run, the programmer's path first.
     QStringList currentCommand() const { return queue_.lastRun() ? queue_.lastRun()->arguments() : QStringList(); }
 
-    // The working image: as last read, with what was last stored into it for sending.
-    const EepromImage &image() const { return image_; }
-    const std::optional<EepromImage> &lastRead() const { return lastRead_; }
-    const std::optional<EepromImage> &lastSent() const { return lastSent_; }
+    // What the session knows the module holds, the backups and the verification log, the history.
+    const ModuleKnowledge &knowledge() const { return knowledge_; }
+    BackupsAndLog &backupsAndLog() { return backupsAndLog_; }
+    const BackupsAndLog &backupsAndLog() const { return backupsAndLog_; }
+    const SessionHistory &history() const { return history_; }
     // Takes an image as the working image and the module at hand, as if it had been read.
     void loadImage(const EepromImage &image);
-    // Whether a module is at hand: a dump was taken since the start or the last forgetModule().
-    bool hasModule() const { return hasModule_; }
-    // The module's serial number in decimal, the history's key; empty while no module is at hand.
-    QString moduleSerialText() const;
     // The module is gone (disconnected, or a read gave no data); emits moduleChanged.
     void forgetModule();
 
@@ -185,8 +159,6 @@ public:
     // run and its read-back (a request to quit waits for them).
     void afterWrite(std::function<void()> action);
 
-    // --- files
-    SeedOutcome seedHistory() const;
     // Writes the probe text as the whole hex file and reads it back: true when identical;
     // otherwise cause, when given, says why in the system's words when it knows.
     bool probeHexFile(const QString &probeText, QString *cause = nullptr) const;
@@ -204,15 +176,6 @@ public:
                             CounterRule counters = CounterRule::FromImage);
     // The working image with one counter cleared, sent as it is.
     WriteOutcome resetCounter(eeprom::Counter counter, const RecordText &text);
-    // What the module holds as far as this session knows: the last read, else the working image.
-    const EepromImage &moduleImage() const { return lastRead_ ? *lastRead_ : image_; }
-    // How far that is known; a write while it is not (NotReadBack, WriteFailed) reads the module first.
-    ModuleHolds moduleHolds() const { return holds_; }
-    bool readsBeforeWriting() const { return holds_ == ModuleHolds::NotReadBack || holds_ == ModuleHolds::WriteFailed; }
-
-    // --- history
-    Listing listHistory(const QString &serial, const HistoryLog &log = {}) const;
-    std::optional<QStringList> historyRecord(int row) const;
 
     // --- the re-read after a write. The session's own timer ticks once a second; ticks
     // are counted while a write runs or waits to be read back, and the fourth starts the read.
@@ -234,22 +197,6 @@ public:
         writeLimitMs_ = writeMs;
     }
 
-    // --- verification and backups. Every image read and every image sent is kept as a backup;
-    // every write's read-back is compared with what was sent, and the outcome logged.
-    // The folder of the backups and the verification log: <data>/Halvorix unless set.
-    QString dataFolder() const;
-    void setDataFolder(const QString &folder) { dataFolder_ = folder; }
-    BackupStore backups() const { return BackupStore(dataFolder() + QStringLiteral("/backups")); }
-    QString verificationLogPath() const { return dataFolder() + QStringLiteral("/verification.log"); }
-    // The last logged outcome of each of these records (keys by verificationlog::recordKey), from
-    // the session's index of the log: an unchanged log is not read again.
-    QHash<QString, WriteCheck::Result> loggedOutcomes(const QStringList &keys)
-    {
-        return logIndex_.outcomesOf(verificationLogPath(), keys);
-    }
-    // The last write's outcome: Pending from its programming run until its read-back.
-    const std::optional<WriteCheck> &lastCheck() const { return lastCheck_; }
-
     // While this says yes (an alert waits for its answer), a run's output and its end and the
     // refresh ticks wait, and are delivered once it says no.
     void setHoldCheck(std::function<bool()> held) { held_ = std::move(held); }
@@ -269,27 +216,15 @@ signals:
     void imageRead();
     // hasModule() changed to no; a dump taken says yes by imageRead.
     void moduleChanged();
-    void recordWritten(const QString &record);
     // A write that read the module first has been sent (or refused): its own outcome.
     void writeBegun(const WriteOutcome &outcome);
     void logMessage(const QString &text);
-    // A write's check began (Pending) or ended; emitted after the run's end was reported.
-    void writeChecked(const WriteCheck &check);
-    // A backup could not be written: said once, until a backup is written again.
-    void backupProblem(const QString &text);
-    // A write's line could not be added to the verification log: after a restart its outcome
-    // would no longer be marked. Said for each line lost.
-    void logProblem(const QString &text);
     // A request to stop came during a programming run: the run goes on to its end.
     void writeContinues();
     // A programming run started in a process group of its own (it outlives the program), and
     // its end: whoever holds the instance lock records the group between the two.
     void programmingStarted(qint64 group);
     void programmingEnded();
-    // The module just read had a write whose outcome never came (the program ended before its
-    // read-back); now logged as not verified.
-    void unfinishedWriteFound(const WriteCheck &check);
-
 private:
     void processStarted() override;
     void appendOutput(const QString &text) override;
@@ -299,9 +234,7 @@ private:
     // programming run unless stopWrite, goes on to its end); nothing new is started then.
     enum class StopWrite { No, Yes };
     bool stopRunInProgress(StopWrite stopWrite = StopWrite::No);
-    void appendToLog(const WriteCheck &check);
     void runAfterWrite();
-    void reportUnfinishedWrite();
     void judgeFinishedRun();
     void takeDump(RunEnd &end);
     void setState(RunState state);
@@ -309,11 +242,8 @@ private:
     void deliverHeld();
     WriteOutcome send(const RecordText &text);
     void writeAfterReading(bool readOk, const QString &says);
-    void storeBackup(const EepromImage &image, const QString &kind);
-    void beginCheck(const RecordText &text, const QString &recordLine);
     void checkAfterRun(const RunEnd &end, RunState next);
-    void finishCheck(WriteCheck::Result result, const QString &reason, const Differences &differences = {});
-    bool checkPending() const { return lastCheck_ && lastCheck_->result == WriteCheck::Pending; }
+    bool checkPending() const { return backupsAndLog_.checkPending(); }
 
     SessionFiles files_;
     QString chosenProgrammer_; // empty: none chosen
@@ -324,11 +254,6 @@ private:
     ProgrammerQueue queue_;
     bool running_ = false;
     QString output_;
-    EepromImage image_{};
-    bool hasModule_ = false;
-    std::optional<EepromImage> lastRead_;
-    std::optional<EepromImage> lastSent_;
-    ModuleHolds holds_ = ModuleHolds::Unknown;
     std::optional<WriteRequest> pendingWrite_; // waits for the read before writing
     int count_ = 0;
     QTimer ticker_;
@@ -343,11 +268,9 @@ private:
     bool heldFinish_ = false;
     QTimer heldRetry_;
 
-    QString dataFolder_;
-    std::optional<WriteCheck> lastCheck_;
-    verificationlog::Index logIndex_;
-    bool backupProblemSaid_ = false;
-    LastBackup lastBackup_;
-    mutable ListingCache listings_; // what the history file listed last, while it is unchanged
     QList<std::function<void()>> afterWrite_;
+
+    ModuleKnowledge knowledge_;
+    BackupsAndLog backupsAndLog_;
+    SessionHistory history_;
 };

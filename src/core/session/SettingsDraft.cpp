@@ -21,7 +21,7 @@ SettingsDraft::SettingsDraft(const ModuleSession &session, QObject *parent) : QO
                            || (end.purpose == RunPurpose::Raw && end.command == programmer::Command::ReadAll)
                            || (end.purpose == RunPurpose::ReadBack && (!keepOnReadBack_ || !hasUnsentEdits()));
         if (end.dump == RunEnd::Accepted && takes)
-            takeImage(session_.image());
+            takeImage(session_.knowledge().image());
         else
             emit changed(); // the module compared with may have changed
     });
@@ -178,12 +178,12 @@ void SettingsDraft::takeImage(const EepromImage &image)
 void SettingsDraft::revert()
 {
     tubeTypes_ = takenTubeTypes_;
-    takeImage(session_.lastRead().value_or(session_.image()));
+    takeImage(session_.knowledge().lastRead().value_or(session_.knowledge().image()));
 }
 
 const std::optional<EepromImage> &SettingsDraft::module() const
 {
-    return session_.lastRead();
+    return session_.knowledge().lastRead();
 }
 
 bool SettingsDraft::differs(Field field) const
@@ -219,5 +219,5 @@ SettingsInput SettingsDraft::input(Restrictions restrictions) const
 
 EepromImage SettingsDraft::imageToSend(Restrictions restrictions) const
 {
-    return imageForSave(session_.lastRead().value_or(session_.image()), input(restrictions));
+    return imageForSave(session_.knowledge().lastRead().value_or(session_.knowledge().image()), input(restrictions));
 }

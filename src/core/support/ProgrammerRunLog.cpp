@@ -69,7 +69,7 @@ void ProgrammerRunLog::ended(const RunEnd &end)
     QString output = output_;
     if (output.size() >= runlog::kKeptOutputChars)
         output += QStringLiteral("\n[the output goes on; its first %1 characters are kept]\n").arg(runlog::kKeptOutputChars);
-    const QString dir = runlog::folder(session_.dataFolder());
+    const QString dir = runlog::folder(session_.backupsAndLog().dataFolder());
     if (!QDir().mkpath(dir))
         return; // the session says when its data folder cannot be made
     // Named by the time and this process, so the names sort oldest first.
@@ -82,7 +82,7 @@ void ProgrammerRunLog::ended(const RunEnd &end)
     if (!writer.open() || !writer.write(runlog::runText(command_, output, end, seconds).toUtf8())
         || !writer.commit(AtomicFileWriter::Sync::Skip))
         return;
-    const QStringList files = runlog::runFiles(session_.dataFolder());
+    const QStringList files = runlog::runFiles(session_.backupsAndLog().dataFolder());
     for (qsizetype i = 0; i + runlog::kKeptRuns < files.size(); ++i)
         QFile::remove(files[i]);
 }

@@ -48,7 +48,7 @@ ActionStates::ActionStates(HalvorixAppDelegate &app, MainWindow *window) : QObje
 
 void ActionStates::update()
 {
-    const bool module = app_.session().hasModule();
+    const bool module = app_.session().knowledge().hasModule();
     const QList<QAction *> entries = window_->ui.menuModule->actions();
     for (const ModuleAction &entry : kModuleActions) {
         const auto action = std::find_if(entries.begin(), entries.end(), [&entry](const QAction *a) {

@@ -180,7 +180,7 @@ void HalvorixAppDelegate::awakeFromNib()
     session_.setFiles(SessionFiles::inHome());
     const QString &dataFile = session_.files().hexFile;
     const QString &recordFile = session_.files().historyFile;
-    const SeedOutcome seeded = session_.seedHistory();
+    const SeedOutcome seeded = session_.history().seed();
     if (seeded.action == SeedOutcome::KeptNotUtf8 || seeded.action == SeedOutcome::KeptUnreadable)
         logIT(QStringLiteral("Loading(0): history file %1 cannot be read as UTF-8 text; it is left as it is\n")
                       .arg(recordFile));

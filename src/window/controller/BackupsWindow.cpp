@@ -87,7 +87,7 @@ BackupsWindow::BackupsWindow(ModuleSession &session, QWidget *parent)
 
 void BackupsWindow::showFor(int serial)
 {
-    QList<int> serials = session_.backups().serials();
+    QList<int> serials = session_.backupsAndLog().backups().serials();
     if (!serials.contains(serial))
         serials.prepend(serial);
     {
@@ -107,7 +107,7 @@ void BackupsWindow::reload()
 {
     list_->clear();
     comparison_->clear();
-    const QList<Backup> backups = session_.backups().list(serials_->currentData().toInt());
+    const QList<Backup> backups = session_.backupsAndLog().backups().list(serials_->currentData().toInt());
     std::optional<EepromImage> older;
     // Built oldest first, so each can be compared with the one before it.
     QList<QTreeWidgetItem *> items;
@@ -155,7 +155,7 @@ void BackupsWindow::compareSelected()
     }
     // The module as last read: what the window's marks and the EEPROM view compare with too. The
     // backup as it would be written: with the module's counters unless they are to go back.
-    const EepromImage &module = session_.moduleImage();
+    const EepromImage &module = session_.knowledge().moduleImage();
     const Differences changes = imageDifferences(module, withCounters(*read.image, module, counters_));
     comparison_->setPlainText(changes.isEmpty() ? tr("The backup holds what the module holds.")
                                                 : tr("Module \u2192 backup:\n%1").arg(describeChanges(changes)));

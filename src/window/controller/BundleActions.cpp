@@ -46,15 +46,15 @@ void BundleActions::showList(const QString &programmerVersion)
 {
     window_->statusBar()->clearMessage();
     ModuleSession &session = app_.session();
-    QList<int> serials = session.backups().serials();
+    QList<int> serials = session.backupsAndLog().backups().serials();
     std::optional<int> chosen;
-    if (session.hasModule()) {
-        chosen = session.moduleSerialText().toInt();
+    if (session.knowledge().hasModule()) {
+        chosen = session.knowledge().serialText().toInt();
         if (!serials.contains(*chosen))
             serials.append(*chosen);
         std::sort(serials.begin(), serials.end());
     }
-    const bundle::Sources base{session.files().historyFile, session.dataFolder(), programSettingsFile(), std::nullopt,
+    const bundle::Sources base{session.files().historyFile, session.backupsAndLog().dataFolder(), programSettingsFile(), std::nullopt,
                                programmerVersion};
     auto collect = [base](std::optional<int> serial) {
         bundle::Sources sources = base;

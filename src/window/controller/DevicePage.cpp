@@ -168,9 +168,9 @@ void DevicePage::doSave(QObject *)
     // The module as last read with the settings over it: what the EEPROM view says a Save sends.
     const WriteOutcome outcome = app_.session().write(settingsWrite(settings, writes.recordText()));
     // The module keeps no tube type: the types of each write are logged for its service report.
-    if (outcome.result == WriteOutcome::Started && app_.session().lastSent())
+    if (outcome.result == WriteOutcome::Started && app_.session().knowledge().lastSent())
         if (const std::optional<QString> problem = tubetypelog::keep(
-                app_.session().dataFolder(), eeprom::shownValue(*app_.session().lastSent(), eeprom::Field::Serial),
+                app_.session().backupsAndLog().dataFolder(), eeprom::shownValue(*app_.session().knowledge().lastSent(), eeprom::Field::Serial),
                 settings.tubeType))
             app_.logIT(*problem + u'\n');
     writes.finishUpdate(outcome);

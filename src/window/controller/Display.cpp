@@ -32,13 +32,13 @@ QString decimal(int value) { return QString::number(value); }
 
 void DevicePage::loadFields(int n)
 {
-    app_.draft().takeImage(app_.session().image());
+    app_.draft().takeImage(app_.session().knowledge().image());
     showImage(n);
 }
 
 void DevicePage::showImage(int n)
 {
-    const EepromImage &image = app_.session().image();
+    const EepromImage &image = app_.session().knowledge().image();
     for (const PlainField &shown : kModuleFields)
         (this->*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
 

@@ -79,7 +79,7 @@ bool HistoryPage::showListing()
     HistoryLog log;
     if (lcWindow().isInfoEnabled())
         log = [this](const QString &line) { app_.logIT(line); };
-    Listing listing = app_.session().listHistory(app_.session().moduleSerialText(), log);
+    Listing listing = app_.session().history().list(app_.session().knowledge().serialText(), log);
     if (!listing.changed)
         return false; // too short a text: the previous list and name stay
     if (listing.ampName)
@@ -98,7 +98,7 @@ void HistoryPage::doRefresh2(QObject *)
 
 void HistoryPage::doHistory(QObject *)
 {
-    app_.logIT(QStringLiteral("History(1): current ser '%1'\n").arg(app_.session().moduleSerialText()));
+    app_.logIT(QStringLiteral("History(1): current ser '%1'\n").arg(app_.session().knowledge().serialText()));
     app_.device().enableActions(false);
     app_.session().restartCount();
     app_.feedback().paintNow();
@@ -114,12 +114,12 @@ void HistoryPage::doHistory(QObject *)
 void HistoryPage::doBack(QObject *)
 {
     // Browsed from the start page without a module, there is no device page to go back to.
-    app_.tabMain.selectTabViewItemAtIndex(browsedWithoutModule_ && !app_.session().hasModule() ? kStartPage : kDevicePage);
+    app_.tabMain.selectTabViewItemAtIndex(browsedWithoutModule_ && !app_.session().knowledge().hasModule() ? kStartPage : kDevicePage);
 }
 
 void HistoryPage::browseHistory()
 {
-    browsedWithoutModule_ = !app_.session().hasModule();
+    browsedWithoutModule_ = !app_.session().knowledge().hasModule();
     if (!browsedWithoutModule_) {
         doHistory(nullptr);
         return;

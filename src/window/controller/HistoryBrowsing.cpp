@@ -106,7 +106,7 @@ void HistoryPage::showScanNote(const QString &text)
 
 QString HistoryPage::connectedSerial() const
 {
-    const auto &read = app_.session().lastRead();
+    const auto &read = app_.session().knowledge().lastRead();
     return read ? QString::number(eeprom::shownValue(*read, eeprom::Field::Serial)) : QString();
 }
 
@@ -222,7 +222,7 @@ std::optional<QStringList> HistoryPage::recordForRow(int row) const
     const int line = lineOfRow(row);
     if (line < 0)
         return std::nullopt;
-    std::optional<QStringList> fields = app_.session().historyRecord(line);
+    std::optional<QStringList> fields = app_.session().history().recordFields(line);
     // A record another bench added since the list was narrowed moves every line down one.
     if (fields && !rowsSerial.isEmpty() && fields->value(FieldSerial) != rowsSerial)
         return std::nullopt;

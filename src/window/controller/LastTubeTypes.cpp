@@ -18,10 +18,10 @@ namespace {
 std::optional<TubeTypes> loggedTypes(HalvorixAppDelegate &app)
 {
     ModuleSession &session = app.session();
-    if (!session.hasModule())
+    if (!session.knowledge().hasModule())
         return std::nullopt;
-    const int serial = eeprom::shownValue(session.image(), eeprom::Field::Serial);
-    std::optional<TubeTypes> types = tubetypelog::lastOf(tubetypelog::path(session.dataFolder()), serial);
+    const int serial = eeprom::shownValue(session.knowledge().image(), eeprom::Field::Serial);
+    std::optional<TubeTypes> types = tubetypelog::lastOf(tubetypelog::path(session.backupsAndLog().dataFolder()), serial);
     if (types && std::any_of(types->begin(), types->end(), [](int t) { return t <= kNoTypeRow || t >= kTubeTypeCount; }))
         return std::nullopt; // a write without every type named offers nothing to fill in
     return types;

@@ -195,7 +195,7 @@ void ModuleLink::showConnected(bool anotherModule)
     // A technician's read has put the module into the draft; a write's read-back has left the
     // edits it did not take there, marked.
     device.showImage(2);
-    app_.history().loadFromRecord(app_.session().moduleSerialText().toInt());
+    app_.history().loadFromRecord(app_.session().knowledge().serialText().toInt());
     feedback.txtStatus.setStringValue(QStringLiteral("Connected"));
     feedback.txtMessage.setStringValue(QStringLiteral("Connected"));
     app_.draft().setNotes(QString());

@@ -82,7 +82,7 @@ void ProfileActions::rememberFolder(const QString &file)
 
 bool ProfileActions::pageShowsModule(const QString &title)
 {
-    if (app_.session().lastRead() && app_.tabMain.indexOfSelectedTabViewItem() == kDevicePage && !app_.findRunning())
+    if (app_.session().knowledge().lastRead() && app_.tabMain.indexOfSelectedTabViewItem() == kDevicePage && !app_.findRunning())
         return true;
     app_.alerts().show(title, tr("Connect to a module first: the settings are those of the device page."));
     return false;
@@ -146,7 +146,7 @@ bool ProfileActions::applyFrom(const QString &path)
     // The restricted editor's locked settings stay as the module holds them: a profile that
     // would change one is refused whole, as the command-line tool refuses it.
     if (app_.restrictions().restrictedEditor) {
-        const QStringList locked = lockedChanges(*read.profile, app_.session().image());
+        const QStringList locked = lockedChanges(*read.profile, app_.session().knowledge().image());
         if (!locked.isEmpty()) {
             app_.alerts().run({title, tr("The profile was not applied: this build keeps these settings locked."),
                                QStringLiteral("OK"), {}, locked.join(u'\n')});

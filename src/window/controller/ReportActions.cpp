@@ -59,7 +59,7 @@ std::optional<int> ReportActions::reportSerial() const
         }
         return std::nullopt;
     }
-    const std::optional<EepromImage> &read = app_.session().lastRead();
+    const std::optional<EepromImage> &read = app_.session().knowledge().lastRead();
     if (!read)
         return std::nullopt;
     return eeprom::shownValue(*read, eeprom::Field::Serial);
@@ -73,7 +73,7 @@ std::optional<ServiceReport> ReportActions::currentReport() const
     const QDateTime now = QDateTime::currentDateTime();
     const ModuleSession &session = app_.session();
     // The module as read, when it is this one; otherwise what the files know of the serial.
-    const bool read = session.lastRead() && eeprom::shownValue(*session.lastRead(), eeprom::Field::Serial) == *serial;
+    const bool read = session.knowledge().lastRead() && eeprom::shownValue(*session.knowledge().lastRead(), eeprom::Field::Serial) == *serial;
     std::optional<ReportSources> sources =
         read ? reportSourcesFromSession(session, now) : reportSourcesFromFiles(*serial, ReportFiles::of(session), now);
     if (!sources)

@@ -99,15 +99,15 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
     connect(backups, &QAction::triggered, this, [this] { showBackups(); });
 
     ModuleSession &session = c_.session();
-    connect(&session, &ModuleSession::writeChecked, this, &Safeguards::showCheck);
-    connect(&session, &ModuleSession::unfinishedWriteFound, this, &Safeguards::showCheck);
-    connect(&session, &ModuleSession::backupProblem, this, [this](const QString &text) {
+    connect(&session.backupsAndLog(), &BackupsAndLog::writeChecked, this, &Safeguards::showCheck);
+    connect(&session.backupsAndLog(), &BackupsAndLog::unfinishedWriteFound, this, &Safeguards::showCheck);
+    connect(&session.backupsAndLog(), &BackupsAndLog::backupProblem, this, [this](const QString &text) {
         backupLabel_->setText(tr("Backup not kept"));
         backupLabel_->setToolTip(plainToolTip(text));
         backupLabel_->setHidden(false);
     });
     // A write's outcome that the log did not take is not marked in the history after a restart.
-    connect(&session, &ModuleSession::logProblem, this, [this](const QString &text) {
+    connect(&session.backupsAndLog(), &BackupsAndLog::logProblem, this, [this](const QString &text) {
         logLabel_->setText(tr("Write outcome not logged"));
         logLabel_->setToolTip(plainToolTip(text));
         logLabel_->setHidden(false);
@@ -143,7 +143,7 @@ void Safeguards::showCheck(const WriteCheck &check)
         break;
     case WriteCheck::NotVerified:
         // Programmed and never read back: what the module holds is not known, and said so.
-        verifyLabel_->setText(c_.session().moduleHolds() == ModuleHolds::NotReadBack
+        verifyLabel_->setText(c_.session().knowledge().holds() == ModuleHolds::NotReadBack
                                   ? moduleHoldsText(ModuleHolds::NotReadBack)
                                   : tr("Not verified: %1").arg(check.reason));
         verifyLabel_->setToolTip(plainToolTip(check.reason));
@@ -172,7 +172,7 @@ void Safeguards::reloadMarks()
     for (const QString &entry : c_.history().aBuffer)
         if (const std::optional<QString> key = entryKey(entry))
             keys.append(*key);
-    outcomes_ = c_.session().loggedOutcomes(keys);
+    outcomes_ = c_.session().backupsAndLog().loggedOutcomes(keys);
 }
 
 QString Safeguards::markFor(int row) const
@@ -188,7 +188,7 @@ QString Safeguards::markFor(int row) const
     case WriteCheck::Pending: {
         // Still pending in the log: this session's write under way, or one whose program ended
         // before its read-back.
-        const std::optional<WriteCheck> &current = c_.session().lastCheck();
+        const std::optional<WriteCheck> &current = c_.session().backupsAndLog().lastCheck();
         const bool underWay = current && current->result == WriteCheck::Pending
                               && *key == verificationlog::recordKey(current->serial, current->recordTime);
         return underWay ? QString() : tr("Not verified");
@@ -254,7 +254,7 @@ bool Safeguards::writeImageFile(const BackupRead &read, const QString &source, c
         return false;
     }
     // The file is compared with the module and takes the module's counters: a module must have been read.
-    if (!c_.session().hasModule() || !c_.session().lastRead()) {
+    if (!c_.session().knowledge().hasModule() || !c_.session().knowledge().lastRead()) {
         c_.alerts().show(tr("Halvorix"), tr("Connect to the module first: the %1 is compared with what the module "
                                             "holds before it is written.").arg(source));
         return false;
@@ -296,6 +296,6 @@ BackupsWindow *Safeguards::showBackups()
                 backupsWindow_->close();
         });
     }
-    backupsWindow_->showFor(serialOf(c_.session().image()));
+    backupsWindow_->showFor(serialOf(c_.session().knowledge().image()));
     return backupsWindow_;
 }

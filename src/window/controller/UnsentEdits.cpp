@@ -77,7 +77,7 @@ UnsentEdits::~UnsentEdits() = default;
 bool UnsentEdits::moduleShown() const
 {
     // Only a module the session holds (read, not disconnected) has edits to lose.
-    return app_.session().hasModule() && app_.session().lastRead().has_value();
+    return app_.session().knowledge().hasModule() && app_.session().knowledge().lastRead().has_value();
 }
 
 bool UnsentEdits::hasUnsentEdits() const

@@ -51,7 +51,7 @@ void WriteSteps::sendImageAsIs(const QString &notes)
 
 QString WriteSteps::load2Record(int) const
 {
-    return recordForImage(app_.session().image(), recordText(), QDateTime::currentDateTimeUtc());
+    return recordForImage(app_.session().knowledge().image(), recordText(), QDateTime::currentDateTimeUtc());
 }
 
 RecordText WriteSteps::recordText() const
@@ -62,7 +62,7 @@ RecordText WriteSteps::recordText() const
 
 EepromImage WriteSteps::moduleImage() const
 {
-    return app_.session().lastRead().value_or(app_.session().image());
+    return app_.session().knowledge().lastRead().value_or(app_.session().knowledge().image());
 }
 
 bool WriteSteps::decideRecord()
@@ -124,7 +124,7 @@ void WriteSteps::finishUpdate(const WriteOutcome &outcome)
     if (outcome.result == WriteOutcome::ReadingFirst) {
         // The last write was not read back: the module is read first, and the write's own
         // outcome comes when it is sent.
-        app_.feedback().showHint(QObject::tr("Reading the module before writing: %1.").arg(moduleHoldsText(session.moduleHolds())));
+        app_.feedback().showHint(QObject::tr("Reading the module before writing: %1.").arg(moduleHoldsText(session.knowledge().holds())));
         readFirst_ = QObject::connect(&session, &ModuleSession::writeBegun, &session, [this](const WriteOutcome &sent) {
             QObject::disconnect(readFirst_);
             finishUpdate(sent);
@@ -169,5 +169,5 @@ void WriteSteps::finishUpdate(const WriteOutcome &outcome)
 
 QString WriteSteps::load2string(int) const
 {
-    return eeprom::hexText(app_.session().image());
+    return eeprom::hexText(app_.session().knowledge().image());
 }

@@ -135,7 +135,7 @@ EepromView::EepromView(ModuleSession &session, const SettingsDraft &draft, Restr
     // What a Save would send follows every edit, read and write.
     connect(&draft_, &SettingsDraft::changed, this, &EepromView::refresh);
     connect(&session_, &ModuleSession::imageRead, this, &EepromView::reload);
-    connect(&session_, &ModuleSession::writeChecked, this, &EepromView::refresh);
+    connect(&session_.backupsAndLog(), &BackupsAndLog::writeChecked, this, &EepromView::refresh);
 
     reloadChoices();
     refresh();
@@ -144,7 +144,7 @@ EepromView::EepromView(ModuleSession &session, const SettingsDraft &draft, Restr
 void EepromView::reloadChoices()
 {
     const QList<Backup> backups =
-        session_.lastRead() ? session_.backups().list(serialOf(*session_.lastRead())) : QList<Backup>();
+        session_.knowledge().lastRead() ? session_.backupsAndLog().backups().list(serialOf(*session_.knowledge().lastRead())) : QList<Backup>();
     for (QComboBox *choice : {shownChoice_, comparedChoice_}) {
         const QSignalBlocker quiet(choice);
         const QVariant source = choice->currentData(kSourceRole), path = choice->currentData(kPathRole);
@@ -185,11 +185,11 @@ std::optional<EepromImage> EepromView::imageOf(const QComboBox *choice, QString 
     const ModuleSession &session = session_;
     switch (Source(choice->currentData(kSourceRole).toInt())) {
     case Source::Module:
-        if (!session.lastRead())
+        if (!session.knowledge().lastRead())
             *problem = tr("The module has not been read yet.");
-        return session.lastRead();
+        return session.knowledge().lastRead();
     case Source::Save:
-        if (!session.lastRead()) {
+        if (!session.knowledge().lastRead()) {
             *problem = tr("The module has not been read yet.");
             return std::nullopt;
         }
@@ -212,7 +212,7 @@ void EepromView::refresh()
     problem.clear();
     const std::optional<EepromImage> compared = imageOf(comparedChoice_, &problem);
     problems.append(problem);
-    model_->setWindowImage(session_.lastRead() ? std::optional(draft_.imageToSend(restrictions_)) : std::nullopt);
+    model_->setWindowImage(session_.knowledge().lastRead() ? std::optional(draft_.imageToSend(restrictions_)) : std::nullopt);
     model_->setImages(shown, compared, comparedChoice_->currentText());
 
     differences_->clear();
