@@ -126,17 +126,17 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         // Start from the opposite modes so that each must switch.
         if (bcapIndividual) {
-            c.device().setUnEditBCAP(0);
+            c.device().modes().setUnEditBCAP(0);
             h.button("btnIndBCAP").setState(0);
         } else {
-            c.device().setEditBCAP();
+            c.device().modes().setEditBCAP();
             h.button("btnIndBCAP").setState(1);
         }
         if (bciIndividual) {
-            c.device().setUnEditBCI(0);
+            c.device().modes().setUnEditBCI(0);
             h.button("btnIndBCI").setState(0);
         } else {
-            c.device().setEditBCI();
+            c.device().modes().setEditBCI();
             h.button("btnIndBCI").setState(1);
         }
         putTubes(h.controller->session(), 0x00, bcap);
@@ -160,7 +160,7 @@ private slots:
         AppHarness h;
         HalvorixAppDelegate &c = *h.controller;
         h.button("btnEditFC").setState(1);
-        c.device().doEditFC(h.button("btnEditFC").widget());
+        c.device().modes().doEditFC(h.button("btnEditFC").widget());
         QVERIFY(h.field("txtFC1").isEditable());
         c.device().loadFields(2);
         for (TextField *fc : {&h.field("txtFC1"), &h.field("txtFC2")}) {

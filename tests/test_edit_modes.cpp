@@ -110,10 +110,10 @@ private slots:
         h.start();
         HalvorixAppDelegate &c = *h.controller;
         c.device().enableActions(true);
-        c.device().setUnEditBCAP(0);      // common: tubes 2-4 locked, their combos hidden
-        c.device().setEditBCI();          // individual
-        c.device().doEditFC(nullptr);     // fault current editable
-        c.device().doEditAmpName(nullptr);
+        c.device().modes().setUnEditBCAP(0);      // common: tubes 2-4 locked, their combos hidden
+        c.device().modes().setEditBCI();          // individual
+        c.device().modes().doEditFC(nullptr);     // fault current editable
+        c.device().modes().doEditAmpName(nullptr);
         h.button("btnIndBCI").setState(1);
         h.tubeType(0).selectItemAtIndex(3);
         const QStringList before = look(h, false);
@@ -142,7 +142,7 @@ private slots:
         const char *fields = audio ? "txtBCAP" : "txtBCI"; // the four tubes' fields
         Button &toggle = audio ? h.button("btnIndBCAP") : h.button("btnIndBCI");
         // Start in common mode: tubes 2-4 follow tube 1 as it is typed, also on a hidden combo.
-        audio ? c.device().setUnEditBCAP(0) : c.device().setUnEditBCI(0);
+        audio ? c.device().modes().setUnEditBCAP(0) : c.device().modes().setUnEditBCI(0);
         toggle.setState(0);
         h.field(fields, 0).setStringValue(QStringLiteral("30"));
         h.tubeType(0).selectItemAtIndex(2);

@@ -204,7 +204,7 @@ private slots:
             c.device().doSave(h.button("btnSave").widget());
             break;
         case Operation::Reset:
-            c.device().doResetTSH(h.button("btnResetTSH").widget());
+            c.device().resetCounter(eeprom::Counter::TSH);
             break;
         case Operation::Restore:
             c.history().doRestore(c.history().btnRestore.widget());

@@ -221,7 +221,7 @@ void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout()
         h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
         c.device().doSave(h.button("btnSave").widget());
         break;
-    case Road::Reset: c.device().doResetTSH(h.button("btnResetTSH").widget()); break;
+    case Road::Reset: c.device().resetCounter(eeprom::Counter::TSH); break;
     case Road::AmpName: c.device().doSaveAmpName(h.button("btnSaveAmpName").widget()); break;
     case Road::HistoryRestore: c.history().doRestore(c.history().btnRestore.widget()); break;
     case Road::BackupRestore: c.safeguards().restoreBackup(backup); break;

@@ -7,8 +7,6 @@
 
 namespace {
 
-using ResetAction = void (DevicePage::*)(QObject *);
-
 // The module with every counter nonzero: TSH 1234, DWA 666, fault counters 1-4.
 QByteArray moduleWithCounters(QByteArray module)
 {
@@ -22,26 +20,26 @@ QByteArray moduleWithCounters(QByteArray module)
 
 struct Reset {
     const char *tag;
-    ResetAction action;
+    eeprom::Counter counter;
     QList<int> cells;
     const char *note;
     const char *question; // the question's second line: the counter, its value and what it becomes
 };
 
 const Reset kResets[] = {
-    {"TSH", &DevicePage::doResetTSH, {0x38, 0x39, 0x3A}, "Resetting Total Service Hours",
+    {"TSH", eeprom::Counter::TSH, {0x38, 0x39, 0x3A}, "Resetting Total Service Hours",
      "Total service hours: 1234 h \u2192 0 h"},
-    {"DWA", &DevicePage::doResetDWA, {0x3B, 0x3C, 0x3D}, "Resetting Driven With Audio",
+    {"DWA", eeprom::Counter::DWA, {0x3B, 0x3C, 0x3D}, "Resetting Driven With Audio",
      "Hours driven with audio: 666 h \u2192 0 h"},
-    {"F1", &DevicePage::doResetF1, {0x6A}, "Resetting Fault on Tube 1", "Fault counter, tube 1: 1 \u2192 0"},
-    {"F2", &DevicePage::doResetF2, {0x6B}, "Resetting Fault on Tube 2", "Fault counter, tube 2: 2 \u2192 0"},
-    {"F3", &DevicePage::doResetF3, {0x6C}, "Resetting Fault on Tube 3", "Fault counter, tube 3: 3 \u2192 0"},
-    {"F4", &DevicePage::doResetF4, {0x6D}, "Resetting Fault on Tube 4", "Fault counter, tube 4: 4 \u2192 0"},
+    {"F1", eeprom::Counter::T1, {0x6A}, "Resetting Fault on Tube 1", "Fault counter, tube 1: 1 \u2192 0"},
+    {"F2", eeprom::Counter::T2, {0x6B}, "Resetting Fault on Tube 2", "Fault counter, tube 2: 2 \u2192 0"},
+    {"F3", eeprom::Counter::T3, {0x6C}, "Resetting Fault on Tube 3", "Fault counter, tube 3: 3 \u2192 0"},
+    {"F4", eeprom::Counter::T4, {0x6D}, "Resetting Fault on Tube 4", "Fault counter, tube 4: 4 \u2192 0"},
 };
 
 } // namespace
 
-Q_DECLARE_METATYPE(ResetAction)
+Q_DECLARE_METATYPE(eeprom::Counter)
 
 class TestResets : public QObject
 {
@@ -57,12 +55,12 @@ class TestResets : public QObject
 
     static void addResetRows()
     {
-        QTest::addColumn<ResetAction>("action");
+        QTest::addColumn<eeprom::Counter>("counter");
         QTest::addColumn<QList<int>>("cells");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("question");
         for (const Reset &reset : kResets)
-            QTest::newRow(reset.tag) << reset.action << reset.cells << QString::fromLatin1(reset.note)
+            QTest::newRow(reset.tag) << reset.counter << reset.cells << QString::fromLatin1(reset.note)
                                      << QString::fromUtf8(reset.question);
     }
 
@@ -70,7 +68,7 @@ private slots:
     void reset_data() { addResetRows(); }
     void reset()
     {
-        QFETCH(ResetAction, action);
+        QFETCH(eeprom::Counter, counter);
         QFETCH(QList<int>, cells);
         QFETCH(QString, note);
         QFETCH(QString, question);
@@ -84,7 +82,7 @@ private slots:
         h.field("txtBCAP1").setStringValue(QStringLiteral("55"));
         h.alerts.answers = {1};
 
-        (h.device().*action)(nullptr);
+        h.device().resetCounter(counter);
         QCOMPARE(h.alerts.asked.size(), 1);
         const AlertRequest &asked = h.alerts.asked[0];
         QCOMPARE(asked.title, QStringLiteral("Halvorix - Reset Confirmation"));
@@ -123,7 +121,7 @@ private slots:
     void answeringNoChangesNothing_data() { addResetRows(); }
     void answeringNoChangesNothing()
     {
-        QFETCH(ResetAction, action);
+        QFETCH(eeprom::Counter, counter);
         AppHarness h;
         QVERIFY(connect(h));
         const QByteArray module = h.moduleBytes();
@@ -135,7 +133,7 @@ private slots:
         h.field("txtNotes").setStringValue(QStringLiteral("typed"));
         h.alerts.answers = {0};
 
-        (h.device().*action)(nullptr);
+        h.device().resetCounter(counter);
         QCOMPARE(h.alerts.asked.size(), 1);
         QVERIFY(h.controller->session().knowledge().image() == image);
         QCOMPARE(h.readHomeFile(QStringLiteral("halvorix.txt")), history);
@@ -149,18 +147,18 @@ private slots:
     // The window shows the cleared counter at once: without TSH the idle hours are minus DWA.
     void counterShownAfterReset_data()
     {
-        QTest::addColumn<ResetAction>("action");
+        QTest::addColumn<eeprom::Counter>("counter");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("audio");
         QTest::addColumn<QString>("idle");
-        QTest::newRow("TSH") << ResetAction(&DevicePage::doResetTSH) << "Total Service Hours: 0"
+        QTest::newRow("TSH") << eeprom::Counter::TSH << "Total Service Hours: 0"
                              << "Driven With Audio: 666" << "Total Idle Hours: -666";
-        QTest::newRow("DWA") << ResetAction(&DevicePage::doResetDWA) << "Total Service Hours: 1234"
+        QTest::newRow("DWA") << eeprom::Counter::DWA << "Total Service Hours: 1234"
                              << "Driven With Audio: 0" << "Total Idle Hours: 1234";
     }
     void counterShownAfterReset()
     {
-        QFETCH(ResetAction, action);
+        QFETCH(eeprom::Counter, counter);
         QFETCH(QString, total);
         QFETCH(QString, audio);
         QFETCH(QString, idle);
@@ -168,7 +166,7 @@ private slots:
         QVERIFY(connect(h));
         QCOMPARE(h.field("txtIdle").stringValue(), QStringLiteral("Total Idle Hours: 568"));
 
-        (h.device().*action)(nullptr);
+        h.device().resetCounter(counter);
         QCOMPARE(h.field("txtTotal").stringValue(), total);
         QCOMPARE(h.field("txtAudio").stringValue(), audio);
         QCOMPARE(h.field("txtIdle").stringValue(), idle);

@@ -21,9 +21,9 @@ private slots:
         h.controller->setRestrictions(Restrictions::none());
         QVERIFY(h.connectModule());
         SettingsDraft &draft = h.controller->draft();
-        h.device().doIndBCAP(nullptr); // each tube its own value
-        h.device().doIndBCI(nullptr);
-        h.device().doEditFC(nullptr);
+        h.device().modes().doIndBCAP(nullptr); // each tube its own value
+        h.device().modes().doIndBCI(nullptr);
+        h.device().modes().doEditFC(nullptr);
         int bound = 0;
         for (const named::NamedValue &row : named::kNamedValues) {
             auto *edit = h.window->findChild<QLineEdit *>(QLatin1StringView(row.control));

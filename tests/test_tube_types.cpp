@@ -8,15 +8,11 @@
 
 namespace {
 
-using TubeAction = void (DevicePage::*)(QObject *);
-constexpr std::array<TubeAction, 4> kTubeActions{&DevicePage::doTubeType1, &DevicePage::doTubeType2,
-                                                 &DevicePage::doTubeType3, &DevicePage::doTubeType4};
-
 // Chooses item `type` for `tube` (0-3) the way a user does: select, then the action.
 void chooseType(AppHarness &h, int tube, int type)
 {
     h.tubeType(tube).selectItemAtIndex(type);
-    (h.device().*kTubeActions[tube])(h.tubeType(tube).widget());
+    h.device().doTubeType(tube);
 }
 
 } // namespace

@@ -243,7 +243,7 @@ private slots:
         QVERIFY(!undo->isEnabled());
 
         // Individual mode, a tube of its own, then back step by step.
-        d.doIndBCAP(h.button("btnIndBCAP").widget());
+        d.modes().doIndBCAP(h.button("btnIndBCAP").widget());
         QCOMPARE(h.button("btnIndBCAP").state(), 1);
         type(h.field("txtBCAP3").lineEdit(), QStringLiteral("40"));
         chooseType(2, 3);

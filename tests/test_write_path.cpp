@@ -83,7 +83,7 @@ private slots:
         Connected t;
         AppHarness::setFault(fault);
         if (reset)
-            t.c.device().doResetF1(t.h.button("btnResetF1").widget());
+            t.c.device().resetCounter(eeprom::Counter::T1);
         else
             t.save(QStringLiteral("40"));
         // "Written" only once the programming run has ended.

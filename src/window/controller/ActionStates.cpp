@@ -7,19 +7,21 @@
 
 #include <QEvent>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-// A menu entry that needs a module, and the button it goes through (none: the entry alone).
+// A menu entry that needs a module, and the device page's button it goes through (none: the
+// entry alone).
 struct ModuleAction {
     const char *action;
-    Button DevicePage::*button;
+    std::optional<DevicePage::MenuButton> button;
 };
 
-constexpr ModuleAction kModuleActions[] = {
-    {"actionRefresh", &DevicePage::btnRefresh}, {"actionSave", &DevicePage::btnSave},
-    {"actionHistory", &DevicePage::btnHistory}, {"actionDisconnect", &DevicePage::btnDisconnect},
-    {"actionBackups", nullptr},                 {"actionEeprom", nullptr},
+using B = DevicePage::MenuButton;
+const ModuleAction kModuleActions[] = {
+    {"actionRefresh", B::Refresh}, {"actionSave", B::Save},         {"actionHistory", B::History},
+    {"actionDisconnect", B::Disconnect}, {"actionBackups", std::nullopt}, {"actionEeprom", std::nullopt},
 };
 
 // A button of a page not built yet cannot be pressed; its entry follows it once it is built.
@@ -37,7 +39,7 @@ ActionStates::ActionStates(HalvorixAppDelegate &app, MainWindow *window) : QObje
     connect(&page.page(), &FormPage::built, this, [this, &page] {
         for (const ModuleAction &entry : kModuleActions)
             if (entry.button)
-                (page.*entry.button).widget()->installEventFilter(this);
+                page.menuButton(*entry.button).widget()->installEventFilter(this);
         update();
     });
     ModuleSession &session = app_.session();
@@ -55,7 +57,7 @@ void ActionStates::update()
             return a->objectName() == QLatin1String(entry.action);
         });
         if (action != entries.end())
-            (*action)->setEnabled(module && (!entry.button || buttonEnabled(app_.device().*entry.button)));
+            (*action)->setEnabled(module && (!entry.button || buttonEnabled(app_.device().menuButton(*entry.button))));
     }
 }
 

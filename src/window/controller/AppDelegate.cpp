@@ -96,10 +96,10 @@ void HalvorixAppDelegate::bindMenus()
         });
     };
     clicks(ui.actionConnect, link_->sleuthButton);
-    clicks(ui.actionSave, device_->btnSave);
-    clicks(ui.actionRefresh, device_->btnRefresh);
-    clicks(ui.actionHistory, device_->btnHistory);
-    clicks(ui.actionDisconnect, device_->btnDisconnect);
+    clicks(ui.actionSave, device_->menuButton(DevicePage::MenuButton::Save));
+    clicks(ui.actionRefresh, device_->menuButton(DevicePage::MenuButton::Refresh));
+    clicks(ui.actionHistory, device_->menuButton(DevicePage::MenuButton::History));
+    clicks(ui.actionDisconnect, device_->menuButton(DevicePage::MenuButton::Disconnect));
     connect(ui.actionRead67, &QAction::triggered, this, [this] { link_->after67(nullptr); });
     connect(ui.actionReadToHex, &QAction::triggered, this, [this] { link_->sleuth2(nullptr); });
     connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { link_->programFromChosenHexFile(); });

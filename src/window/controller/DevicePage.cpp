@@ -18,30 +18,15 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <variant>
 
 DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window) : DevicePage(app, window, *window->ui.tabDevice) {}
 
 DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &page)
-    : txtNotes(page, "txtNotes"), txtAmpName(page, "txtAmpName"),
-      txtBCAP1(page, "txtBCAP1"), txtBCAP2(page, "txtBCAP2"), txtBCAP3(page, "txtBCAP3"),
-      txtBCAP4(page, "txtBCAP4"),
-      txtBCI1(page, "txtBCI1"), txtBCI2(page, "txtBCI2"), txtBCI3(page, "txtBCI3"),
-      txtBCI4(page, "txtBCI4"),
-      txtAT(page, "txtAT"), txtFT(page, "txtFT"), txtFC1(page, "txtFC1"), txtFC2(page, "txtFC2"),
-      txtVer(page, "txtVer"), txtSerial(page, "txtSerial"), txtTotal(page, "txtTotal"),
-      txtAudio(page, "txtAudio"), txtIdle(page, "txtIdle"),
-      txtT1(page, "txtT1"), txtT2(page, "txtT2"), txtT3(page, "txtT3"), txtT4(page, "txtT4"),
-      btnSave(page, "btnSave"), btnDisconnect(page, "btnDisconnect"), btnRefresh(page, "btnRefresh"),
-      btnHistory(page, "btnHistory"),
-      btnResetTSH(page, "btnResetTSH"), btnResetDWA(page, "btnResetDWA"),
-      btnResetF1(page, "btnResetF1"), btnResetF2(page, "btnResetF2"), btnResetF3(page, "btnResetF3"),
-      btnResetF4(page, "btnResetF4"),
-      btnEditAmpName(page, "btnEditAmpName"), btnSaveAmpName(page, "btnSaveAmpName"),
-      btnIndBCAP(page, "btnIndBCAP"), btnIndBCI(page, "btnIndBCI"), btnEditFC(page, "btnEditFC"),
-      cbTubeType1(page, "cbTubeType1"), cbTubeType2(page, "cbTubeType2"),
-      cbTubeType3(page, "cbTubeType3"), cbTubeType4(page, "cbTubeType4"),
-      boxInfo(page, "boxInfo"), boxTimer(page, "boxTimer"), boxFault(page, "boxFault"), app_(app),
-      page_(page), binder_(app.draft()), guide_(*this, app.alerts())
+    : app_(app),
+      page_(page), c_(page), binder_(app.draft()), guide_(*this, app.alerts()), modes_(app.draft(), c_)
 {
     page_.setForm([this](QWidget *content) {
         form_ = std::make_unique<Ui::DeviceForm>();
@@ -54,10 +39,32 @@ DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &p
 
 DevicePage::~DevicePage() = default;
 
-Ui::DeviceForm &DevicePage::form()
+const Button &DevicePage::menuButton(MenuButton which) const
+{
+    switch (which) {
+    case MenuButton::Save: return c_.btnSave;
+    case MenuButton::Refresh: return c_.btnRefresh;
+    case MenuButton::History: return c_.btnHistory;
+    case MenuButton::Disconnect: break;
+    }
+    return c_.btnDisconnect;
+}
+
+void DevicePage::setModuleShown(bool shown)
+{
+    for (Control *box : {&c_.boxInfo, &c_.boxTimer, &c_.boxFault})
+        box->setHidden(!shown);
+    if (!shown)
+        c_.txtSerial.setStringValue(QString());
+}
+
+void DevicePage::placeUnderTubeTypes(QPushButton *button)
 {
     page_.build();
-    return *form_;
+    button->setParent(form_->boxTubes);
+    // In the row left free under the tube types, across the tubes' columns.
+    form_->layoutTubes->addWidget(button, 2, 1, 1, 8, Qt::AlignLeft);
+    QWidget::setTabOrder(form_->cbTubeType4, button);
 }
 
 void DevicePage::bindForm(MainWindow *window)
@@ -67,12 +74,12 @@ void DevicePage::bindForm(MainWindow *window)
     bindDraft();
     guide_.followModes();
     // What start-up and the runs set before the page was built.
-    txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
+    c_.txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
     if (app_.restrictions().restrictedEditor) {
-        txtFT.setSelectable(false);
-        txtFT.setEditable(false);
-        txtFT.setBezeled(false);
-        btnEditFC.setHidden(true);
+        c_.txtFT.setSelectable(false);
+        c_.txtFT.setEditable(false);
+        c_.txtFT.setBezeled(false);
+        c_.btnEditFC.setHidden(true);
     }
     guide_.refresh();
     showActionsEnabled();
@@ -87,14 +94,14 @@ void DevicePage::bindDraft()
     // the binder's; the tube types, name and notes are the page's own.
     binder_.bind(&page_);
     for (int tube = 0; tube < 4; ++tube)
-        connect(cbTubeType[tube]->comboBox(), &QComboBox::currentIndexChanged, this, [this, &draft, tube](int index) {
+        connect(c_.cbTubeType[tube]->comboBox(), &QComboBox::currentIndexChanged, this, [this, &draft, tube](int index) {
             const SettingsDraft::Step step(draft, choosingTubeType(tube, false));
             draft.setTubeType(tube, index);
             if (index != draft.tubeType(tube))
                 showDraft();
         });
     const std::pair<TextField *, void (SettingsDraft::*)(const QString &)> texts[] = {
-        {&txtAmpName, &SettingsDraft::setAmpName}, {&txtNotes, &SettingsDraft::setNotes}};
+        {&c_.txtAmpName, &SettingsDraft::setAmpName}, {&c_.txtNotes, &SettingsDraft::setNotes}};
     for (int i = 0; i < 2; ++i)
         connect(texts[i].first->lineEdit(), &QLineEdit::textChanged, this,
                 [this, &draft, key = int(binder_.fields().size()) + i, text = texts[i]](const QString &now) {
@@ -108,39 +115,59 @@ void DevicePage::bindDraft()
 
 void DevicePage::bindActions(MainWindow *)
 {
-    Ui::DeviceForm &ui = *form_;
-    const auto on = [this](QAbstractButton *button, auto action) {
-        connect(button, &QAbstractButton::clicked, this, [button, action] { action(button); });
-    };
-    const auto mine = [this](void (DevicePage::*action)(QObject *)) {
-        return [this, action](QObject *sender) { (this->*action)(sender); };
+    const auto on = [this](const Button &button, auto action) {
+        connect(button.button(), &QAbstractButton::clicked, this, [widget = button.widget(), action] { action(widget); });
     };
     ModuleLink &link = app_.link();
-    on(ui.btnRefresh, [&link](QObject *sender) { link.sleuth(sender); });
-    on(ui.btnDisconnect, [&link](QObject *sender) { link.doDisconnect(sender); });
-    on(ui.btnHistory, [this](QObject *sender) { app_.history().doHistory(sender); });
-    const std::pair<QAbstractButton *, void (DevicePage::*)(QObject *)> own[] = {
-        {ui.btnSave, &DevicePage::doSave},           {ui.btnResetTSH, &DevicePage::doResetTSH},
-        {ui.btnResetDWA, &DevicePage::doResetDWA},   {ui.btnResetF1, &DevicePage::doResetF1},
-        {ui.btnResetF2, &DevicePage::doResetF2},     {ui.btnResetF3, &DevicePage::doResetF3},
-        {ui.btnResetF4, &DevicePage::doResetF4},     {ui.btnEditAmpName, &DevicePage::doEditAmpName},
-        {ui.btnSaveAmpName, &DevicePage::doSaveAmpName}, {ui.btnIndBCAP, &DevicePage::doIndBCAP},
-        {ui.btnIndBCI, &DevicePage::doIndBCI},       {ui.btnEditFC, &DevicePage::doEditFC},
-    };
-    for (const auto &[button, action] : own)
-        on(button, mine(action));
-
-    using TubeAction = void (DevicePage::*)(QObject *);
-    const std::array<std::pair<QComboBox *, TubeAction>, 4> tubeTypes{{
-        {ui.cbTubeType1, &DevicePage::doTubeType1}, {ui.cbTubeType2, &DevicePage::doTubeType2},
-        {ui.cbTubeType3, &DevicePage::doTubeType3}, {ui.cbTubeType4, &DevicePage::doTubeType4}}};
-    for (const auto &[combo, action] : tubeTypes)
-        connect(combo, &QComboBox::activated, this, [this, combo = combo, action = action] { (this->*action)(combo); });
+    on(c_.btnRefresh, [&link](QObject *sender) { link.sleuth(sender); });
+    on(c_.btnDisconnect, [&link](QObject *sender) { link.doDisconnect(sender); });
+    on(c_.btnHistory, [this](QObject *sender) { app_.history().doHistory(sender); });
+    on(c_.btnSave, [this](QObject *sender) { doSave(sender); });
+    const std::pair<Button *, eeprom::Counter> resets[] = {
+        {&c_.btnResetTSH, eeprom::Counter::TSH}, {&c_.btnResetDWA, eeprom::Counter::DWA},
+        {&c_.btnResetF1, eeprom::Counter::T1},   {&c_.btnResetF2, eeprom::Counter::T2},
+        {&c_.btnResetF3, eeprom::Counter::T3},   {&c_.btnResetF4, eeprom::Counter::T4}};
+    for (const auto &[button, counter] : resets)
+        on(*button, [this, counter = counter](QObject *) { resetCounter(counter); });
+    modes_.bindForm();
+    connect(&modes_, &EditModes::ampNameSaveClicked, this, [this] { doSaveAmpName(c_.btnSaveAmpName.widget()); });
+    for (int tube = 0; tube < 4; ++tube)
+        connect(c_.cbTubeType[tube]->comboBox(), &QComboBox::activated, this, [this, tube] { doTubeType(tube); });
 }
 
 SettingsDraft::StepInfo DevicePage::choosingTubeType(int tube, bool joins)
 {
-    return {tr("Choosing %1").arg(cbTubeType[tube]->comboBox()->accessibleName()), kTubeTypeStepKey + tube, joins};
+    return {tr("Choosing %1").arg(c_.cbTubeType[tube]->comboBox()->accessibleName()), kTubeTypeStepKey + tube, joins};
+}
+
+void DevicePage::enableActions(bool flag)
+{
+    actionsEnabled_ = flag;
+    showActionsEnabled();
+}
+
+void DevicePage::showActionsEnabled()
+{
+    if (!actionsEnabled_)
+        return; // the forms' own states until the first run
+    const bool flag = *actionsEnabled_;
+    // In the order the window has always switched them; the history page's buttons among them,
+    // the settings' fields by their field. A page not built yet takes the state when it is.
+    using F = eeprom::Field;
+    HistoryPage &history = app_.history();
+    const std::array<std::variant<Control *, F>, 35> actionControls{
+        &c_.btnSave,     &c_.btnHistory,  &c_.btnRefresh,  &c_.btnDisconnect, &history.btnBack, &history.btnRefresh2, &history.btnFilter,
+        &history.btnRestore,  &c_.btnResetDWA, &c_.btnResetTSH, &c_.btnResetF1,    &c_.btnResetF2,     &c_.btnResetF3,  &c_.btnResetF4,
+        &c_.btnEditAmpName, F::BCAP1,     F::BCAP2,     F::BCAP3,       F::BCAP4,        &c_.btnIndBCAP,  &c_.cbTubeType1,
+        &c_.cbTubeType2, &c_.cbTubeType3, &c_.cbTubeType4, F::BCI1,        F::BCI2,         F::BCI3,      F::BCI4,
+        &c_.btnIndBCI,   F::AT,        F::FT,        F::FCMin,       F::FCMax,        &c_.btnEditFC,   &c_.txtAmpName,
+    };
+    for (const std::variant<Control *, F> &item : actionControls) {
+        if (const F *field = std::get_if<F>(&item))
+            binder_.setEnabled(*field, flag);
+        else if (Control *control = std::get<Control *>(item); control->isBuilt())
+            control->setEnabled(flag);
+    }
 }
 
 SettingsInput DevicePage::settingsInWindow() const
@@ -174,6 +201,15 @@ void DevicePage::doSave(QObject *)
                 settings.tubeType))
             app_.logIT(*problem + u'\n');
     writes.finishUpdate(outcome);
+}
+
+void DevicePage::doSaveAmpName(QObject *)
+{
+    app_.draft().setAmpNameEditing(false);
+    // The module's image goes to the module as it is; the name lives in the history record.
+    // Settings edited and not saved stay in the draft, still marked, for a Save of their own.
+    app_.writes().sendImageAsIs(QStringLiteral("Updating Amp Serial No"));
+    showImage(2);
 }
 
 void DevicePage::focusFirstField()

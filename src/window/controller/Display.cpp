@@ -17,13 +17,13 @@ namespace {
 
 // The fields shown as a plain number, in the order they are set.
 struct PlainField {
-    TextField DevicePage::*control;
+    TextField DeviceControls::*control;
     Field field;
 };
 
 constexpr std::array<PlainField, 2> kModuleFields{{
-    {&DevicePage::txtVer, Field::Version},
-    {&DevicePage::txtSerial, Field::Serial},
+    {&DeviceControls::txtVer, Field::Version},
+    {&DeviceControls::txtSerial, Field::Serial},
 }};
 
 QString decimal(int value) { return QString::number(value); }
@@ -40,18 +40,18 @@ void DevicePage::showImage(int n)
 {
     const EepromImage &image = app_.session().knowledge().image();
     for (const PlainField &shown : kModuleFields)
-        (this->*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
+        (c_.*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
 
     // The counters in texts that name them ("Total Service Hours: 1234", "T1: 0").
-    txtTotal.setStringValue(counterText(FieldTotalHours, eeprom::shownValue(image, Field::TSH)));
-    txtAudio.setStringValue(counterText(FieldAudioHours, eeprom::shownValue(image, Field::DWA)));
-    txtIdle.setStringValue(counterText(FieldIdleHours, eeprom::idleHours(image)));
+    c_.txtTotal.setStringValue(counterText(FieldTotalHours, eeprom::shownValue(image, Field::TSH)));
+    c_.txtAudio.setStringValue(counterText(FieldAudioHours, eeprom::shownValue(image, Field::DWA)));
+    c_.txtIdle.setStringValue(counterText(FieldIdleHours, eeprom::idleHours(image)));
 
     // T1 is read from cell 0x68 + n (0x6A for the n of every caller); T2-T4 from their own cells.
     const std::array<int, 4> faultCells{std::clamp(0x68 + n, 0, int(image.size()) - 1), eeprom::fieldSpec(Field::T2).cell,
                                         eeprom::fieldSpec(Field::T3).cell, eeprom::fieldSpec(Field::T4).cell};
     for (int tube = 0; tube < 4; ++tube)
-        txtT[tube]->setStringValue(counterText(FieldFaultCount1 + tube, int(image[faultCells[tube]])));
+        c_.txtT[tube]->setStringValue(counterText(FieldFaultCount1 + tube, int(image[faultCells[tube]])));
     guide_.clearMarks(); // the fields show the module's values again
     guide_.refresh();
 }
@@ -63,18 +63,11 @@ void DevicePage::showDraft(bool exactly)
     const SettingsDraft &draft = app_.draft();
     binder_.fill(exactly);
     for (int tube = 0; tube < 4; ++tube)
-        if (cbTubeType[tube]->indexOfSelectedItem() != draft.tubeType(tube))
-            cbTubeType[tube]->selectItemAtIndex(draft.tubeType(tube));
-    if (txtAmpName.stringValue() != draft.ampName())
-        txtAmpName.setStringValue(draft.ampName());
-    if (txtNotes.stringValue() != draft.notes())
-        txtNotes.setStringValue(draft.notes());
-    if (shownBcapIndividual_ != draft.bcapIndividual())
-        styleBiasAudio(draft.bcapIndividual());
-    if (shownBciIndividual_ != draft.bciIndividual())
-        styleBiasIdle(draft.bciIndividual());
-    if (shownAmpNameEditing_ != draft.ampNameEditing())
-        styleAmpName(draft.ampNameEditing());
-    if (shownFcEditing_ != draft.faultCurrentEditing())
-        styleFaultCurrents(draft.faultCurrentEditing());
+        if (c_.cbTubeType[tube]->indexOfSelectedItem() != draft.tubeType(tube))
+            c_.cbTubeType[tube]->selectItemAtIndex(draft.tubeType(tube));
+    if (c_.txtAmpName.stringValue() != draft.ampName())
+        c_.txtAmpName.setStringValue(draft.ampName());
+    if (c_.txtNotes.stringValue() != draft.notes())
+        c_.txtNotes.setStringValue(draft.notes());
+    modes_.showDraft();
 }

@@ -1,14 +1,11 @@
-// The device page's edit modes (common or individual bias, fault-current editing, amplifier-name
-// editing) and enabling the action controls together.
-#include "controller/DevicePage.h"
+#include "controller/EditModes.h"
 
-#include "controller/HalvorixAppDelegate.h"
-#include "controller/HistoryPage.h"
-#include "controller/WriteSteps.h"
+#include "controller/DeviceControls.h"
 #include "session/SettingsDraft.h"
 
+#include <QAbstractButton>
+
 #include <utility>
-#include <variant>
 
 namespace {
 
@@ -41,92 +38,91 @@ void forOtherTubes(const std::array<T *, 4> &tubes, const auto &action)
 
 } // namespace
 
-void DevicePage::enableActions(bool flag)
+EditModes::EditModes(SettingsDraft &draft, DeviceControls &controls, QObject *parent)
+    : QObject(parent), draft_(draft), c_(controls)
 {
-    actionsEnabled_ = flag;
-    showActionsEnabled();
 }
 
-void DevicePage::showActionsEnabled()
+void EditModes::bindForm()
 {
-    if (!actionsEnabled_)
-        return; // the forms' own states until the first run
-    const bool flag = *actionsEnabled_;
-    // In the order the window has always switched them; the history page's buttons among them,
-    // the settings' fields by their field. A page not built yet takes the state when it is.
-    using F = eeprom::Field;
-    HistoryPage &history = app_.history();
-    const std::array<std::variant<Control *, F>, 35> actionControls{
-        &btnSave,     &btnHistory,  &btnRefresh,  &btnDisconnect, &history.btnBack, &history.btnRefresh2, &history.btnFilter,
-        &history.btnRestore,  &btnResetDWA, &btnResetTSH, &btnResetF1,    &btnResetF2,     &btnResetF3,  &btnResetF4,
-        &btnEditAmpName, F::BCAP1,     F::BCAP2,     F::BCAP3,       F::BCAP4,        &btnIndBCAP,  &cbTubeType1,
-        &cbTubeType2, &cbTubeType3, &cbTubeType4, F::BCI1,        F::BCI2,         F::BCI3,      F::BCI4,
-        &btnIndBCI,   F::AT,        F::FT,        F::FCMin,       F::FCMax,        &btnEditFC,   &txtAmpName,
-    };
-    for (const std::variant<Control *, F> &item : actionControls) {
-        if (const F *field = std::get_if<F>(&item))
-            binder_.setEnabled(*field, flag);
-        else if (Control *control = std::get<Control *>(item); control->isBuilt())
-            control->setEnabled(flag);
-    }
+    const std::pair<Button *, void (EditModes::*)(QObject *)> toggles[] = {
+        {&c_.btnEditAmpName, &EditModes::doEditAmpName}, {&c_.btnIndBCAP, &EditModes::doIndBCAP},
+        {&c_.btnIndBCI, &EditModes::doIndBCI},           {&c_.btnEditFC, &EditModes::doEditFC}};
+    for (const auto &[toggle, action] : toggles)
+        connect(toggle->button(), &QAbstractButton::clicked, this, [this, button = toggle->button(), action = action] {
+            (this->*action)(button);
+        });
+    connect(c_.btnSaveAmpName.button(), &QAbstractButton::clicked, this, &EditModes::ampNameSaveClicked);
 }
 
-void DevicePage::setUnEditBCAP(int)
+void EditModes::showDraft()
 {
-    app_.draft().setBcapIndividual(false);
+    if (shownBcapIndividual_ != draft_.bcapIndividual())
+        styleBiasAudio(draft_.bcapIndividual());
+    if (shownBciIndividual_ != draft_.bciIndividual())
+        styleBiasIdle(draft_.bciIndividual());
+    if (shownAmpNameEditing_ != draft_.ampNameEditing())
+        styleAmpName(draft_.ampNameEditing());
+    if (shownFcEditing_ != draft_.faultCurrentEditing())
+        styleFaultCurrents(draft_.faultCurrentEditing());
+}
+
+void EditModes::setUnEditBCAP(int)
+{
+    draft_.setBcapIndividual(false);
     styleBiasAudio(false);
 }
 
-void DevicePage::setEditBCAP()
+void EditModes::setEditBCAP()
 {
-    app_.draft().setBcapIndividual(true);
+    draft_.setBcapIndividual(true);
     styleBiasAudio(true);
 }
 
-void DevicePage::setUnEditBCI(int)
+void EditModes::setUnEditBCI(int)
 {
-    app_.draft().setBciIndividual(false);
+    draft_.setBciIndividual(false);
     styleBiasIdle(false);
 }
 
-void DevicePage::setEditBCI()
+void EditModes::setEditBCI()
 {
-    app_.draft().setBciIndividual(true);
+    draft_.setBciIndividual(true);
     styleBiasIdle(true);
 }
 
-void DevicePage::styleBiasAudio(bool individual)
+void EditModes::styleBiasAudio(bool individual)
 {
     shownBcapIndividual_ = individual;
     if (!individual)
-        txtBCAP[0]->becomeFirstResponder();
-    forOtherTubes(txtBCAP, [individual](TextField *field) { applyStyle(field, individual ? kUnlocked : kLocked); });
-    forOtherTubes(cbTubeType, [individual](ComboBox *combo) { combo->setHidden(!individual); });
-    btnIndBCAP.setState(individual ? 1 : 0);
+        c_.txtBCAP[0]->becomeFirstResponder();
+    forOtherTubes(c_.txtBCAP, [individual](TextField *field) { applyStyle(field, individual ? kUnlocked : kLocked); });
+    forOtherTubes(c_.cbTubeType, [individual](ComboBox *combo) { combo->setHidden(!individual); });
+    c_.btnIndBCAP.setState(individual ? 1 : 0);
 }
 
-void DevicePage::styleBiasIdle(bool individual)
+void EditModes::styleBiasIdle(bool individual)
 {
     shownBciIndividual_ = individual;
     if (!individual)
-        txtBCI[0]->becomeFirstResponder();
-    forOtherTubes(txtBCI, [individual](TextField *field) { applyStyle(field, individual ? kUnlocked : kLocked); });
-    btnIndBCI.setState(individual ? 1 : 0);
+        c_.txtBCI[0]->becomeFirstResponder();
+    forOtherTubes(c_.txtBCI, [individual](TextField *field) { applyStyle(field, individual ? kUnlocked : kLocked); });
+    c_.btnIndBCI.setState(individual ? 1 : 0);
 }
 
-void DevicePage::styleFaultCurrents(bool editing)
+void EditModes::styleFaultCurrents(bool editing)
 {
     if (shownFcEditing_.value_or(false) && !editing)
-        txtNotes.becomeFirstResponder();
+        c_.txtNotes.becomeFirstResponder();
     shownFcEditing_ = editing;
-    for (TextField *field : txtFC) {
+    for (TextField *field : c_.txtFC) {
         field->setEditable(editing);
         field->setBezeled(editing);
     }
-    btnEditFC.setState(editing ? 1 : 0);
+    c_.btnEditFC.setState(editing ? 1 : 0);
 }
 
-void DevicePage::setBiasAudioMode(bool common)
+void EditModes::setBiasAudioMode(bool common)
 {
     if (common)
         setUnEditBCAP(0);
@@ -134,7 +130,7 @@ void DevicePage::setBiasAudioMode(bool common)
         setEditBCAP();
 }
 
-void DevicePage::setBiasIdleMode(bool common)
+void EditModes::setBiasIdleMode(bool common)
 {
     if (common)
         setUnEditBCI(0);
@@ -142,51 +138,42 @@ void DevicePage::setBiasIdleMode(bool common)
         setEditBCI();
 }
 
-void DevicePage::doIndBCAP(QObject *)
+void EditModes::doIndBCAP(QObject *)
 {
-    const SettingsDraft::Step step(app_.draft(), {tr("Switching the bias current with audio's mode")});
-    setBiasAudioMode(app_.draft().bcapIndividual());
+    const SettingsDraft::Step step(draft_, {tr("Switching the bias current with audio's mode")});
+    setBiasAudioMode(draft_.bcapIndividual());
 }
 
-void DevicePage::doIndBCI(QObject *)
+void EditModes::doIndBCI(QObject *)
 {
-    const SettingsDraft::Step step(app_.draft(), {tr("Switching the idle bias current's mode")});
-    setBiasIdleMode(app_.draft().bciIndividual());
+    const SettingsDraft::Step step(draft_, {tr("Switching the idle bias current's mode")});
+    setBiasIdleMode(draft_.bciIndividual());
 }
 
-void DevicePage::doEditFC(QObject *)
+void EditModes::doEditFC(QObject *)
 {
-    SettingsDraft &draft = app_.draft();
+    SettingsDraft &draft = draft_;
     draft.setFaultCurrentEditing(!draft.faultCurrentEditing());
 }
 
-void DevicePage::styleAmpName(bool editing)
+void EditModes::styleAmpName(bool editing)
 {
     const bool wasEditing = std::exchange(shownAmpNameEditing_, editing);
     if (editing) {
-        txtAmpName.setSelectable(true);
-        txtAmpName.setEditable(true);
-        txtAmpName.setBezeled(true);
+        c_.txtAmpName.setSelectable(true);
+        c_.txtAmpName.setEditable(true);
+        c_.txtAmpName.setBezeled(true);
     } else if (wasEditing) {
-        txtNotes.becomeFirstResponder();
-        txtAmpName.setBezeled(false);
-        txtAmpName.setSelectable(false);
-        txtAmpName.setEditable(false);
+        c_.txtNotes.becomeFirstResponder();
+        c_.txtAmpName.setBezeled(false);
+        c_.txtAmpName.setSelectable(false);
+        c_.txtAmpName.setEditable(false);
     }
-    btnEditAmpName.setHidden(editing);
-    btnSaveAmpName.setHidden(!editing);
+    c_.btnEditAmpName.setHidden(editing);
+    c_.btnSaveAmpName.setHidden(!editing);
 }
 
-void DevicePage::doEditAmpName(QObject *)
+void EditModes::doEditAmpName(QObject *)
 {
-    app_.draft().setAmpNameEditing(true);
-}
-
-void DevicePage::doSaveAmpName(QObject *)
-{
-    app_.draft().setAmpNameEditing(false);
-    // The module's image goes to the module as it is; the name lives in the history record.
-    // Settings edited and not saved stay in the draft, still marked, for a Save of their own.
-    app_.writes().sendImageAsIs(QStringLiteral("Updating Amp Serial No"));
-    showImage(2);
+    draft_.setAmpNameEditing(true);
 }

@@ -5,6 +5,7 @@
 #include "settings/NamedValues.h"
 #include "settings/TubeRanges.h"
 #include "ui/Alerts.h"
+#include "ui/FormPage.h"
 #include "ui_DevicePage.h"
 
 #include <QComboBox>
@@ -75,9 +76,9 @@ void FieldGuide::bindForm(Ui::DeviceForm &form)
         markIfOutOfRange(edit);
     });
     connect(&page_.binder(), &SettingsBinder::marksChanged, this, &FieldGuide::showTips);
-    for (ComboBox *combo : page_.cbTubeType) {
-        connect(combo->comboBox(), &QComboBox::currentIndexChanged, this, [this, combo] {
-            unmark(combo->comboBox());
+    for (QComboBox *combo : tubeTypes()) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] {
+            unmark(combo);
             refresh();
         });
     }
@@ -162,11 +163,16 @@ void FieldGuide::showTips()
 QWidget *FieldGuide::widgetOf(const CheckSubject &subject) const
 {
     if (subject.tubeWithoutType >= 0)
-        return page_.cbTubeType[std::size_t(subject.tubeWithoutType)]->comboBox();
+        return tubeTypes()[std::size_t(subject.tubeWithoutType)];
     if (subject.fields.isEmpty())
         return nullptr;
-    page_.form(); // the page is built, its fields bound
     return page_.binder().edit(subject.fields.first());
+}
+
+std::array<QComboBox *, 4> FieldGuide::tubeTypes() const
+{
+    page_.page().build(); // the page is built, its fields bound
+    return {form_->cbTubeType1, form_->cbTubeType2, form_->cbTubeType3, form_->cbTubeType4};
 }
 
 void FieldGuide::reportFailures(const ValidationResult &verdict)

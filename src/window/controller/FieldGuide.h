@@ -10,9 +10,11 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <array>
 
 class Alerts;
 class DevicePage;
+class QComboBox;
 class QLineEdit;
 class QWidget;
 namespace Ui {
@@ -48,6 +50,7 @@ private:
     void mark(QWidget *widget);
     void unmark(QWidget *widget);
     QWidget *widgetOf(const CheckSubject &subject) const;
+    std::array<QComboBox *, 4> tubeTypes() const; // builds the page
 
     DevicePage &page_;
     Alerts &alerts_;

@@ -6,8 +6,6 @@
 #include "session/TubeTypeLog.h"
 #include "settings/TubeRanges.h"
 #include "ui/FormPage.h"
-#include "ui/MainWindow.h"
-#include "ui_DevicePage.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -52,14 +50,11 @@ LastTubeTypes::LastTubeTypes(HalvorixAppDelegate &app, MainWindow *) : QObject(&
 
 void LastTubeTypes::install()
 {
-    Ui::DeviceForm &form = app_.device().form();
-    button_ = new QPushButton(form.boxTubes);
+    button_ = new QPushButton;
     button_->setObjectName(QStringLiteral("btnLastTubeTypes"));
     button_->setToolTip(tr("The tube types of this module's last write from this program"));
     button_->hide();
-    // In the row left free under the tube types, across the tubes' columns.
-    form.layoutTubes->addWidget(button_, 2, 1, 1, 8, Qt::AlignLeft);
-    QWidget::setTabOrder(form.cbTubeType4, button_);
+    app_.device().placeUnderTubeTypes(button_);
     connect(button_, &QPushButton::clicked, this, &LastTubeTypes::use);
     lookUp();
 }

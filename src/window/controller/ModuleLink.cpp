@@ -111,10 +111,7 @@ void ModuleLink::disconnectModule()
     DevicePage &device = app_.device();
     RunFeedback &feedback = app_.feedback();
     app_.tabMain.selectTabViewItemAtIndex(1);
-    device.boxInfo.setHidden(true);
-    device.boxTimer.setHidden(true);
-    device.boxFault.setHidden(true);
-    device.txtSerial.setStringValue(QString());
+    device.setModuleShown(false);
     app_.draft().setAmpName(QString());
     feedback.txtMessage.setStringValue(QStringLiteral("Disconnected"));
     app_.session().stopWaiting(); // nothing is read back onto the start page
@@ -200,9 +197,7 @@ void ModuleLink::showConnected(bool anotherModule)
     feedback.txtMessage.setStringValue(QStringLiteral("Connected"));
     app_.draft().setNotes(QString());
     app_.tabMain.selectTabViewItemAtIndex(0);
-    device.boxInfo.setHidden(false);
-    device.boxTimer.setHidden(false);
-    device.boxFault.setHidden(false);
+    device.setModuleShown(true);
     device.enableActions(true);
     app_.edits().markUnsentEdits();
     device.focusFirstField();

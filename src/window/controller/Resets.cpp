@@ -3,24 +3,16 @@
 
 #include "controller/HalvorixAppDelegate.h"
 #include "controller/WriteSteps.h"
-
 #include "eeprom/FieldMap.h"
 #include "history/ResetNotes.h"
 #include "session/SettingsDraft.h"
 #include "settings/NamedValues.h"
 #include "ui/Alerts.h"
 
-void DevicePage::doResetTSH(QObject *) { resetCounter(int(eeprom::Counter::TSH)); }
-void DevicePage::doResetDWA(QObject *) { resetCounter(int(eeprom::Counter::DWA)); }
-void DevicePage::doResetF1(QObject *) { resetCounter(int(eeprom::Counter::T1)); }
-void DevicePage::doResetF2(QObject *) { resetCounter(int(eeprom::Counter::T2)); }
-void DevicePage::doResetF3(QObject *) { resetCounter(int(eeprom::Counter::T3)); }
-void DevicePage::doResetF4(QObject *) { resetCounter(int(eeprom::Counter::T4)); }
-
-void DevicePage::resetCounter(int counter)
+void DevicePage::resetCounter(eeprom::Counter counter)
 {
     const auto reset = std::find_if(kCounterResetNotes.begin(), kCounterResetNotes.end(),
-                                    [counter](const CounterResetNote &r) { return int(r.counter) == counter; });
+                                    [counter](const CounterResetNote &r) { return r.counter == counter; });
     if (reset == kCounterResetNotes.end())
         return;
     // The question's own words, and beside them which counter goes from what to 0.

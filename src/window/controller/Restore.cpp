@@ -63,11 +63,11 @@ void HistoryPage::doRestore(QObject *)
                            [&](const QString &text) { return leadingInt(text) == value(first); });
     };
     DevicePage &device = app_.device();
-    device.setBiasAudioMode(allEqual(FieldBiasAudio1));
-    device.setBiasIdleMode(allEqual(FieldBiasIdle1));
+    device.modes().setBiasAudioMode(allEqual(FieldBiasAudio1));
+    device.modes().setBiasIdleMode(allEqual(FieldBiasIdle1));
 
     draft.setNotes(QStringLiteral("Restoring data from history"));
-    device.doSave(device.btnSave.widget());
+    device.doSave(nullptr);
     // Also when the restored values were refused: the module is read again shortly.
     if (app_.session().state() == RunState::Idle)
         app_.session().waitToReadBack();

@@ -36,8 +36,3 @@ void DevicePage::doTubeType(int tube)
                                  .arg(QString::fromUtf8(tubeTypeName(item)))
                                  .arg(range.defaultMa));
 }
-
-void DevicePage::doTubeType1(QObject *) { doTubeType(0); }
-void DevicePage::doTubeType2(QObject *) { doTubeType(1); }
-void DevicePage::doTubeType3(QObject *) { doTubeType(2); }
-void DevicePage::doTubeType4(QObject *) { doTubeType(3); }
