@@ -1,5 +1,6 @@
 // The history page against a real window: the list from the history file, the amplifier-name
 // lookup, opening the page, the device filter, the record's fields, the story and the export.
+#include "controller/HistoryExport.h"
 #include "history/HistoryPanel.h"
 #include "history/HistoryRecord.h"
 #include "support/AppHarness.h"
@@ -143,7 +144,7 @@ private slots:
         h.controller->history().loadFromRecord(0);
 
         const QStringList rows = shownRows(h);
-        QCOMPARE(rows, h.controller->history().aBuffer);
+        QCOMPARE(rows, h.controller->history().rows().entries());
         QCOMPARE(rows.size(), count);
         QVERIFY2(rows.last().startsWith(lastPrefix), qPrintable(rows.last()));
         QVERIFY(rows.first().startsWith(QStringLiteral("000. ")));
@@ -331,14 +332,14 @@ private slots:
         for (const QString &row : rows)
             QVERIFY2(row.contains(QStringLiteral("ID:(555)")), qPrintable(row));
         QVERIFY(rows[0].startsWith(QStringLiteral("000. 2024-03-01")));
-        QCOMPARE(h.controller->history().rowLines, (QList<int>{0, 2, 3, 6}));
+        QCOMPARE(h.controller->history().rows().lines(), (QList<int>{0, 2, 3, 6}));
 
         // A record written meanwhile is in the refreshed list, and the rows follow its lines.
         h.writeHomeFile(QStringLiteral("halvorix.txt"), rec("2024-04-01 10:00:00", 555, "Studio amp") + benchHistory());
         h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
         QCOMPARE(shownRows(h).size(), 5);
-        QCOMPARE(h.controller->history().rowLines, (QList<int>{0, 1, 3, 4, 7}));
+        QCOMPARE(h.controller->history().rows().lines(), (QList<int>{0, 1, 3, 4, 7}));
 
         h.systemLogLines.clear();
         h.controller->history().cbDeviceID.selectItemAtIndex(0);
@@ -544,9 +545,9 @@ private slots:
 
         // The export reports in the status bar; the module's message field keeps what it says.
         const QString message = h.feedback().txtMessage.stringValue();
-        const QLabel *report = h.history().exportLabel();
+        const QLabel *report = h.history().exporter().label();
         QVERIFY(h.window->statusBar()->isAncestorOf(report));
-        QFuture<CsvExport> done = h.controller->history().exportHistoryTo(path);
+        QFuture<CsvExport> done = h.controller->history().exporter().exportTo(path);
         QVERIFY(exported.wait());
         QCOMPARE(done.result().written, 7);
         QCOMPARE(report->text(),
@@ -557,13 +558,13 @@ private slots:
         QCOMPARE(h.readHomeFile(QStringLiteral("export.csv")).count("\r\n"), 8);
 
         h.controller->history().filterID = QStringLiteral("888");
-        done = h.controller->history().exportHistoryTo(path);
+        done = h.controller->history().exporter().exportTo(path);
         QVERIFY(exported.wait());
         QCOMPARE(report->text(), QStringLiteral("Exported 1 record to %1.").arg(path));
         QVERIFY(h.readHomeFile(QStringLiteral("export.csv")).contains("Practice amp"));
         QVERIFY(!h.readHomeFile(QStringLiteral("export.csv")).contains("Studio amp"));
 
-        done = h.controller->history().exportHistoryTo(h.homeFile(QStringLiteral("missing/export.csv")));
+        done = h.controller->history().exporter().exportTo(h.homeFile(QStringLiteral("missing/export.csv")));
         QVERIFY(exported.wait());
         QCOMPARE(h.alerts.asked.size(), 1);
         QVERIFY(h.alerts.asked[0].message.startsWith(QStringLiteral("Could not export the history to ")));
@@ -596,7 +597,7 @@ private slots:
         action->trigger();
         QVERIFY(exported.wait());
         QCOMPARE(h.readHomeFile(QStringLiteral("chosen.csv")).count("\r\n"), 8);
-        QCOMPARE(h.history().exportLabel()->text().left(20), QStringLiteral("Exported 7 records t"));
+        QCOMPARE(h.history().exporter().label()->text().left(20), QStringLiteral("Exported 7 records t"));
 
         h.controller->history().filterID = QStringLiteral("888");
         action->trigger(); // cancelled

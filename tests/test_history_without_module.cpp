@@ -48,7 +48,7 @@ private slots:
             h.window->findChild<QPushButton *>(how)->click();
         QCOMPARE(h.controller->tabMain.indexOfSelectedTabViewItem(), kHistoryPage);
         QVERIFY(scanned.wait());
-        QCOMPARE(h.history().numberOfRowsInTableView(), 2);
+        QCOMPARE(h.history().rows().count(), 2);
         QVERIFY(!h.history().btnRestore.isEnabled()); // nothing to write to
         QVERIFY(h.programmerCalls().isEmpty());
 

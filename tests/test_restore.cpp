@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(fields[3], QByteArray("Current Amp"));
         QCOMPARE(fields[4], QByteArray("Restoring data from history"));
         QCOMPARE(historyLine(h, 1), record(999, QStringLiteral("Other Amp"), restored).chopped(1));
-        QCOMPARE(h.controller->history().aBuffer.size(), 3);
+        QCOMPARE(h.controller->history().rows().entries().size(), 3);
 
         // The refresh timer reads the module again and shows what it holds.
         QVERIFY(h.waitForRun(10000));
@@ -162,7 +162,7 @@ private slots:
         h.controller->history().cbDeviceID.selectItemAtIndex(item);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
-        QCOMPARE(h.controller->history().rowLines, (QList<int>{0, 2}));
+        QCOMPARE(h.controller->history().rows().lines(), (QList<int>{0, 2}));
 
         // Another bench adds a record: row 1's line now holds the 12345 record.
         h.writeHomeFile(QStringLiteral("halvorix.txt"), record(12345, QStringLiteral("Current Amp"), kFactory) + file);

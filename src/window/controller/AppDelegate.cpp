@@ -171,7 +171,7 @@ void HalvorixAppDelegate::awakeFromNib()
         QApplication::setWindowIcon(icon);
         window_->setWindowIcon(icon);
     }
-    history_->aBuffer.clear();
+    history_->rows().clear();
     history_->tableView.reloadData();
     feedback_->showLogViews(diagnostics_);
     device_->loadTubeRange();

@@ -5,6 +5,7 @@
 #include "base/SystemLog.h"
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryExport.h"
 #include "controller/RunFeedback.h"
 #include "history/HistoryIndex.h"
 #include "history/HistoryJobs.h"
@@ -35,8 +36,8 @@ constexpr int kHistoryPage = 2;
 
 HistoryPage::HistoryPage(HalvorixAppDelegate &app, MainWindow *window)
     : cbDeviceID(*window->ui.tabHistory, "cbDeviceID"),
-      tableView(*window->ui.tabHistory, "tableView", [this] { return numberOfRowsInTableView(); },
-                [this](int row) { return tableViewObjectValue(row); }),
+      tableView(*window->ui.tabHistory, "tableView", [this] { return rows_.count(); },
+                [this](int row) { return rows_.shownText(row); }),
       btnFilter(*window->ui.tabHistory, "btnFilter"), btnRefresh2(*window->ui.tabHistory, "btnRefresh2"),
       btnBack(*window->ui.tabHistory, "btnBack"), btnRestore(*window->ui.tabHistory, "btnRestore"), app_(app),
       window_(window), page_(*window->ui.tabHistory)
@@ -63,8 +64,6 @@ HistoryPage::HistoryPage(HalvorixAppDelegate &app, MainWindow *window)
 }
 
 HistoryPage::~HistoryPage() = default;
-
-void HistoryPage::doDeviceID(QObject *) {}
 
 void HistoryPage::loadFromRecord(int)
 {
@@ -147,30 +146,4 @@ void HistoryPage::doFilter(QObject *)
     else
         systemLog(QStringLiteral("Trying to filter by:%1").arg(filterID));
     doRefresh2(btnRefresh2.widget());
-}
-
-int HistoryPage::numberOfRowsInTableView() const
-{
-    return int(aBuffer.size());
-}
-
-QString HistoryPage::tableViewObjectValue(int row) const
-{
-    // A line far longer than any record would take the list seconds to lay out; it is shown
-    // cut (the file and the entry are untouched).
-    constexpr qsizetype kLongestShown = 1000;
-    if (row < 0 || row >= aBuffer.size())
-        return {};
-    const QString &entry = aBuffer.at(row);
-    return entry.size() > kLongestShown ? entry.left(kLongestShown) + QChar(0x2026) : entry;
-}
-
-int HistoryPage::numberOfItemsInComboBox() const
-{
-    return int(mycArray.size());
-}
-
-QString HistoryPage::comboBoxObjectValue(int index) const
-{
-    return mycArray.value(index);
 }

@@ -1,15 +1,13 @@
 // Browsing the history: the device filter's list and the narrowed list come off the main thread
 // from the history's index (one walk of the whole file, kept while the file is unchanged); beside
-// the list, the selected record's fields and the chosen device's story; File > Export History
-// writes the records as CSV.
+// the list, the selected record's fields and the chosen device's story.
 #include "controller/HistoryPage.h"
 
 #include "controller/DevicePage.h"
 #include "controller/HalvorixAppDelegate.h"
+#include "controller/HistoryExport.h"
 #include "controller/RunFeedback.h"
-
 #include "eeprom/FieldMap.h"
-#include "history/Counted.h"
 #include "history/HistoryIndex.h"
 #include "history/HistoryJobs.h"
 #include "history/HistoryPanel.h"
@@ -21,35 +19,21 @@
 #include "ui_HistoryPage.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
 #include <QSplitter>
-#include <QStatusBar>
-
-#include <numeric>
 
 void HistoryPage::installHistoryViews(MainWindow *window)
 {
-    Ui::MainWindow &ui = window->ui;
     historyJobs_ = std::make_unique<HistoryJobs>();
     // The record's fields and the device's story wait in the panel until the page is built.
     panelBeforeBuilt_ = std::make_unique<HistoryPanel>();
     historyPanel_ = panelBeforeBuilt_.get();
 
-    // The export reports in the status bar, never in the module's message field.
-    exportLabel_ = plainLabel(new QLabel(window));
-    exportLabel_->setObjectName(QStringLiteral("lblExport"));
-    exportLabel_->setAccessibleName(tr("History export"));
-    window->statusBar()->addPermanentWidget(exportLabel_);
-
-    auto *exportAction = new QAction(tr("Export &History…"), ui.menuFile);
-    exportAction->setObjectName(QStringLiteral("actionExportHistory"));
-    ui.menuFile->insertAction(ui.menuFile->actions().value(0), exportAction);
-    ui.menuFile->insertSeparator(ui.menuFile->actions().value(1));
-    connect(exportAction, &QAction::triggered, this, [this] { exportHistory(nullptr); });
+    export_ = std::make_unique<HistoryExport>(window, app_.alerts(), *historyJobs_,
+                                              [this] { return app_.session().files().historyFile; }, filterID);
+    connect(export_.get(), &HistoryExport::exported, this, &HistoryPage::historyExported);
 }
 
 void HistoryPage::bindForm()
@@ -61,7 +45,6 @@ void HistoryPage::bindForm()
     };
     for (const auto &[button, action] : actions)
         connect(button, &QAbstractButton::clicked, this, [this, button = button, action = action] { (this->*action)(button); });
-    connect(ui.cbDeviceID, &QComboBox::activated, this, [this] { doDeviceID(cbDeviceID.widget()); });
 
     // The list and, beside it, the record's fields and the device's story.
     auto *split = new QSplitter(Qt::Horizontal, page_.content());
@@ -112,13 +95,7 @@ QString HistoryPage::connectedSerial() const
 
 void HistoryPage::showRows(QStringList entries, QList<int> lines, const QString &serial)
 {
-    if (lines.isEmpty()) { // the file's first lines: row n is line n
-        lines.resize(entries.size());
-        std::iota(lines.begin(), lines.end(), 0);
-    }
-    aBuffer = std::move(entries);
-    rowLines = std::move(lines);
-    rowsSerial = serial;
+    rows_.replace(std::move(entries), std::move(lines), serial);
     tableView.reloadData();
     emit rowsShown();
     showSelectedRecord();
@@ -196,7 +173,7 @@ void HistoryPage::restoreFilter(const QString &serial)
 void HistoryPage::showSelectedRecord()
 {
     const int row = tableView.selectedRow();
-    const int line = lineOfRow(row);
+    const int line = rows_.lineOf(row);
     const int generation = ++detailsGeneration_;
     if (line < 0) {
         historyPanel_->clearRecord(tr("Select a record to see all of its fields."));
@@ -207,7 +184,7 @@ void HistoryPage::showSelectedRecord()
         return index->lineFields(path, line, stop);
     });
     HistoryJobs::whenDone(
-        this, job, [this, generation, line, serial = rowsSerial](const std::optional<QStringList> &fields) {
+        this, job, [this, generation, line, serial = rows_.serial()](const std::optional<QStringList> &fields) {
             if (generation != detailsGeneration_)
                 return;
             if (!fields || (!serial.isEmpty() && fields->value(FieldSerial) != serial))
@@ -215,53 +192,4 @@ void HistoryPage::showSelectedRecord()
             else
                 historyPanel_->showRecord(line, *fields);
         });
-}
-
-std::optional<QStringList> HistoryPage::recordForRow(int row) const
-{
-    const int line = lineOfRow(row);
-    if (line < 0)
-        return std::nullopt;
-    std::optional<QStringList> fields = app_.session().history().recordFields(line);
-    // A record another bench added since the list was narrowed moves every line down one.
-    if (fields && !rowsSerial.isEmpty() && fields->value(FieldSerial) != rowsSerial)
-        return std::nullopt;
-    return fields;
-}
-
-QFuture<CsvExport> HistoryPage::exportHistoryTo(const QString &path)
-{
-    const QString history = app_.session().files().historyFile;
-    const QString serial = filterID;
-    exportLabel_->setText(tr("Exporting the history …"));
-    const auto job = historyJobs_->run(HistoryJobs::Export, [history, path, serial](const StopCheck &stop) {
-        return exportHistoryCsv(history, path, serial, stop);
-    });
-    HistoryJobs::whenDone(this, job, [this, path](const CsvExport &done) {
-        if (!done.ok()) {
-            exportLabel_->setText(tr("The history was not exported."));
-            app_.alerts().show(QStringLiteral("Halvorix"), tr("Could not export the history to %1: %2").arg(path, done.error));
-            emit historyExported();
-            return;
-        }
-        QString message = tr("Exported %1 to %2.").arg(counted(done.written, "record", "records"), path);
-        if (done.skipped > 0) // which lines, so no record is dropped without a word
-            message += u' ' + skippedLinesText(done);
-        if (!done.summary.ok())
-            message += u' ' + scanProblemText(done.summary);
-        exportLabel_->setText(message);
-        emit historyExported();
-    });
-    return job;
-}
-
-void HistoryPage::exportHistory(QObject *)
-{
-    const QString name = filterID.isEmpty() ? QStringLiteral("halvorix-history.csv")
-                                            : QStringLiteral("halvorix-history-%1.csv").arg(filterID);
-    const QString title = filterID.isEmpty() ? tr("Export History") : tr("Export the History of %1").arg(filterID);
-    const QString path = app_.alerts().chooseFileToSave(
-        FileRequest::toSave(title, QDir::home().filePath(name), tr("CSV files (*.csv);;All files (*)"), window_));
-    if (!path.isEmpty())
-        exportHistoryTo(path);
 }

@@ -51,7 +51,7 @@ std::optional<int> ReportActions::reportSerial() const
     if (app_.tabMain.indexOfSelectedTabViewItem() == kHistoryPage) {
         if (!history.filterID.isEmpty())
             return history.filterID.toInt();
-        if (const std::optional<QStringList> record = history.recordForRow(history.tableView.selectedRow())) {
+        if (const std::optional<QStringList> record = history.rows().recordFor(history.tableView.selectedRow(), app_.session().history())) {
             bool ok = false;
             const int serial = record->value(FieldSerial).toInt(&ok);
             if (ok)

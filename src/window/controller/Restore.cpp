@@ -29,7 +29,7 @@ void HistoryPage::doRestore(QObject *)
         return;
     }
     // Lines without fields 0-16 or a full time stamp are refused like a missing line.
-    const std::optional<QStringList> found = recordForRow(row); // the row's line in the file
+    const std::optional<QStringList> found = rows_.recordFor(row, app_.session().history()); // the row's line in the file
     if (!found) {
         app_.alerts().show(title, QStringLiteral("Record not found, please try again."));
         return;

@@ -169,7 +169,7 @@ void Safeguards::reloadMarks()
 {
     // Only the listed records' outcomes are looked up, in the session's index of the log's end.
     QStringList keys;
-    for (const QString &entry : c_.history().aBuffer)
+    for (const QString &entry : c_.history().rows().entries())
         if (const std::optional<QString> key = entryKey(entry))
             keys.append(*key);
     outcomes_ = c_.session().backupsAndLog().loggedOutcomes(keys);
@@ -177,9 +177,9 @@ void Safeguards::reloadMarks()
 
 QString Safeguards::markFor(int row) const
 {
-    if (row < 0 || row >= c_.history().aBuffer.size())
+    if (row < 0 || row >= c_.history().rows().count())
         return {};
-    const std::optional<QString> key = entryKey(c_.history().aBuffer.at(row));
+    const std::optional<QString> key = entryKey(c_.history().rows().entries().at(row));
     if (!key)
         return {};
     switch (outcomes_.value(*key, WriteCheck::Verified)) {
