@@ -6,16 +6,14 @@
 #include "controller/RunFeedback.h"
 #include "controller/Safeguards.h"
 #include "controller/UnsentEdits.h"
-
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
 #include "session/SettingsDraft.h"
 #include "settings/IntValue.h"
+#include "settings/NamedValues.h"
 #include "ui/Alerts.h"
 
 #include <algorithm>
-
-using eeprom::Field;
 #include <optional>
 #include <utility>
 
@@ -48,16 +46,11 @@ void HistoryPage::doRestore(QObject *)
     // values are equal.
     SettingsDraft &draft = app_.draft();
     const auto value = [&fields](int field) { return leadingInt(fields[field]); };
-    const std::pair<Field, int> restored[] = {
-        {Field::BCAP1, FieldBiasAudio1},   {Field::BCAP2, FieldBiasAudio1 + 1}, {Field::BCAP3, FieldBiasAudio1 + 2},
-        {Field::BCAP4, FieldBiasAudio1 + 3}, {Field::BCI1, FieldBiasIdle1},     {Field::BCI2, FieldBiasIdle1 + 1},
-        {Field::BCI3, FieldBiasIdle1 + 2},  {Field::BCI4, FieldBiasIdle1 + 3},  {Field::FCMin, FieldFaultCurrentMin},
-        {Field::FCMax, FieldFaultCurrentMax}, {Field::FT, FieldFaultTime},      {Field::AT, FieldAudioThreshold},
-    };
     draft.setBcapIndividual(true);
     draft.setBciIndividual(true);
-    for (const auto &[field, index] : restored)
-        draft.setValue(field, value(index));
+    for (const named::NamedValue &row : named::kNamedValues)
+        if (row.kind == named::Kind::Setting)
+            draft.setValue(*row.field, value(row.recordField));
     const auto allEqual = [&](int first) {
         return std::all_of(fields.begin() + first, fields.begin() + first + 4,
                            [&](const QString &text) { return leadingInt(text) == value(first); });
