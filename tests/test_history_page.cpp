@@ -367,13 +367,14 @@ private slots:
 
         const QTableWidget *table = h.controller->history().historyPanel()->recordTable();
         QCOMPARE(table->rowCount(), 24);
+        QCOMPARE(table->columnCount(), 2); // a value with its unit
         QCOMPARE(table->item(FieldBiasIdle1, 0)->text(), QStringLiteral("Idle bias current, tube 1"));
-        QCOMPARE(table->item(FieldBiasIdle1, 2)->text(), QStringLiteral("mA"));
 
         h.controller->history().tableView.selectRow(0);
         QTRY_COMPARE(table->item(FieldAmpName, 1)->text(), QStringLiteral("Studio amp"));
         QCOMPARE(table->item(FieldFaultCount1 + 3, 1)->text(), QStringLiteral("2")); // CRLF line end dropped
-        QCOMPARE(table->item(FieldTotalHours, 1)->text(), QStringLiteral("120"));
+        QCOMPARE(table->item(FieldTotalHours, 1)->text(), QStringLiteral("120 h"));
+        QCOMPARE(table->item(FieldBiasIdle1, 1)->text(), QStringLiteral("21 mA"));
 
         h.controller->history().tableView.selectRow(1); // line 2: three fields
         QTRY_VERIFY(h.controller->history().historyPanel()->recordNote()->text().contains(QStringLiteral("Line 3 ")));

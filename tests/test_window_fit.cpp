@@ -83,6 +83,26 @@ private slots:
         }
     }
 
+    // A record's fields and the amplifier's story at 800x600: every value whole, no text of
+    // the chart cut.
+    void historyShowsWholeValues_data()
+    {
+        QTest::addColumn<bool>("story");
+        QTest::newRow("record") << false;
+        QTest::newRow("story") << true;
+    }
+    void historyShowsWholeValues()
+    {
+        QFETCH(bool, story);
+        AppHarness h;
+        h.start();
+        fitToScreen(h.window.get());
+        h.window->resize(800, 600);
+        QVERIFY(showOneAmplifiersHistory(h, story));
+        const QStringList faults = windowFaults(h.window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     void firstWindowFitsTheScreen()
     {
         AppHarness h;

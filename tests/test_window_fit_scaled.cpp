@@ -3,7 +3,9 @@
 #include "support/WindowFit.h"
 #include "ui/PageLayout.h"
 
+#include <QPrintPreviewDialog>
 #include <QScreen>
+#include <QToolBar>
 #include <QtTest>
 
 class WindowFitScaledTest : public QObject
@@ -30,6 +32,32 @@ private slots:
             const QStringList faults = windowFaults(h.window.get());
             QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("page %1:\n").arg(page) + faults.join(u'\n')));
         }
+        // A record's fields, then the amplifier's story.
+        for (bool story : {false, true}) {
+            QVERIFY(showOneAmplifiersHistory(h, story));
+            const QStringList faults = windowFaults(h.window.get());
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("story %1:\n").arg(story) + faults.join(u'\n')));
+        }
+    }
+
+    // The service report's preview fits the screen and shows its Save PDF… in the tool bar,
+    // not in the bar's overflow.
+    void reportPreviewShowsSavePdf()
+    {
+        AppHarness h;
+        h.start();
+        QVERIFY(h.connectModule());
+        h.window->findChild<QAction *>(QStringLiteral("actionServiceReport"))->trigger();
+        auto *preview = h.window->findChild<QPrintPreviewDialog *>(QStringLiteral("serviceReportPreview"));
+        QVERIFY(preview);
+        settleLayouts();
+        auto *save = preview->findChild<QAction *>(QStringLiteral("actionSaveReportPdf"));
+        QVERIFY(save);
+        const QWidget *button = preview->findChild<QToolBar *>()->widgetForAction(save);
+        QVERIFY(button && button->isVisible());
+        QVERIFY(preview->rect().contains(QRect(button->mapTo(preview, QPoint(0, 0)), button->size())));
+        QVERIFY(preview->screen()->availableGeometry().contains(preview->geometry()));
+        preview->close();
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -119,6 +120,10 @@ void StoryChartView::showGroup()
 {
     auto *chart = new QChart;
     chart->setTitle(story_.title);
+    // The plot keeps the room a small window has.
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
     chart->legend()->setAlignment(Qt::AlignBottom);
     time_ = new QDateTimeAxis;
     time_->setTitleText(tr("Time (UTC)"));
@@ -131,7 +136,9 @@ void StoryChartView::showGroup()
     const int index = groups_->currentIndex();
     if (index >= 0 && index < story_.groups.size()) {
         const ChartGroup &group = story_.groups[index];
-        values->setTitleText(group.unit.isEmpty() ? group.name : QStringLiteral("%1 (%2)").arg(group.name, group.unit));
+        // The unit alone: the group's name is chosen above the chart, and a longer title would be
+        // cut to "…" along a low chart's axis.
+        values->setTitleText(group.unit);
         for (int l = 0; l < group.lines.size(); ++l) {
             const ChartLine &line = group.lines[l];
             const QColor colour(kLineColours[l % std::size(kLineColours)]);

@@ -6,7 +6,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QScreen>
 #include <QToolBar>
+#include <QWidget>
+#include <algorithm>
 #include <memory>
 
 class PrintingPlugin : public QObject, public ReportPrinting
@@ -32,10 +35,18 @@ public:
         connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                 [printer, document](QPrinter *device) { printReport(*document, *device); });
         if (auto *bar = preview->findChild<QToolBar *>()) {
-            bar->addSeparator();
-            QAction *save = bar->addAction(tr("Save PDF…"));
+            // First in the tool bar, so a narrow preview hides the zoom and page buttons in the
+            // bar's overflow before it hides this one.
+            QAction *first = bar->actions().value(0);
+            auto *save = new QAction(tr("Save PDF…"), bar);
             save->setObjectName(QStringLiteral("actionSaveReportPdf"));
+            bar->insertAction(first, save);
+            bar->insertSeparator(first);
             connect(save, &QAction::triggered, preview, [preview, savePdf] { savePdf(preview); });
+            // Wide enough for the whole bar where the screen has the room.
+            const QRect screen = (parent ? parent->screen() : preview->screen())->availableGeometry();
+            preview->resize(std::min(std::max(preview->width(), bar->sizeHint().width() + 24), screen.width()),
+                            std::min(std::max(preview->height(), screen.height() * 9 / 10), screen.height()));
         }
         preview->show();
         return preview;

@@ -1,14 +1,23 @@
 #include "support/WindowFit.h"
 
+#include "history/HistoryPanel.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QStyle>
+#include <QTableView>
 
 void useScreen(QSize pixels, const QByteArray &scale)
 {
@@ -86,6 +95,51 @@ QStringList clippedWidgets(const QWidget *window, const QScrollArea *scroll)
     return faults;
 }
 
+// Texts drawn cut to "…": a cell of a table whose text does not fit it (wrapped when the
+// table wraps) or that lies past the table's side, a text of a chart that the chart shortened.
+QStringList cutTexts(const QWidget *window)
+{
+    QStringList faults;
+    for (const QTableView *table : window->findChildren<QTableView *>()) {
+        if (!shown(table, window))
+            continue;
+        const QAbstractItemModel *model = table->model();
+        const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const QFontMetrics metrics(table->font());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const QString text = index.data().toString();
+                const QRect cell = table->visualRect(index);
+                if (text.isEmpty() || table->isRowHidden(row) || table->isColumnHidden(column))
+                    continue;
+                const int width = cell.width() - margins;
+                const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1 << 20),
+                                                          table->wordWrap() ? Qt::TextWordWrap : 0, text);
+                // A cell past the table's side is seen only by scrolling sideways, as cut as one too narrow.
+                if (needed.width() > width || needed.height() > cell.height() || cell.right() >= table->viewport()->width())
+                    faults.append(QStringLiteral("%1: \"%2\" needs %3x%4, its cell is %5x%6")
+                                      .arg(table->objectName(), text)
+                                      .arg(needed.width() + margins)
+                                      .arg(needed.height())
+                                      .arg(cell.width())
+                                      .arg(cell.height()));
+            }
+        }
+    }
+    for (const QGraphicsView *view : window->findChildren<QGraphicsView *>()) {
+        if (!shown(view, window) || !view->scene())
+            continue;
+        for (const QGraphicsItem *item : view->scene()->items()) {
+            const auto *textItem = qgraphicsitem_cast<const QGraphicsTextItem *>(item);
+            const QString text = textItem ? textItem->toPlainText() : QString();
+            if (item->isVisible() && (text.contains(QChar(0x2026)) || text.contains(QLatin1String("..."))))
+                faults.append(QStringLiteral("%1 shows \"%2\"").arg(view->objectName(), text));
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 QStringList windowFaults(MainWindow *window)
@@ -119,6 +173,7 @@ QStringList windowFaults(MainWindow *window)
                               .arg(scroll->viewport()->width()));
     }
     faults += clippedWidgets(window, scroll);
+    faults += cutTexts(window);
     const QRect screen = window->screen()->availableGeometry();
     if (!screen.contains(window->geometry()))
         faults.append(QStringLiteral("the window (%1x%2) is larger than the screen (%3x%4)")
@@ -127,4 +182,33 @@ QStringList windowFaults(MainWindow *window)
                           .arg(screen.width())
                           .arg(screen.height()));
     return faults;
+}
+
+bool showOneAmplifiersHistory(AppHarness &h, bool story)
+{
+    QByteArray history;
+    for (int month = 12; month >= 1; --month)
+        history += QStringLiteral("2026-%1-05 09:30:00 +0000|4711|3|Stage amp|service %1|32|30|31|30|20|21|22|23|10|100|1|50|"
+                                  "%2|%3|%4|1|0|2|0\n")
+                       .arg(month, 2, 10, QLatin1Char('0'))
+                       .arg(1000 + 100 * month)
+                       .arg(600 + 60 * month)
+                       .arg(400 + 40 * month)
+                       .toUtf8();
+    h.writeHomeFile(QStringLiteral("halvorix.txt"), history);
+    HistoryPage &page = h.controller->history();
+    QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
+    page.doRefresh2(nullptr);
+    if (!scanned.wait())
+        return false;
+    page.cbDeviceID.selectItemAtIndex(1);
+    page.doFilter(nullptr);
+    if (!scanned.wait())
+        return false;
+    h.controller->tabMain.selectTabViewItemAtIndex(2);
+    page.tableView.selectRow(0);
+    HistoryPanel *panel = page.historyPanel();
+    panel->tabs()->setCurrentIndex(story ? 1 : 0);
+    settleLayouts();
+    return !story || panel->storyChart();
 }

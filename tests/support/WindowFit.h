@@ -16,5 +16,9 @@ void settleLayouts();
 // one layout that overlap, a shown label narrower than its text, a button outside the window
 // (one inside the device page's scroll area counts when the area can scroll to it), a named
 // widget its parent cuts off, the device page scrolling sideways, the window outside the
-// screen's free area.
+// screen's free area, a table's cell or a chart's text cut to "…".
 QStringList windowFaults(MainWindow *window);
+
+// The history page of one amplifier with a year of services, filtered to its serial, its
+// newest record chosen; the Story tab shown when story is set.
+bool showOneAmplifiersHistory(AppHarness &h, bool story);

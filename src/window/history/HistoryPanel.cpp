@@ -6,18 +6,30 @@
 #include "history/StoryChart.h"
 #include "ui/PlainText.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 // A value longer than this (a damaged line's) is shown cut; the file is untouched.
 constexpr qsizetype kLongestShownValue = 1000;
 
-enum Column { NameColumn, ValueColumn, UnitColumn };
+enum Column { NameColumn, ValueColumn };
+
+// The value of a field as the record holds it, with its unit when it has one: "32 mA".
+QString shownValue(const RecordFieldInfo &field, const QString &value)
+{
+    const QString shown = value.size() > kLongestShownValue ? value.left(kLongestShownValue) + QChar(0x2026) : value;
+    return shown.isEmpty() || !*field.unit ? shown : shown + u' ' + QString::fromUtf8(field.unit);
+}
 
 QWidget *page(QWidget *content, QLabel *note)
 {
@@ -50,7 +62,7 @@ void HistoryPanel::build()
     if (tabs_)
         return;
     tabs_ = new QTabWidget(this);
-    record_ = new QTableWidget(kRecordFieldCount, 3);
+    record_ = new QTableWidget(kRecordFieldCount, 2);
     recordNote_ = plainLabel(new QLabel);
     chartPlace_ = new QWidget;
     storyNote_ = plainLabel(new QLabel);
@@ -60,16 +72,21 @@ void HistoryPanel::build()
 
     record_->setObjectName(QStringLiteral("historyRecord"));
     record_->setAccessibleName(tr("Fields of the selected record"));
-    record_->setHorizontalHeaderLabels({tr("Field"), tr("Value"), tr("Unit")});
-    record_->verticalHeader()->hide();
+    record_->setHorizontalHeaderLabels({tr("Field"), tr("Value")});
     record_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    record_->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
+    // Nothing is cut to "…" in a narrow panel: the values keep the width they need (up to
+    // most of the table), the names take the rest and wrap, each row as high as its texts.
+    record_->setWordWrap(true);
+    record_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    record_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    record_->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Fixed);
+    record_->verticalHeader()->hide();
+    record_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    record_->viewport()->installEventFilter(this);
     for (const RecordFieldInfo &field : kRecordFields) {
         record_->setItem(field.index, NameColumn, new QTableWidgetItem(tr(field.name)));
         record_->setItem(field.index, ValueColumn, new QTableWidgetItem);
-        record_->setItem(field.index, UnitColumn, new QTableWidgetItem(QString::fromUtf8(field.unit)));
     }
-    record_->resizeColumnToContents(NameColumn);
     tabs_->addTab(page(record_, recordNote_), tr("Record"));
 
     chartPlace_->setObjectName(QStringLiteral("historyStoryPlace"));
@@ -162,13 +179,32 @@ void HistoryPanel::showRecordValues()
 {
     if (!record_)
         return;
-    for (int i = 0; i < kRecordFieldCount; ++i) {
-        const QString value = recordFields_.value(i);
-        record_->item(i, ValueColumn)->setText(value.size() > kLongestShownValue
-                                                   ? value.left(kLongestShownValue) + QChar(0x2026)
-                                                   : value);
-    }
+    for (const RecordFieldInfo &field : kRecordFields)
+        record_->item(field.index, ValueColumn)->setText(shownValue(field, recordFields_.value(field.index)));
     recordNote_->setText(recordNoteText_);
+    fitValueColumn();
+}
+
+void HistoryPanel::fitValueColumn()
+{
+    const int room = record_->viewport()->width();
+    // As an item view lays out a cell's text: a margin on each side, and the grid line.
+    const int margins = 2 * (record_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, record_) + 1) + 1;
+    const QFontMetrics metrics(record_->font());
+    int widest = record_->horizontalHeader()->sectionSizeHint(ValueColumn);
+    for (int row = 0; row < record_->rowCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(record_->item(row, ValueColumn)->text()) + margins);
+    // A longer value (a damaged line's) wraps in two thirds of the table.
+    const int width = std::min(widest, room * 2 / 3);
+    if (record_->columnWidth(ValueColumn) != width)
+        record_->setColumnWidth(ValueColumn, width);
+}
+
+bool HistoryPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (record_ && watched == record_->viewport() && event->type() == QEvent::Resize)
+        fitValueColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryPanel::showStory(const QString &title, const AmpStory &story)

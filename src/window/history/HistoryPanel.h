@@ -37,10 +37,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
     void showRecordValues();
+    // The values' column as wide as its widest value, within two thirds of the table.
+    void fitValueColumn();
 
     QTabWidget *tabs_ = nullptr;
     QTableWidget *record_ = nullptr;
