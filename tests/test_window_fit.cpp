@@ -4,6 +4,7 @@
 // device page's scrolling.
 #include "support/WindowFit.h"
 #include "ui/PageLayout.h"
+#include "ui/ProgrammerDialog.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -101,6 +102,26 @@ private slots:
         QVERIFY(showOneAmplifiersHistory(h, story));
         const QStringList faults = windowFaults(h.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // Settings > Programmer… shows each of its texts whole, however long the check's answer
+    // and the note of what runs in place of the setting.
+    void programmerDialogShowsItsWholeText()
+    {
+        AppHarness h;
+        h.start();
+        ProgrammerDialog dialog(QStringLiteral("/nonexistent/pk2cmd"), programmer::programmerChoice({}),
+                                h.controller->session().programmerQueue(), h.controller->alerts(), h.window.get());
+        dialog.show();
+        QVERIFY(h.waitUntil([&] { return dialog.checkLabel()->text().startsWith(u"No programmer"); }));
+        settleLayouts();
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        QVERIFY(labels.size() >= 4); // the intro, the path's, the check and what runs instead
+        for (const QLabel *label : labels) {
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            QVERIFY2(label->height() >= needed && dialog.rect().contains(label->geometry()),
+                     qPrintable(QStringLiteral("%1: %2 px high, needs %3").arg(label->text()).arg(label->height()).arg(needed)));
+        }
     }
 
     void firstWindowFitsTheScreen()

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::ProgrammerChoice &inUse,
@@ -66,9 +67,27 @@ ProgrammerDialog::ProgrammerDialog(const QString &chosen, const programmer::Prog
     connect(browse, &QPushButton::clicked, this, &ProgrammerDialog::browse);
     connect(checkButton, &QPushButton::clicked, this, &ProgrammerDialog::check);
     connect(path_, &QLineEdit::editingFinished, this, &ProgrammerDialog::check);
-    connect(&query_, &programmer::VersionQuery::answered, this,
-            [this](const programmer::ProgrammerCheck &answer) { check_->setText(answer.text); });
+    connect(&query_, &programmer::VersionQuery::answered, this, [this](const programmer::ProgrammerCheck &answer) {
+        check_->setText(answer.text);
+        fitText();
+    });
+    // Wide enough for a line of the intro, so its words wrap into a few lines, not many.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 60);
     check();
+}
+
+void ProgrammerDialog::fitText()
+{
+    // A window's layout does not keep it as high as its wrapped labels need at its width.
+    layout()->activate();
+    setMinimumHeight(layout()->totalHeightForWidth(width()));
+}
+
+void ProgrammerDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        fitText();
 }
 
 QString ProgrammerDialog::chosenPath() const
@@ -80,6 +99,7 @@ void ProgrammerDialog::check()
 {
     const QString path = chosenPath().isEmpty() ? QString::fromLatin1(programmer::kInstalledProgrammer) : chosenPath();
     check_->setText(programmer::checkingProgrammer(path).text);
+    fitText();
     query_.start(path, tr("choose another path"));
 }
 

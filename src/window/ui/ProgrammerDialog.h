@@ -29,7 +29,13 @@ public:
     QLabel *checkLabel() const { return check_; }
     QLineEdit *pathField() const { return path_; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Keeps the dialog as high as its wrapped texts need at its width.
+    void fitText();
+
     Alerts &alerts_;
     QLineEdit *path_ = nullptr;
     QLabel *check_ = nullptr;
