@@ -8,6 +8,7 @@
 #include "SyncCounter.h"
 
 #include "programmer/ProgrammerCommands.h"
+#include "ui/FormPage.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -73,13 +74,20 @@ void BM_ReadCycle(benchmark::State &state)
 }
 BENCHMARK(BM_ReadCycle)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A control of the device page by its object name.
+template <class C>
+C &deviceControl(HalvorixAppDelegate &c, const QString &name)
+{
+    return dynamic_cast<C &>(*c.device().page().outlet(name));
+}
+
 // Common mode with tube type 1 on every tube, so the factory settings pass validation.
 void prepareForSave(HalvorixAppDelegate &c)
 {
-    c.device().btnIndBCAP.setState(0);
-    c.device().btnIndBCI.setState(0);
-    for (ComboBox *type : c.device().cbTubeType)
-        type->selectItemAtIndex(1);
+    deviceControl<Button>(c, QStringLiteral("btnIndBCAP")).setState(0);
+    deviceControl<Button>(c, QStringLiteral("btnIndBCI")).setState(0);
+    for (int tube = 1; tube <= 4; ++tube)
+        deviceControl<ComboBox>(c, QStringLiteral("cbTubeType%1").arg(tube)).selectItemAtIndex(1);
 }
 
 // One update as a person waits for it: Save until the read-back that follows the write has been
@@ -102,7 +110,7 @@ std::optional<UpdateTimes> saveUntilReadBackPainted(BenchApp &app)
     const int syncsAtStart = syncCalls();
     const BenchClock::time_point start = BenchClock::now();
     BenchApplication::lastFrameEnd = start;
-    c.device().doSave(c.device().btnSave.widget());
+    c.device().doSave(nullptr);
     if (c.runsStarted != before + 1)
         return std::nullopt; // refused: see app.alerts
     const auto seconds = [](BenchClock::time_point from, BenchClock::time_point to) {

@@ -69,7 +69,7 @@ void BM_HistoryPage(benchmark::State &state)
         const BenchClock::time_point start = BenchClock::now();
         page.doHistory(page.btnRefresh2.widget());
         const std::optional<double> shown = untilShown(app, start);
-        return shown && page.numberOfItemsInComboBox() > 1 ? shown : std::nullopt;
+        return shown && page.mycArray.size() > 1 ? shown : std::nullopt;
     };
     int device = 0;
     const auto pressFilter = [&]() -> std::optional<double> {
@@ -79,7 +79,7 @@ void BM_HistoryPage(benchmark::State &state)
         const BenchClock::time_point start = BenchClock::now();
         page.doFilter(page.btnFilter.widget());
         const std::optional<double> shown = untilShown(app, start);
-        return shown && page.numberOfRowsInTableView() > 0 ? shown : std::nullopt;
+        return shown && page.rows().count() > 0 ? shown : std::nullopt;
     };
     std::vector<double> history, filter, walks;
     for (auto _ : state) {

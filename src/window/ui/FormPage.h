@@ -23,7 +23,8 @@ public:
     // The content widget the form was set up in; null before the page is built.
     QWidget *content() const { return content_; }
     // The outlet made with this object name, or null; finding it does not build the page. The
-    // tests reach a page's controls this way; the window goes through the page's functions.
+    // tests and benchmarks reach a page's controls this way; the window goes through the
+    // page's functions.
     Control *outlet(QStringView name) const;
 
 signals:
