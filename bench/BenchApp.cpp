@@ -125,7 +125,6 @@ BenchApp::BenchApp()
     });
     controller->awakeFromNib();
     window->show();
-    controller->applicationDidFinishLaunching();
 }
 
 BenchApp::~BenchApp()

@@ -1,5 +1,6 @@
 // The application-data store: lazy creation, the folder rule, saving, every decision of the quit
 // path, and the Help menu's release notes and About box.
+#include "controller/ApplicationData.h"
 #include "controller/DataStore.h"
 #include "support/AppHarness.h"
 
@@ -71,7 +72,7 @@ private slots:
         h.start();
         writeFile(dataFolder(h), "not a folder");
 
-        QCOMPARE(h.controller->windowWillReturnUndoManager(h.window.get()), nullptr);
+        QCOMPARE(h.controller->applicationData().windowWillReturnUndoManager(h.window.get()), nullptr);
         QCOMPARE(h.alerts.errors.size(), 2);
         QCOMPARE(h.alerts.errors[0].domain, QStringLiteral("YOUR_ERROR_DOMAIN"));
         QCOMPARE(h.alerts.errors[0].code, 101);
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(h.alerts.errors[1].failureReason, QStringLiteral("There was an error building up the data file."));
 
         // No context is kept, so the next use asks again and fails again.
-        QCOMPARE(h.controller->managedObjectContext(), nullptr);
+        QCOMPARE(h.controller->applicationData().managedObjectContext(), nullptr);
         QCOMPARE(h.alerts.errors.size(), 4);
 
         QVERIFY(h.controller->requestQuit());
@@ -102,23 +103,23 @@ private slots:
         windowAction(h, "actionUndo")->trigger();
         QVERIFY(!QFileInfo::exists(dataFolder(h)));
         // The window asking for its undo manager opens the store.
-        h.controller->windowWillReturnUndoManager(h.window.get());
+        h.controller->applicationData().windowWillReturnUndoManager(h.window.get());
         QVERIFY(h.alerts.errors.isEmpty());
         QVERIFY(QFileInfo(dataFolder(h)).isDir());
         QFile store(storeFile(h));
         QVERIFY(store.open(QIODevice::ReadOnly));
         QVERIFY(store.readAll().startsWith("<?xml"));
 
-        DataStore *context = h.controller->managedObjectContext();
+        DataStore *context = h.controller->applicationData().managedObjectContext();
         QVERIFY(context);
-        QCOMPARE(h.controller->windowWillReturnUndoManager(h.window.get()), context->undoManager());
+        QCOMPARE(h.controller->applicationData().windowWillReturnUndoManager(h.window.get()), context->undoManager());
         QVERIFY(!context->hasChanges());
 
         // An existing store is opened as it is by a later run.
         AppHarness second;
         QVERIFY(QDir().mkpath(dataFolder(second)));
         QVERIFY(QFile::copy(storeFile(h), storeFile(second)));
-        QVERIFY(second.controller->managedObjectContext());
+        QVERIFY(second.controller->applicationData().managedObjectContext());
         QVERIFY(second.alerts.errors.isEmpty());
     }
 
@@ -126,13 +127,13 @@ private slots:
     {
         AppHarness h;
         writeFile(storeFile(h), "<garbage");
-        QCOMPARE(h.controller->managedObjectContext(), nullptr);
+        QCOMPARE(h.controller->applicationData().managedObjectContext(), nullptr);
         QCOMPARE(h.alerts.errors.size(), 2);
         QVERIFY(h.alerts.errors[0].description.contains(storeFile(h)));
         QCOMPARE(h.alerts.errors[1].code, 9999);
 
         QVERIFY(QFile::remove(storeFile(h)));
-        QVERIFY(h.controller->managedObjectContext());
+        QVERIFY(h.controller->applicationData().managedObjectContext());
         QCOMPARE(h.alerts.errors.size(), 2);
         QVERIFY(QFileInfo(storeFile(h)).isFile());
     }
@@ -141,20 +142,20 @@ private slots:
     {
         AppHarness h;
         h.start();
-        DataStore *context = h.controller->managedObjectContext();
+        DataStore *context = h.controller->applicationData().managedObjectContext();
         QVERIFY(context);
         context->noteChange();
         context->setCommitRefused(true);
         breakSaving(h, SaveFault::FolderInPlaceOfFile);
         windowAction(h, "actionSaveStore")->trigger();
         QVERIFY(h.systemLogLines.contains(
-            QStringLiteral("HalvorixAppDelegate:saveAction unable to commit editing before saving")));
+            QStringLiteral("ApplicationData:saveAction unable to commit editing before saving")));
         QCOMPARE(h.alerts.errors.size(), 1);
         QVERIFY(context->hasChanges());
         QCOMPARE(h.window->statusBar()->currentMessage(), QString()); // a failure is not "Saved"
 
         QVERIFY(QDir().rmdir(storeFile(h)));
-        h.controller->saveAction(nullptr);
+        h.controller->applicationData().saveAction(nullptr);
         QCOMPARE(h.alerts.errors.size(), 1);
         QVERIFY(!context->hasChanges());
         QVERIFY(QFileInfo(storeFile(h)).isFile());
@@ -191,7 +192,7 @@ private slots:
 
         AppHarness h;
         h.start();
-        DataStore *context = h.controller->managedObjectContext();
+        DataStore *context = h.controller->applicationData().managedObjectContext();
         QVERIFY(context);
         context->setCommitRefused(commitRefused);
         if (changes)
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(h.quitRequests, quits ? 1 : 0);
         QCOMPARE(h.alerts.errors.size(), errors);
         QCOMPARE(h.systemLogLines.contains(
-                     QStringLiteral("HalvorixAppDelegate:applicationShouldTerminate unable to commit editing to terminate")),
+                     QStringLiteral("ApplicationData:applicationShouldTerminate unable to commit editing to terminate")),
                  commitRefused);
         if (answer < 0) {
             QVERIFY(h.alerts.asked.isEmpty());
@@ -243,7 +244,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("History")));
 
         notes->close();
-        h.controller->displayReleaseNotes(nullptr);
+        windowAction(h, "actionReleaseNotes")->trigger();
         QVERIFY(notes->isVisible());
         QCOMPARE(h.window->findChildren<QTextBrowser *>().size(), 1);
         QVERIFY(!QFileInfo::exists(dataFolder(h)));

@@ -82,10 +82,10 @@ private slots:
         if (failure == Failure::Stopped) {
             // Stop leaves a programming run to its end; a programmer that hangs ends at the
             // write's time limit (a short one, set before the save).
-            QVERIFY(AppHarness::waitUntil([&] { return b.c.findRunning(); }));
+            QVERIFY(AppHarness::waitUntil([&] { return b.c.session().isRunning(); }));
             b.h.feedback().stopFromIndicator(nullptr);
-            QVERIFY(b.c.findRunning());
-            QVERIFY(AppHarness::waitUntil([&] { return !b.c.findRunning(); }));
+            QVERIFY(b.c.session().isRunning());
+            QVERIFY(AppHarness::waitUntil([&] { return !b.c.session().isRunning(); }));
         }
         else
             QVERIFY(b.h.waitForRun());
@@ -121,7 +121,7 @@ private slots:
         for (ComboBox *combo : b.h.tubeTypes())
             QCOMPARE(combo->indexOfSelectedItem(), 2);
         QCOMPARE(b.h.field("txtBCI1").stringValue(), QStringLiteral("20"));
-        QVERIFY(!b.c.findRunning());
+        QVERIFY(!b.c.session().isRunning());
     }
 
     // A real message box: Esc on the unsent-edits question keeps the edits.
@@ -173,7 +173,7 @@ private slots:
             if (road == u"save during a run") {
                 AppHarness::setFault(QStringLiteral("hang"));
                 b.h.link().sleuth(nullptr);
-                QVERIFY(b.c.findRunning());
+                QVERIFY(b.c.session().isRunning());
             }
             type(b.h.field("txtBCAP1").lineEdit(), QStringLiteral("40"));
             d.doSave(b.h.button("btnSave").widget());

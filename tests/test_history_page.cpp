@@ -244,7 +244,7 @@ private slots:
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(3));
         h.controller->session().waitToReadBack();
-        h.controller->advanceTimer(nullptr);
+        h.controller->session().tick();
         h.button("btnHistory").setEnabled(false);
         QElapsedTimer clock;
         clock.start();

@@ -170,7 +170,7 @@ private slots:
         QVERIFY(h.button("btnSave").isEnabled());
         const auto calls = h.programmerCalls().size();
         for (int tick = 0; tick < 8; ++tick)
-            c.advanceTimer(nullptr);
+            c.session().tick();
         QCOMPARE(h.programmerCalls().size(), calls); // the retries are over
     }
 

@@ -350,7 +350,7 @@ private slots:
         program->trigger(); // the chooser is cancelled
         QCOMPARE(h.alerts.filesAsked.size(), 1);
         QVERIFY(h.alerts.asked.isEmpty());
-        QVERIFY(!h.controller->findRunning());
+        QVERIFY(!h.controller->session().isRunning());
         QVERIFY(h.programmerCalls().isEmpty());
     }
 };

@@ -5,6 +5,7 @@
 
 #include "base/IniFile.h"
 #include "base/SystemLog.h"
+#include "controller/ApplicationData.h"
 #include "controller/DataStore.h"
 #include "history/FileLock.h"
 #include "report/ShopSettings.h"
@@ -176,7 +177,7 @@ private slots:
         h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
         h.controller->device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun());
-        QCOMPARE(h.controller->managedObjectContext(), nullptr);
+        QCOMPARE(h.controller->applicationData().managedObjectContext(), nullptr);
         QVERIFY(!h.alerts.errors.isEmpty());
         QVERIFY(h.alerts.errors[0].description.contains(store) && h.alerts.errors[0].failureReason.contains(kPipe));
         h.controller.reset(); // quitting keeps the window's size and place: not in the pipe

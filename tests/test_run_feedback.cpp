@@ -129,7 +129,7 @@ private slots:
         QVERIFY(c.feedback().busyIndicator()->stopButton()->isVisible()); // a run this long shows it
         c.feedback().busyIndicator()->stopButton()->click();
         QVERIFY(AppHarness::waitUntil([&] { return h.runsFinished == 1; }, 5000));
-        QVERIFY(!c.findRunning());
+        QVERIFY(!c.session().isRunning());
         QCOMPARE(c.session().state(), RunState::Idle);
         QVERIFY(c.feedback().busyIndicator()->isHidden());
         QCOMPARE(h.window->ui.sleuthButton->text(), QStringLiteral("Connect"));
@@ -188,7 +188,7 @@ private slots:
         AppHarness::setFault(QStringLiteral("hang"));
         h.window->ui.sleuthButton->click();
         QVERIFY(h.waitForRun(10000)); // ended by the limit: nobody pressed anything
-        QVERIFY(!c.findRunning());
+        QVERIFY(!c.session().isRunning());
         QVERIFY2(hintText(h).contains(QStringLiteral("did not answer")), qPrintable(hintText(h)));
         QVERIFY(c.feedback().programmerLog()->text().contains(QStringLiteral("no answer within the time limit")));
         // The status texts stay those of a run that was stopped.
@@ -390,9 +390,9 @@ private slots:
         QCOMPARE(settings.value("programmer/path").toString(), QStringLiteral(HALVORIX_SIM_PATH));
 
         qunsetenv("HALVORIX_PK2CMD");
-        const QString chosen = h.controller->programmerPath();
+        const QString chosen = h.controller->session().programmer();
         qputenv("HALVORIX_PK2CMD", "/nonexistent/pk2cmd");
-        const QString overridden = h.controller->programmerPath();
+        const QString overridden = h.controller->session().programmer();
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
         QCOMPARE(chosen, QStringLiteral(HALVORIX_SIM_PATH));
         QCOMPARE(overridden, QStringLiteral("/nonexistent/pk2cmd"));

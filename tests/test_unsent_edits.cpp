@@ -131,7 +131,7 @@ private slots:
             QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
             QCOMPARE(h.quitRequests, 0);
             QCOMPARE(int(h.programmerCalls().size()), calls);
-            QVERIFY(!c.findRunning());
+            QVERIFY(!c.session().isRunning());
             return;
         }
         switch (action) {

@@ -342,7 +342,7 @@ private slots:
     {
         Connected t;
         t.h.window->findChild<QAction *>(QStringLiteral("actionReadToHex"))->trigger();
-        QVERIFY(AppHarness::waitUntil([&] { return !t.c.findRunning(); }));
+        QVERIFY(AppHarness::waitUntil([&] { return !t.c.session().isRunning(); }));
         const QByteArray readOut = t.h.readHomeFile(QStringLiteral("halvorix.hex"));
         QVERIFY2(readOut.startsWith(":020000040000FA\n"), readOut.left(100).constData());
         t.h.writeHomeFile(QStringLiteral("read-out.hex"), readOut); // the next write replaces halvorix.hex
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(t.writeRuns(), runs);
         QCOMPARE(t.h.moduleBytes(), moduleBefore);
         QCOMPARE(t.h.readHomeFile(kHistory), history);
-        QVERIFY(!t.c.findRunning());
+        QVERIFY(!t.c.session().isRunning());
     }
 
     // Before a module has been read there is nothing to compare the file with, nor counters to
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(h.alerts.messages(),
                  QStringList{QStringLiteral("Connect to the module first: the hex file chosen.hex is compared with what "
                                             "the module holds before it is written.")});
-        QVERIFY(!h.controller->findRunning());
+        QVERIFY(!h.controller->session().isRunning());
         QVERIFY(h.programmerCalls().isEmpty());
     }
 

@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     new InstanceServer(&window, lock.path());
     HalvorixAppDelegate controller(&window, messageBoxes());
     recordProgrammingRuns(controller.session(), lock);
-    const QString programmer = controller.programmerPath();
+    const QString programmer = controller.session().programmer();
     if (programmer::isSimulator(programmer)) {
         window.setWindowTitle(QStringLiteral("Halvorix (simulated module)[*]"));
         std::fprintf(stderr, "halvorix: no programmer in use, running on the simulated module (%s)\n",
@@ -130,7 +130,6 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIntValue("HALVORIX_EXIT_WHEN_PAINTED") == 1)
         window.installEventFilter(&quitAfterFirstFrame);
     window.show();
-    controller.applicationDidFinishLaunching();
     if (const QByteArray how = qgetenv("HALVORIX_QUIT_WHEN_IDLE"); !how.isEmpty())
         quitWhenIdle(window, how);
     return app.exec();

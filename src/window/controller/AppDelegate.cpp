@@ -4,10 +4,12 @@
 #include "base/SystemLog.h"
 #include "base/WriteProbe.h"
 #include "controller/ActionStates.h"
+#include "controller/ApplicationData.h"
 #include "controller/BundleActions.h"
-#include "controller/DataStore.h"
+#include "controller/DesktopIntegration.h"
 #include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
+#include "controller/Keyboard.h"
 #include "controller/LastTubeTypes.h"
 #include "controller/ModuleLink.h"
 #include "controller/ProfileActions.h"
@@ -40,6 +42,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     : QObject(parent), tabMain(window->ui.tabMain), window_(window), alerts_(alerts)
 {
     applyDiagnosticLevels(diagnostics_);
+    data_ = new ApplicationData(alerts_, *window_, this);
     quitApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     window_->shouldClose = [this] { return windowShouldClose(); };
     session_.setHoldCheck([this] { return alerts_.isOpen(); });
@@ -63,15 +66,15 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     new ProgrammerRunLog(session_);    // the last runs on disk, for a support bundle
     installEepromView();
     new ActionStates(*this, window); // after the Module menu is complete
-    installDesktopActions();
+    desktop::installActions(*window_, *edits_->editStack());
     new LastTubeTypes(*this, window); // before the tab order, which takes its button in its row
-    installKeyboard();
+    keyboard::install(*window_, session_, device_->page(), *history_);
     programmerStart_ = new ProgrammerStart(*window_, session_, alerts_, [this] { link_->doConnect(link_->sleuthButton.widget()); }, this);
     // The start page's labels are plain text (cheap to lay out); the path is copied from their
     // context menu.
     auto *copyPath = new QAction(tr("Copy Programmer Path"), window_);
     copyPath->setObjectName(QStringLiteral("actionCopyProgrammerPath"));
-    connect(copyPath, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(programmerPath()); });
+    connect(copyPath, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(session_.programmer()); });
     window_->ui.lblProgrammer->addAction(copyPath);
     window_->ui.lblProgrammerCheck->addAction(copyPath);
 }
@@ -103,9 +106,9 @@ void HalvorixAppDelegate::bindMenus()
     connect(ui.actionRead67, &QAction::triggered, this, [this] { link_->after67(nullptr); });
     connect(ui.actionReadToHex, &QAction::triggered, this, [this] { link_->sleuth2(nullptr); });
     connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { link_->programFromChosenHexFile(); });
-    connect(ui.actionSaveStore, &QAction::triggered, this, [this] { saveAction(nullptr); });
-    connect(ui.actionReleaseNotes, &QAction::triggered, this, [this] { displayReleaseNotes(nullptr); });
-    connect(ui.actionAbout, &QAction::triggered, this, [this] { showAbout(nullptr); });
+    connect(ui.actionSaveStore, &QAction::triggered, this, [this] { data_->saveAction(nullptr); });
+    connect(ui.actionReleaseNotes, &QAction::triggered, this, [this] { desktop::displayReleaseNotes(*window_); });
+    connect(ui.actionAbout, &QAction::triggered, this, [this] { desktop::showAbout(alerts_); });
     connect(ui.actionQuit, &QAction::triggered, window_, &QWidget::close);
 }
 
@@ -132,18 +135,6 @@ void HalvorixAppDelegate::installEepromView()
     });
 }
 
-void HalvorixAppDelegate::startCountdown(QObject *)
-{
-    if (lcWindow().isDebugEnabled())
-        logIT(QStringLiteral("App(0): Timer staritng\n"));
-    session_.restartCount();
-}
-
-void HalvorixAppDelegate::advanceTimer(QTimer *)
-{
-    session_.tick();
-}
-
 void HalvorixAppDelegate::setDiagnosticLevels(const DiagnosticLevels &levels)
 {
     diagnostics_ = levels;
@@ -163,7 +154,9 @@ void HalvorixAppDelegate::logIT(const QString &text)
 
 void HalvorixAppDelegate::awakeFromNib()
 {
-    startCountdown(nullptr);
+    if (lcWindow().isDebugEnabled())
+        logIT(QStringLiteral("App(0): Timer staritng\n"));
+    session_.restartCount();
     // A PNG rendered from resources/icons/halvorix.svg: PNG needs no image or icon-engine plugin,
     // so setting the icon loads nothing at start-up (the SVG is what the desktop install uses).
     const QIcon icon(QStringLiteral(":/icons/halvorix.png"));
@@ -206,8 +199,6 @@ void HalvorixAppDelegate::awakeFromNib()
         fitToScreen(window_);
 }
 
-void HalvorixAppDelegate::applicationDidFinishLaunching() {}
-
 bool HalvorixAppDelegate::windowShouldClose()
 {
     // The window closes only when the quit goes ahead, so a cancelled quit keeps the program running.
@@ -221,7 +212,7 @@ bool HalvorixAppDelegate::requestQuit()
         return false;
     if (!edits_->mayDiscardEdits())
         return false;
-    if (applicationShouldTerminate() == TerminateReply::Cancel)
+    if (data_->applicationShouldTerminate() == ApplicationData::TerminateReply::Cancel)
         return false;
     windowmemory::keep(*this, window_);
     quitApplication();

@@ -1,6 +1,6 @@
-// The application-data store as the controller sees it: the folder rule, lazy creation of the
-// model, store and context, the save action and every decision of the quit path.
-#include "controller/HalvorixAppDelegate.h"
+// The application-data store: the folder rule, lazy creation of the model, store and context,
+// the save action and every decision of the quit path.
+#include "controller/ApplicationData.h"
 
 #include "base/SystemLog.h"
 #include "controller/DataStore.h"
@@ -38,18 +38,18 @@ bool ensureFolder(const QString &folder, Alerts &alerts)
             return true;
         alerts.presentError(
             {QString::fromLatin1(kErrorDomain), 101,
-             HalvorixAppDelegate::tr("Expected a folder to store application data, found a file (%1).").arg(folder),
+             ApplicationData::tr("Expected a folder to store application data, found a file (%1).").arg(folder),
              {}});
         return false;
     }
     if (queried != std::errc::no_such_file_or_directory) {
-        alerts.presentError(fileError(queried, HalvorixAppDelegate::tr("The folder %1 could not be examined.").arg(folder)));
+        alerts.presentError(fileError(queried, ApplicationData::tr("The folder %1 could not be examined.").arg(folder)));
         return false;
     }
     std::error_code created;
     fs::create_directories(folder.toStdString(), created);
     if (created) {
-        alerts.presentError(fileError(created, HalvorixAppDelegate::tr("The folder %1 could not be created.").arg(folder)));
+        alerts.presentError(fileError(created, ApplicationData::tr("The folder %1 could not be created.").arg(folder)));
         return false;
     }
     return true;
@@ -57,18 +57,25 @@ bool ensureFolder(const QString &folder, Alerts &alerts)
 
 } // namespace
 
-QString HalvorixAppDelegate::applicationFilesDirectory() const
+ApplicationData::ApplicationData(Alerts &alerts, MainWindow &window, QObject *parent)
+    : QObject(parent), alerts_(alerts), window_(window)
+{
+}
+
+ApplicationData::~ApplicationData() = default;
+
+QString ApplicationData::applicationFilesDirectory() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Halvorix");
 }
 
-bool HalvorixAppDelegate::managedObjectModel()
+bool ApplicationData::managedObjectModel()
 {
     // The data model is built in and holds no entity, so it is always there.
     return true;
 }
 
-DataStore *HalvorixAppDelegate::persistentStoreCoordinator()
+DataStore *ApplicationData::persistentStoreCoordinator()
 {
     if (store_)
         return store_.get();
@@ -78,8 +85,7 @@ DataStore *HalvorixAppDelegate::persistentStoreCoordinator()
         return nullptr;
     }
     const QString folder = applicationFilesDirectory();
-    storeFolderFailed_ = !ensureFolder(folder, alerts_);
-    if (storeFolderFailed_)
+    if (!ensureFolder(folder, alerts_))
         return nullptr;
     AppError error;
     store_ = DataStore::open(QDir(folder).filePath(QLatin1String(kStoreFileName)), &error);
@@ -88,7 +94,7 @@ DataStore *HalvorixAppDelegate::persistentStoreCoordinator()
     return store_.get();
 }
 
-DataStore *HalvorixAppDelegate::managedObjectContext()
+DataStore *ApplicationData::managedObjectContext()
 {
     if (store_ && store_->hasContext())
         return store_.get();
@@ -102,13 +108,13 @@ DataStore *HalvorixAppDelegate::managedObjectContext()
     return coordinator;
 }
 
-QUndoStack *HalvorixAppDelegate::windowWillReturnUndoManager(QObject *)
+QUndoStack *ApplicationData::windowWillReturnUndoManager(QObject *)
 {
     DataStore *context = managedObjectContext();
     return context ? context->undoManager() : nullptr;
 }
 
-void HalvorixAppDelegate::saveAction(QObject *)
+void ApplicationData::saveAction(QObject *)
 {
     DataStore *context = managedObjectContext();
     if (!context)
@@ -118,12 +124,12 @@ void HalvorixAppDelegate::saveAction(QObject *)
                       .arg(QLatin1String(metaObject()->className()), QLatin1String("saveAction")));
     AppError error;
     if (context->save(&error))
-        window_->statusBar()->showMessage(tr("Saved"), kSavedMessageMs);
+        window_.statusBar()->showMessage(tr("Saved"), kSavedMessageMs);
     else
         alerts_.presentError(error);
 }
 
-HalvorixAppDelegate::TerminateReply HalvorixAppDelegate::applicationShouldTerminate()
+ApplicationData::TerminateReply ApplicationData::applicationShouldTerminate()
 {
     if (!store_ || !store_->hasContext())
         return TerminateReply::Now;

@@ -26,7 +26,7 @@ BundleActions::BundleActions(HalvorixAppDelegate &app, MainWindow *window) : QOb
 
 void BundleActions::start()
 {
-    const QString path = app_.programmerPath();
+    const QString path = app_.session().programmer();
     // One programmer at a time: a run in progress is not interrupted to ask for the version.
     if (app_.session().isRunning()) {
         showList(tr("Programmer: %1\nNot asked: a programmer run was in progress.\n").arg(path));
@@ -35,7 +35,7 @@ void BundleActions::start()
     if (!query_) {
         query_ = new programmer::VersionQuery(app_.session().programmerQueue(), this);
         connect(query_, &programmer::VersionQuery::answered, this, [this](const programmer::ProgrammerCheck &check) {
-            showList(bundle::versionAnswer(app_.programmerPath(), check));
+            showList(bundle::versionAnswer(app_.session().programmer(), check));
         });
     }
     window_->statusBar()->showMessage(tr("Asking the programmer for its version\u2026"), 5000);

@@ -1,8 +1,7 @@
 // The program's place on the desktop: the Edit menu's undo and redo of the draft's edits, the desktop's standard
 // shortcuts, the release notes window and the About box.
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/DesktopIntegration.h"
 
-#include "controller/UnsentEdits.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -17,12 +16,15 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-bool HalvorixAppDelegate::installDesktopActions()
+// The resources (icon, release notes) live in the window library, a static library, so they
+// are registered here; this also makes the window icon available to start-up. (Qt's macro
+// declares a function, so it is used outside any namespace.)
+static void registerResources() { Q_INIT_RESOURCE(halvorix); }
+
+void desktop::installActions(MainWindow &window, QUndoStack &edits)
 {
-    // The resources (icon, release notes) live in the window library, a static library, so they
-    // are registered here; this also makes the window icon available to start-up.
-    Q_INIT_RESOURCE(halvorix);
-    Ui::MainWindow &ui = window_->ui;
+    registerResources();
+    Ui::MainWindow &ui = window.ui;
 
     // Where the desktop has a standard key for an action, use it (it may list several keys);
     // where it has none, the action keeps the key of the window's layout.
@@ -39,35 +41,36 @@ bool HalvorixAppDelegate::installDesktopActions()
 
     // Undo and redo step through the draft's edits: values, modes, tube types, name, notes, a
     // profile applied and a discard.
-    auto *edit = new QMenu(tr("&Edit"), ui.menubar);
+    auto *edit = new QMenu(QObject::tr("&Edit"), ui.menubar);
     edit->setObjectName(QStringLiteral("menuEdit"));
     ui.menubar->insertMenu(ui.menuModule->menuAction(), edit);
-    QAction *undo = edits_->editStack()->createUndoAction(edit, tr("&Undo"));
+    QAction *undo = edits.createUndoAction(edit, QObject::tr("&Undo"));
     undo->setObjectName(QStringLiteral("actionUndo"));
     undo->setShortcuts(QKeySequence::Undo);
-    QAction *redo = edits_->editStack()->createRedoAction(edit, tr("&Redo"));
+    QAction *redo = edits.createRedoAction(edit, QObject::tr("&Redo"));
     redo->setObjectName(QStringLiteral("actionRedo"));
     redo->setShortcuts(QKeySequence::Redo);
     edit->addAction(undo);
     edit->addAction(redo);
-    return true;
 }
 
-void HalvorixAppDelegate::displayReleaseNotes(QObject *)
+void desktop::displayReleaseNotes(QWidget &window)
 {
-    if (!releaseNotesWindow_) {
-        releaseNotesWindow_ = new QWidget(window_, Qt::Window);
-        releaseNotesWindow_->setObjectName(QStringLiteral("relNotesWin"));
-        releaseNotesWindow_->setWindowTitle(tr("Halvorix Release Notes"));
-        auto *layout = new QVBoxLayout(releaseNotesWindow_);
-        auto *view = new QTextBrowser(releaseNotesWindow_);
+    // One window, made when first asked for and kept as the main window's child.
+    QWidget *notes = window.findChild<QWidget *>(QStringLiteral("relNotesWin"), Qt::FindDirectChildrenOnly);
+    if (!notes) {
+        notes = new QWidget(&window, Qt::Window);
+        notes->setObjectName(QStringLiteral("relNotesWin"));
+        notes->setWindowTitle(QObject::tr("Halvorix Release Notes"));
+        auto *layout = new QVBoxLayout(notes);
+        auto *view = new QTextBrowser(notes);
         view->setObjectName(QStringLiteral("relNotesTextField"));
-        view->setAccessibleName(tr("Release notes"));
+        view->setAccessibleName(QObject::tr("Release notes"));
         view->setOpenExternalLinks(true);
         layout->addWidget(view);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, releaseNotesWindow_);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, notes);
         buttons->setObjectName(QStringLiteral("relNotesButtons"));
-        connect(buttons, &QDialogButtonBox::rejected, releaseNotesWindow_, &QWidget::close);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, notes, &QWidget::close);
         layout->addWidget(buttons);
         // Esc and the desktop's close key (Ctrl+W) close it, as they close a dialog.
         QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
@@ -76,30 +79,30 @@ void HalvorixAppDelegate::displayReleaseNotes(QObject *)
                 closeKeys.append(key);
         }
         for (const QKeySequence &key : std::as_const(closeKeys)) {
-            auto *shortcut = new QShortcut(key, releaseNotesWindow_);
-            connect(shortcut, &QShortcut::activated, releaseNotesWindow_, &QWidget::close);
+            auto *shortcut = new QShortcut(key, notes);
+            QObject::connect(shortcut, &QShortcut::activated, notes, &QWidget::close);
         }
-        releaseNotesWindow_->resize(620, 680);
+        notes->resize(620, 680);
     }
     // A missing resource leaves the view as it was; the window is shown anyway.
-    auto *view = releaseNotesWindow_->findChild<QTextBrowser *>(QStringLiteral("relNotesTextField"));
-    QFile notes(QStringLiteral(":/ReleaseNotes.html"));
-    if (notes.open(QIODevice::ReadOnly))
-        view->setHtml(QString::fromUtf8(notes.readAll()));
-    releaseNotesWindow_->show();
-    releaseNotesWindow_->raise();
-    releaseNotesWindow_->activateWindow();
+    auto *view = notes->findChild<QTextBrowser *>(QStringLiteral("relNotesTextField"));
+    QFile text(QStringLiteral(":/ReleaseNotes.html"));
+    if (text.open(QIODevice::ReadOnly))
+        view->setHtml(QString::fromUtf8(text.readAll()));
+    notes->show();
+    notes->raise();
+    notes->activateWindow();
 }
 
-void HalvorixAppDelegate::showAbout(QObject *)
+void desktop::showAbout(Alerts &alerts)
 {
     QString version = QApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(HALVORIX_VERSION);
     AlertRequest about;
-    about.title = tr("About Halvorix");
-    about.message = tr("Halvorix configurator %1").arg(version);
-    about.informativeText = tr("Reads and changes the settings of a Halvorix tube-amplifier module "
+    about.title = QObject::tr("About Halvorix");
+    about.message = QObject::tr("Halvorix configurator %1").arg(version);
+    about.informativeText = QObject::tr("Reads and changes the settings of a Halvorix tube-amplifier module "
                                "through its EEPROM programmer, and keeps a history of every change.");
-    alerts_.run(about);
+    alerts.run(about);
 }

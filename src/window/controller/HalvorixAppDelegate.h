@@ -16,15 +16,12 @@
 #include <functional>
 #include <memory>
 
-class DataStore;
+class ApplicationData;
 class DevicePage;
 class HistoryPage;
 class MainWindow;
 class ModuleLink;
 class ProgrammerStart;
-class QTimer;
-class QUndoStack;
-class QWidget;
 class RunFeedback;
 class Safeguards;
 class UnsentEdits;
@@ -57,7 +54,6 @@ public:
     SettingsDraft &draft() { return draft_; }
     const SettingsDraft &draft() const { return draft_; }
     const ModuleSession &session() const { return session_; }
-    bool findRunning() const { return session_.isRunning(); }
     Alerts &alerts() { return alerts_; }
     // The restricted editor's limits, handed to every validation; start-up applies them to the window.
     Restrictions restrictions() const { return restrictions_; }
@@ -68,36 +64,16 @@ public:
 
     // --- start-up and quitting
     void awakeFromNib();
-    void applicationDidFinishLaunching();
     void logIT(const QString &text);
     bool windowShouldClose();
-    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
-    bool ensureLocateDBExists() const { return true; }
     MainWindow *window() const { return window_; }
-    void setWindow(MainWindow *window) { window_ = window; }
     // Asks the application to quit through the quit path; answers whether it will quit now. While
     // the module is written it asks, and a chosen quit comes by itself after the write.
     bool requestQuit();
     // How an accepted quit ends the program; tests replace it to observe the request.
     std::function<void()> quitApplication;
-    // The programmer to run: the simulator started on, else HALVORIX_PK2CMD, else the one chosen
-    // in the settings, else /usr/bin/pk2cmd.
-    QString programmerPath() const { return session_.programmer(); }
-    // The refresh timer lives in the session; these are the window's names for it.
-    void startCountdown(QObject *ignored);
-    void advanceTimer(QTimer *timer);
-
-    // --- application-data store, quitting and release notes
-    enum class TerminateReply { Now, Cancel };
-    QString applicationFilesDirectory() const;
-    bool managedObjectModel();
-    DataStore *persistentStoreCoordinator();
-    DataStore *managedObjectContext();
-    QUndoStack *windowWillReturnUndoManager(QObject *window);
-    void saveAction(QObject *sender);
-    TerminateReply applicationShouldTerminate();
-    void displayReleaseNotes(QObject *sender);
-    void showAbout(QObject *sender);
+    // The application-data store (File > Save), saved or asked about before the program quits.
+    ApplicationData &applicationData() { return *data_; }
 
     // The window's pages (start, device, history), shown by the window's own buttons.
     TabView tabMain;
@@ -111,10 +87,7 @@ signals:
 
 private:
     void bindMenus();
-    bool installDesktopActions(); // Edit menu undo/redo and standard shortcuts, run as the controller is built
-    void installKeyboard();       // tab order, page keys, minimum size
-    void joinKeyboard();          // the tab order and undo keys over the controls built so far
-    void installEepromView();     // Module > EEPROM...
+    void installEepromView(); // Module > EEPROM...
 
     MainWindow *window_;
     Alerts alerts_;
@@ -122,9 +95,7 @@ private:
     DiagnosticLevels diagnostics_ = DiagnosticLevels::ofBuild();
     ModuleSession session_;
     SettingsDraft draft_{session_}; // before the pages, so it has taken a read when they show it
-    std::unique_ptr<DataStore> store_;
-    bool storeFolderFailed_ = false;
-    QWidget *releaseNotesWindow_ = nullptr;
+    ApplicationData *data_ = nullptr; // a child of the controller
 
     std::unique_ptr<RunFeedback> feedback_;
     std::unique_ptr<ModuleLink> link_;

@@ -1,10 +1,9 @@
 // Keyboard and layout: the tab order in the order the page reads, the history page's keys back,
 // and the Connect button's Enter.
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/Keyboard.h"
 
-#include "controller/DevicePage.h"
 #include "controller/HistoryPage.h"
-
+#include "session/ModuleSession.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 #include "ui/PageLayout.h"
@@ -41,11 +40,9 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
-} // namespace
-
-void HalvorixAppDelegate::joinKeyboard()
+// The order over the controls built so far; a page built later joins it then.
+void joinKeyboard(MainWindow *window_)
 {
-    // The order over the controls built so far; a page built later joins it then.
     // Connect, then the device page row by row as it is laid out, left to right.
     QList<QWidget *> order;
     if (auto *connect = window_->findChild<QWidget *>(QStringLiteral("sleuthButton")))
@@ -69,13 +66,15 @@ void HalvorixAppDelegate::joinKeyboard()
         field->installEventFilter(undoKeys);
 }
 
-void HalvorixAppDelegate::installKeyboard()
+} // namespace
+
+void keyboard::install(MainWindow &window, ModuleSession &session, FormPage &devicePage, HistoryPage &history)
 {
-    Ui::MainWindow &ui = window_->ui;
-    joinKeyboard();
+    Ui::MainWindow &ui = window.ui;
+    joinKeyboard(&window);
     // A page built later joins the tab order and the undo keys then.
-    connect(&device_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
-    connect(&history_->page(), &FormPage::built, this, &HalvorixAppDelegate::joinKeyboard);
+    for (FormPage *page : {&devicePage, &history.page()})
+        QObject::connect(page, &FormPage::built, &window, [&window] { joinKeyboard(&window); });
 
     // The pages are changed by the window's buttons; the page stack takes no focus, so Tab
     // wraps from the last control to the first.
@@ -85,21 +84,21 @@ void HalvorixAppDelegate::installKeyboard()
 
     // Esc stops a read in progress, wherever the focus is; otherwise Esc and Alt+Left leave
     // the history page, as Back does.
-    const auto back = [this] {
-        if (tabMain.indexOfSelectedTabViewItem() == kHistoryPage && history_->btnBack.isEnabled())
-            history_->btnBack.button()->click();
+    const auto back = [&ui, &history] {
+        if (ui.tabMain->currentIndex() == kHistoryPage && history.btnBack.isEnabled())
+            history.btnBack.button()->click();
     };
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_, nullptr, nullptr, Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this, back] {
-        const RunState state = session_.state();
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window, nullptr, nullptr, Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, &window, [&session, back] {
+        const RunState state = session.state();
         if (state == RunState::Reading || state == RunState::ReadingBack)
-            session_.stop();
+            session.stop();
         else
             back();
     });
     auto *altLeft = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), ui.tabHistory, nullptr, nullptr,
                                   Qt::WidgetWithChildrenShortcut);
-    connect(altLeft, &QShortcut::activated, this, back);
+    QObject::connect(altLeft, &QShortcut::activated, &window, back);
 
     // The window's minimum size is its layout's (no fixed minimum overrides it), so it grows
     // with what the page shows and nothing overlaps or is cut below it.

@@ -43,10 +43,10 @@ ModuleLink::~ModuleLink() = default;
 void ModuleLink::sleuth(QObject *)
 {
     if (lcWindow().isDebugEnabled())
-        app_.logIT(app_.findRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
+        app_.logIT(app_.session().isRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
                             : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
     // A new read replaces the fields; pressed during a run, the read toggle only stops it.
-    if (!app_.findRunning() && !app_.edits().mayDiscardEdits())
+    if (!app_.session().isRunning() && !app_.edits().mayDiscardEdits())
         return;
     app_.session().read();
 }
@@ -58,7 +58,7 @@ void ModuleLink::after67(QObject *)
 
 void ModuleLink::sleuth2(QObject *)
 {
-    if (!app_.findRunning())
+    if (!app_.session().isRunning())
         app_.logIT(QStringLiteral("Read(1): Device reading data in '%1'\n").arg(QStringLiteral("-GF") + app_.session().files().hexFile));
     app_.session().runCommand(Command::ReadToHexFile);
 }
@@ -66,7 +66,7 @@ void ModuleLink::sleuth2(QObject *)
 void ModuleLink::programFromChosenHexFile()
 {
     // Pressed during a run it only stops it, as the other programmer commands do.
-    if (app_.findRunning()) {
+    if (app_.session().isRunning()) {
         app_.session().stop();
         return;
     }
@@ -94,7 +94,7 @@ void ModuleLink::doConnect(QObject *)
 {
     app_.logIT(QStringLiteral("Loading(0.2): Trying Connect\n"));
     // The question about unsent edits comes before anything changes, the tube types too.
-    if (!app_.findRunning() && !app_.edits().mayDiscardEdits())
+    if (!app_.session().isRunning() && !app_.edits().mayDiscardEdits())
         return;
     app_.device().loadTubeRange();
     app_.session().read();

@@ -82,7 +82,7 @@ void ProfileActions::rememberFolder(const QString &file)
 
 bool ProfileActions::pageShowsModule(const QString &title)
 {
-    if (app_.session().knowledge().lastRead() && app_.tabMain.indexOfSelectedTabViewItem() == kDevicePage && !app_.findRunning())
+    if (app_.session().knowledge().lastRead() && app_.tabMain.indexOfSelectedTabViewItem() == kDevicePage && !app_.session().isRunning())
         return true;
     app_.alerts().show(title, tr("Connect to a module first: the settings are those of the device page."));
     return false;

@@ -180,7 +180,7 @@ void RunFeedback::showHint(const RunEnd &end)
     facts.verdict = end.verdict;
     facts.timedOut = end.timedOut;
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
-    facts.programmerPath = app_.session().currentCommand().value(0, app_.programmerPath());
+    facts.programmerPath = app_.session().currentCommand().value(0, app_.session().programmer());
     facts.howToChoose = app_.programmerStart().howToChoose();
     const QString hint = programmer::hintFor(facts);
     showHint(hint);
