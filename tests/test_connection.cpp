@@ -37,7 +37,7 @@ private slots:
         QVERIFY(h.waitForRun());
         const QString chosen = spaced + "/module copy.hex";
         h.writeHomeFile("home with blanks/module copy.hex", eeprom::hexText(c.session().knowledge().image()).toUtf8());
-        QVERIFY(c.link().programFromHexFile(chosen)); // the write's own question answered: Write
+        QVERIFY(c.safeguards().programHexFile(chosen)); // the write's own question answered: Write
         QVERIFY(h.waitForRun());
         const QString hex = spaced + "/halvorix.hex";
         QCOMPARE(h.programmerCalls().mid(0, 4), (QList<QStringList>{{"/PPIC16F883", "-GE0-7F"},

@@ -1,7 +1,8 @@
 #include "controller/ActionStates.h"
 
 #include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/PageContext.h"
+#include "session/ModuleSession.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 
@@ -32,17 +33,18 @@ bool buttonEnabled(const Button &button)
 
 } // namespace
 
-ActionStates::ActionStates(HalvorixAppDelegate &app, MainWindow *window) : QObject(&app), app_(app), window_(window)
+ActionStates::ActionStates(PageContext &context, DevicePage &device, QObject *parent)
+    : QObject(parent), context_(context), device_(device)
 {
     // The buttons are the device page's: they are followed once the page is built.
-    DevicePage &page = app_.device();
+    DevicePage &page = device_;
     connect(&page.page(), &FormPage::built, this, [this, &page] {
         for (const ModuleAction &entry : kModuleActions)
             if (entry.button)
                 page.menuButton(*entry.button).widget()->installEventFilter(this);
         update();
     });
-    ModuleSession &session = app_.session();
+    ModuleSession &session = context_.session;
     connect(&session, &ModuleSession::imageRead, this, &ActionStates::update);
     connect(&session, &ModuleSession::moduleChanged, this, &ActionStates::update);
     update();
@@ -50,14 +52,14 @@ ActionStates::ActionStates(HalvorixAppDelegate &app, MainWindow *window) : QObje
 
 void ActionStates::update()
 {
-    const bool module = app_.session().knowledge().hasModule();
-    const QList<QAction *> entries = window_->ui.menuModule->actions();
+    const bool module = context_.session.knowledge().hasModule();
+    const QList<QAction *> entries = context_.window.ui.menuModule->actions();
     for (const ModuleAction &entry : kModuleActions) {
         const auto action = std::find_if(entries.begin(), entries.end(), [&entry](const QAction *a) {
             return a->objectName() == QLatin1String(entry.action);
         });
         if (action != entries.end())
-            (*action)->setEnabled(module && (!entry.button || buttonEnabled(app_.device().menuButton(*entry.button))));
+            (*action)->setEnabled(module && (!entry.button || buttonEnabled(device_.menuButton(*entry.button))));
     }
 }
 

@@ -3,15 +3,16 @@
 // been read (and, for those a button also offers, only while that button is enabled).
 #include <QObject>
 
-class HalvorixAppDelegate;
-class MainWindow;
+class DevicePage;
+struct PageContext;
 
 class ActionStates : public QObject
 {
     Q_OBJECT
 public:
     // After the menus are complete (the Backups and EEPROM entries installed).
-    ActionStates(HalvorixAppDelegate &app, MainWindow *window);
+    // The buttons are the device page's.
+    ActionStates(PageContext &context, DevicePage &device, QObject *parent);
 
     void update();
 
@@ -19,6 +20,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    HalvorixAppDelegate &app_;
-    MainWindow *window_;
+    PageContext &context_;
+    DevicePage &device_;
 };

@@ -27,6 +27,7 @@
 #include "session/SimulatedImage.h"
 #include "support/ProgrammerRunLog.h"
 #include "ui/Alerts.h"
+#include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 #include "ui/PageLayout.h"
 #include "ui/ProgrammerLog.h"
@@ -39,7 +40,8 @@
 #include <QUndoStack>
 
 HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &alerts, QObject *parent)
-    : QObject(parent), tabMain(window->ui.tabMain), window_(window), alerts_(alerts)
+    : QObject(parent), tabMain(window->ui.tabMain), window_(window), alerts_(alerts),
+      context_{session_, draft_, alerts_, restrictions_, *window, tabMain, actions_, [this](const QString &text) { logIT(text); }}
 {
     applyDiagnosticLevels(diagnostics_);
     data_ = new ApplicationData(alerts_, *window_, this);
@@ -47,29 +49,32 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     window_->shouldClose = [this] { return windowShouldClose(); };
     session_.setHoldCheck([this] { return alerts_.isOpen(); });
     connect(&session_, &ModuleSession::logMessage, this, &HalvorixAppDelegate::logIT);
-    // Each page binds its own controls; the order is the order their reactions to the session run.
-    feedback_ = std::make_unique<RunFeedback>(*this, window);
-    link_ = std::make_unique<ModuleLink>(*this, window);
-    device_ = std::make_unique<DevicePage>(*this, window);
-    edits_ = std::make_unique<UnsentEdits>(*this);
-    writes_ = std::make_unique<WriteSteps>(*this);
-    history_ = std::make_unique<HistoryPage>(*this, window);
-    connect(link_.get(), &ModuleLink::runFinished, this, &HalvorixAppDelegate::runFinished);
-    connect(history_.get(), &HistoryPage::historyScanned, this, &HalvorixAppDelegate::historyScanned);
-    connect(history_.get(), &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
+    // Each page binds its own controls; the order is the order their reactions to the session
+    // and the draft run. A page is handed what it works with; what it tells others goes through
+    // the signals wired below.
+    const auto howToChoose = [this] { return programmerStart_->howToChoose(); };
+    feedback_ = std::make_unique<RunFeedback>(context_, howToChoose);
+    writes_ = std::make_unique<WriteSteps>(context_);
+    device_ = std::make_unique<DevicePage>(context_, *writes_);
+    edits_ = std::make_unique<UnsentEdits>(context_, device_->page(), device_->binder());
+    link_ = std::make_unique<ModuleLink>(context_, *edits_, *writes_);
+    history_ = std::make_unique<HistoryPage>(context_, *edits_, *device_,
+                                             [this](const QStringList &fields) { return safeguards_->confirmRecordRestore(fields); });
     bindMenus();
-    safeguards_ = new Safeguards(*this);
-    writeGuard_ = new WriteGuard(*this);
-    new ProfileActions(*this, window); // File > Export Settings…, Apply Settings…
-    new ReportActions(*this, window);  // File > Service Report…, Settings > Report…
-    new BundleActions(*this, window);  // Help > Save Support Bundle…
-    new ProgrammerRunLog(session_);    // the last runs on disk, for a support bundle
+    safeguards_ = new Safeguards(context_, *history_, *writes_, *edits_,
+                                 [this](const SimulatedImage &started) { return programmerStart_->startOnImage(started); }, this);
+    writeGuard_ = new WriteGuard(context_, *feedback_, [this] { return requestQuit(); }, [this] { quitApplication(); }, this);
+    auto *profiles = new ProfileActions(context_, this);                // File > Export Settings…, Apply Settings…
+    auto *reports = new ReportActions(context_, *history_, this);       // File > Service Report…, Settings > Report…
+    new BundleActions(context_, howToChoose, this);                     // Help > Save Support Bundle…
+    new ProgrammerRunLog(session_);                                     // the last runs on disk, for a support bundle
     installEepromView();
-    new ActionStates(*this, window); // after the Module menu is complete
+    new ActionStates(context_, *device_, this); // after the Module menu is complete
     desktop::installActions(*window_, *edits_->editStack());
-    new LastTubeTypes(*this, window); // before the tab order, which takes its button in its row
+    new LastTubeTypes(context_, *device_, this); // before the tab order, which takes its button in its row
     keyboard::install(*window_, session_, device_->page(), *history_);
     programmerStart_ = new ProgrammerStart(*window_, session_, alerts_, [this] { link_->doConnect(link_->sleuthButton.widget()); }, this);
+    wirePages(*profiles, *reports);
     // The start page's labels are plain text (cheap to lay out); the path is copied from their
     // context menu.
     auto *copyPath = new QAction(tr("Copy Programmer Path"), window_);
@@ -77,6 +82,53 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     connect(copyPath, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(session_.programmer()); });
     window_->ui.lblProgrammer->addAction(copyPath);
     window_->ui.lblProgrammerCheck->addAction(copyPath);
+}
+
+void HalvorixAppDelegate::wirePages(ProfileActions &profiles, ReportActions &reports)
+{
+    RunFeedback *feedback = feedback_.get();
+    ModuleLink *link = link_.get();
+    DevicePage *device = device_.get();
+    UnsentEdits *edits = edits_.get();
+    HistoryPage *history = history_.get();
+    // A module read and shown, in this order: the device page, the history's listing and the
+    // name looked up in it, the unsent-edit marks; a module put away likewise.
+    connect(link, &ModuleLink::moduleShown, device, [device] {
+        device->showImage(2);
+        device->setModuleShown(true);
+        device->focusFirstField();
+    });
+    connect(link, &ModuleLink::moduleShown, history, [history] { history->loadFromRecord(0); });
+    connect(link, &ModuleLink::moduleShown, edits, &UnsentEdits::markUnsentEdits);
+    connect(link, &ModuleLink::moduleClosed, device, [device] { device->setModuleShown(false); });
+    connect(link, &ModuleLink::moduleClosed, feedback, &RunFeedback::showDisconnected);
+    connect(link, &ModuleLink::moduleClosed, edits, &UnsentEdits::markUnsentEdits);
+    connect(link, &ModuleLink::runEndShown, feedback, &RunFeedback::showRunEnd);
+    connect(link, &ModuleLink::runFinished, this, &HalvorixAppDelegate::runFinished);
+    connect(link, &ModuleLink::hexFileChosen, safeguards_, &Safeguards::programHexFile);
+    // The device page's buttons that other pages carry out, and what it says.
+    connect(device, &DevicePage::readRequested, link, [link] { link->sleuth(nullptr); });
+    connect(device, &DevicePage::disconnectRequested, link, [link] { link->doDisconnect(nullptr); });
+    connect(device, &DevicePage::historyRequested, history, [history] { history->doHistory(nullptr); });
+    connect(device, &DevicePage::hintGiven, feedback, qOverload<const QString &>(&RunFeedback::showHint));
+    // The history page's buttons are switched with the device page's, once its form is built.
+    connect(&history->page(), &FormPage::built, device, &DevicePage::showActionsEnabled);
+    // A discard, a restore or an image file sent: the device page shows the session's image.
+    const auto showImage = [device] { device->showImage(2); };
+    connect(edits, &UnsentEdits::discarded, device, showImage);
+    connect(history, &HistoryPage::restoreBegun, feedback, [feedback] { feedback->showRestoring(false); });
+    connect(history, &HistoryPage::restoreSent, device, showImage);
+    connect(history, &HistoryPage::restoreSent, feedback, [feedback] { feedback->showRestoring(true); });
+    connect(safeguards_, &Safeguards::imageWritten, device, showImage);
+    connect(history, &HistoryPage::historyScanned, this, &HalvorixAppDelegate::historyScanned);
+    connect(history, &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
+    // A write's steps: what the window says, and the history's listing once it is written.
+    connect(writes_.get(), &WriteSteps::updateBegun, feedback, &RunFeedback::showUpdating);
+    connect(writes_.get(), &WriteSteps::hintGiven, feedback, qOverload<const QString &>(&RunFeedback::showHint));
+    connect(writes_.get(), &WriteSteps::written, history, [history] { history->loadFromRecord(1); });
+    connect(feedback, &RunFeedback::checkProgrammerRequested, programmerStart_, &ProgrammerStart::checkBench);
+    connect(&profiles, &ProfileActions::noticeGiven, feedback, &RunFeedback::showNotice);
+    connect(&reports, &ReportActions::noticeGiven, feedback, &RunFeedback::showNotice);
 }
 
 HalvorixAppDelegate::~HalvorixAppDelegate()
@@ -105,7 +157,7 @@ void HalvorixAppDelegate::bindMenus()
     clicks(ui.actionDisconnect, device_->menuButton(DevicePage::MenuButton::Disconnect));
     connect(ui.actionRead67, &QAction::triggered, this, [this] { link_->after67(nullptr); });
     connect(ui.actionReadToHex, &QAction::triggered, this, [this] { link_->sleuth2(nullptr); });
-    connect(ui.actionProgramFromHex, &QAction::triggered, this, [this] { link_->programFromChosenHexFile(); });
+    connect(ui.actionProgramFromHex, &QAction::triggered, link_.get(), &ModuleLink::programFromChosenHexFile);
     connect(ui.actionSaveStore, &QAction::triggered, this, [this] { data_->saveAction(nullptr); });
     connect(ui.actionReleaseNotes, &QAction::triggered, this, [this] { desktop::displayReleaseNotes(*window_); });
     connect(ui.actionAbout, &QAction::triggered, this, [this] { desktop::showAbout(alerts_); });
@@ -192,10 +244,10 @@ void HalvorixAppDelegate::awakeFromNib()
     }
     feedback_->readRunTimeLimits();
     programmerStart_->checkAfterFirstFrame();
-    tabMain.selectTabViewItemAtIndex(1);
+    tabMain.selectTabViewItemAtIndex(PageContext::kStartPage);
     link_->sleuthButton.widget()->setFocus(Qt::OtherFocusReason);
     refreshLayouts(window_);
-    if (!windowmemory::restore(*this, window_))
+    if (!windowmemory::restore(*history_, window_))
         fitToScreen(window_);
 }
 
@@ -214,7 +266,7 @@ bool HalvorixAppDelegate::requestQuit()
         return false;
     if (data_->applicationShouldTerminate() == ApplicationData::TerminateReply::Cancel)
         return false;
-    windowmemory::keep(*this, window_);
+    windowmemory::keep(*history_, window_);
     quitApplication();
     return true;
 }

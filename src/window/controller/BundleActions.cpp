@@ -1,10 +1,11 @@
 #include "controller/BundleActions.h"
 
-#include "controller/HalvorixAppDelegate.h"
-#include "controller/ProgrammerStart.h"
+#include "controller/PageContext.h"
 #include "programmer/VersionQuery.h"
 #include "report/ShopSettings.h"
+#include "session/ModuleSession.h"
 #include "support/SupportBundle.h"
+#include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 #include "ui/SupportBundleDialog.h"
 
@@ -14,7 +15,8 @@
 #include <QMenu>
 #include <QStatusBar>
 
-BundleActions::BundleActions(HalvorixAppDelegate &app, MainWindow *window) : QObject(&app), app_(app), window_(window)
+BundleActions::BundleActions(PageContext &context, std::function<QString()> howToChoose, QObject *parent)
+    : QObject(parent), context_(context), howToChoose_(std::move(howToChoose)), window_(&context.window)
 {
     auto *action = new QAction(tr("Save Support &Bundle\u2026"), window_);
     action->setObjectName(QStringLiteral("actionSupportBundle"));
@@ -26,26 +28,26 @@ BundleActions::BundleActions(HalvorixAppDelegate &app, MainWindow *window) : QOb
 
 void BundleActions::start()
 {
-    const QString path = app_.session().programmer();
+    const QString path = context_.session.programmer();
     // One programmer at a time: a run in progress is not interrupted to ask for the version.
-    if (app_.session().isRunning()) {
+    if (context_.session.isRunning()) {
         showList(tr("Programmer: %1\nNot asked: a programmer run was in progress.\n").arg(path));
         return;
     }
     if (!query_) {
-        query_ = new programmer::VersionQuery(app_.session().programmerQueue(), this);
+        query_ = new programmer::VersionQuery(context_.session.programmerQueue(), this);
         connect(query_, &programmer::VersionQuery::answered, this, [this](const programmer::ProgrammerCheck &check) {
-            showList(bundle::versionAnswer(app_.session().programmer(), check));
+            showList(bundle::versionAnswer(context_.session.programmer(), check));
         });
     }
     window_->statusBar()->showMessage(tr("Asking the programmer for its version\u2026"), 5000);
-    query_->start(path, app_.programmerStart().howToChoose());
+    query_->start(path, howToChoose_());
 }
 
 void BundleActions::showList(const QString &programmerVersion)
 {
     window_->statusBar()->clearMessage();
-    ModuleSession &session = app_.session();
+    ModuleSession &session = context_.session;
     QList<int> serials = session.backupsAndLog().backups().serials();
     std::optional<int> chosen;
     if (session.knowledge().hasModule()) {
@@ -63,14 +65,14 @@ void BundleActions::showList(const QString &programmerVersion)
     };
     auto save = [this](const QList<bundle::Entry> &entries, QWidget *dialog) {
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"));
-        const QString path = app_.alerts().chooseFileToSave(FileRequest::toSave(
+        const QString path = context_.alerts.chooseFileToSave(FileRequest::toSave(
             tr("Save Support Bundle"), QDir::home().filePath(QStringLiteral("halvorix-support-%1.tar.gz").arg(stamp)),
             tr("Support bundle (*.tar.gz);;All files (*)"), dialog));
         if (path.isEmpty())
             return false;
         QString error;
         if (!bundle::save(path, entries, &error)) {
-            app_.alerts().show(tr("Halvorix"), tr("The support bundle %1 was not written: %2").arg(path, error));
+            context_.alerts.show(tr("Halvorix"), tr("The support bundle %1 was not written: %2").arg(path, error));
             return false;
         }
         window_->statusBar()->showMessage(tr("Support bundle written: %1").arg(path), 10000);

@@ -3,9 +3,10 @@
 // for the module at hand (or another the files know), and writes it where the technician says.
 #include <QObject>
 #include <QString>
+#include <functional>
 
-class HalvorixAppDelegate;
 class MainWindow;
+struct PageContext;
 
 namespace programmer {
 class VersionQuery;
@@ -15,8 +16,8 @@ class BundleActions : public QObject
 {
     Q_OBJECT
 public:
-    // Adds the menu item; a child of the controller.
-    BundleActions(HalvorixAppDelegate &app, MainWindow *window);
+    // Adds the menu item; howToChoose ends the version query's sentence when no programmer answers.
+    BundleActions(PageContext &context, std::function<QString()> howToChoose, QObject *parent);
 
     // The menu item: the version query first (unless a run is in progress), then the list.
     void start();
@@ -24,7 +25,8 @@ public:
 private:
     void showList(const QString &programmerVersion);
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    std::function<QString()> howToChoose_;
     MainWindow *window_;
     programmer::VersionQuery *query_ = nullptr;
 };

@@ -1,9 +1,6 @@
 // The device page's controls, their binding to the settings draft, and Save.
 #include "controller/DevicePage.h"
 
-#include "controller/HalvorixAppDelegate.h"
-#include "controller/HistoryPage.h"
-#include "controller/ModuleLink.h"
 #include "controller/WriteSteps.h"
 #include "session/SettingsDraft.h"
 #include "session/TubeTypeLog.h"
@@ -22,11 +19,13 @@
 
 #include <variant>
 
-DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window) : DevicePage(app, window, *window->ui.tabDevice) {}
+DevicePage::DevicePage(PageContext &context, WriteSteps &writes) : DevicePage(context, writes, *context.window.ui.tabDevice) {}
 
-DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &page)
-    : app_(app),
-      page_(page), c_(page), binder_(app.draft()), guide_(*this, app.alerts()), modes_(app.draft(), c_)
+DevicePage::DevicePage(PageContext &context, WriteSteps &writes, FormPage &page)
+    : context_(context), writes_(writes), page_(page), c_(page), historyBack_(*context.window.ui.tabHistory, "btnBack"),
+      historyRefresh_(*context.window.ui.tabHistory, "btnRefresh2"), historyFilter_(*context.window.ui.tabHistory, "btnFilter"),
+      historyRestore_(*context.window.ui.tabHistory, "btnRestore"), binder_(context.draft), guide_(*this, context.alerts),
+      modes_(context.draft, c_)
 {
     page_.setForm([this](QWidget *content) {
         form_ = std::make_unique<Ui::DeviceForm>();
@@ -34,7 +33,8 @@ DevicePage::DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &p
         applyValueLabels(*form_, content);
         scrollDevicePage(*form_);
     });
-    connect(&page_, &FormPage::built, this, [this, window] { bindForm(window); });
+    connect(&page_, &FormPage::built, this, [this] { bindForm(&context_.window); });
+    connect(&context_.actions, &ActionSwitch::switched, this, &DevicePage::showActionsEnabled);
 }
 
 DevicePage::~DevicePage() = default;
@@ -75,7 +75,7 @@ void DevicePage::bindForm(MainWindow *window)
     guide_.followModes();
     // What start-up and the runs set before the page was built.
     c_.txtAmpName.setSelectable(false); // the amplifier-name edit mode starts closed
-    if (app_.restrictions().restrictedEditor) {
+    if (context_.restrictions.restrictedEditor) {
         c_.txtFT.setSelectable(false);
         c_.txtFT.setEditable(false);
         c_.txtFT.setBezeled(false);
@@ -87,7 +87,7 @@ void DevicePage::bindForm(MainWindow *window)
 
 void DevicePage::bindDraft()
 {
-    SettingsDraft &draft = app_.draft();
+    SettingsDraft &draft = context_.draft;
     // Edits go into the draft; the draft fills the controls. A control showing what the draft
     // does not take (a tube that follows tube 1) is put back at once.
     // Each edit is an undo step; a field's keystrokes join into one. The settings' fields are
@@ -118,10 +118,9 @@ void DevicePage::bindActions(MainWindow *)
     const auto on = [this](const Button &button, auto action) {
         connect(button.button(), &QAbstractButton::clicked, this, [widget = button.widget(), action] { action(widget); });
     };
-    ModuleLink &link = app_.link();
-    on(c_.btnRefresh, [&link](QObject *sender) { link.sleuth(sender); });
-    on(c_.btnDisconnect, [&link](QObject *sender) { link.doDisconnect(sender); });
-    on(c_.btnHistory, [this](QObject *sender) { app_.history().doHistory(sender); });
+    on(c_.btnRefresh, [this](QObject *) { emit readRequested(); });
+    on(c_.btnDisconnect, [this](QObject *) { emit disconnectRequested(); });
+    on(c_.btnHistory, [this](QObject *) { emit historyRequested(); });
     on(c_.btnSave, [this](QObject *sender) { doSave(sender); });
     const std::pair<Button *, eeprom::Counter> resets[] = {
         {&c_.btnResetTSH, eeprom::Counter::TSH}, {&c_.btnResetDWA, eeprom::Counter::DWA},
@@ -142,22 +141,21 @@ SettingsDraft::StepInfo DevicePage::choosingTubeType(int tube, bool joins)
 
 void DevicePage::enableActions(bool flag)
 {
-    actionsEnabled_ = flag;
-    showActionsEnabled();
+    context_.actions.enable(flag);
 }
 
 void DevicePage::showActionsEnabled()
 {
-    if (!actionsEnabled_)
+    const std::optional<bool> enabled = context_.actions.enabled();
+    if (!enabled)
         return; // the forms' own states until the first run
-    const bool flag = *actionsEnabled_;
+    const bool flag = *enabled;
     // In the order the window has always switched them; the history page's buttons among them,
     // the settings' fields by their field. A page not built yet takes the state when it is.
     using F = eeprom::Field;
-    HistoryPage &history = app_.history();
     const std::array<std::variant<Control *, F>, 35> actionControls{
-        &c_.btnSave,     &c_.btnHistory,  &c_.btnRefresh,  &c_.btnDisconnect, &history.btnBack, &history.btnRefresh2, &history.btnFilter,
-        &history.btnRestore,  &c_.btnResetDWA, &c_.btnResetTSH, &c_.btnResetF1,    &c_.btnResetF2,     &c_.btnResetF3,  &c_.btnResetF4,
+        &c_.btnSave,     &c_.btnHistory,  &c_.btnRefresh,  &c_.btnDisconnect, &historyBack_, &historyRefresh_, &historyFilter_,
+        &historyRestore_,  &c_.btnResetDWA, &c_.btnResetTSH, &c_.btnResetF1,    &c_.btnResetF2,     &c_.btnResetF3,  &c_.btnResetF4,
         &c_.btnEditAmpName, F::BCAP1,     F::BCAP2,     F::BCAP3,       F::BCAP4,        &c_.btnIndBCAP,  &c_.cbTubeType1,
         &c_.cbTubeType2, &c_.cbTubeType3, &c_.cbTubeType4, F::BCI1,        F::BCI2,         F::BCI3,      F::BCI4,
         &c_.btnIndBCI,   F::AT,        F::FT,        F::FCMin,       F::FCMax,        &c_.btnEditFC,   &c_.txtAmpName,
@@ -172,13 +170,13 @@ void DevicePage::showActionsEnabled()
 
 SettingsInput DevicePage::settingsInWindow() const
 {
-    return app_.draft().input(app_.restrictions());
+    return context_.draft.input(context_.restrictions);
 }
 
 void DevicePage::doSave(QObject *)
 {
-    SettingsDraft &draft = app_.draft();
-    const SettingsInput settings = draft.input(app_.restrictions());
+    SettingsDraft &draft = context_.draft;
+    const SettingsInput settings = draft.input(context_.restrictions);
     const ValidationResult verdict = validateSettings(settings);
     if (verdict.swapFaultCurrents) {
         draft.setValue(eeprom::Field::FCMin, settings.fcMax);
@@ -189,36 +187,36 @@ void DevicePage::doSave(QObject *)
         return;
     }
     guide_.clearMarks();
-    WriteSteps &writes = app_.writes();
+    WriteSteps &writes = writes_;
     if (!writes.beginUpdate())
         return;
     // The module as last read with the settings over it: what the EEPROM view says a Save sends.
-    const WriteOutcome outcome = app_.session().write(settingsWrite(settings, writes.recordText()));
+    const WriteOutcome outcome = context_.session.write(settingsWrite(settings, writes.recordText()));
     // The module keeps no tube type: the types of each write are logged for its service report.
-    if (outcome.result == WriteOutcome::Started && app_.session().knowledge().lastSent())
+    if (outcome.result == WriteOutcome::Started && context_.session.knowledge().lastSent())
         if (const std::optional<QString> problem = tubetypelog::keep(
-                app_.session().backupsAndLog().dataFolder(), eeprom::shownValue(*app_.session().knowledge().lastSent(), eeprom::Field::Serial),
+                context_.session.backupsAndLog().dataFolder(), eeprom::shownValue(*context_.session.knowledge().lastSent(), eeprom::Field::Serial),
                 settings.tubeType))
-            app_.logIT(*problem + u'\n');
+            context_.log(*problem + u'\n');
     writes.finishUpdate(outcome);
 }
 
 void DevicePage::doSaveAmpName(QObject *)
 {
-    app_.draft().setAmpNameEditing(false);
+    context_.draft.setAmpNameEditing(false);
     // The module's image goes to the module as it is; the name lives in the history record.
     // Settings edited and not saved stay in the draft, still marked, for a Save of their own.
-    app_.writes().sendImageAsIs(QStringLiteral("Updating Amp Serial No"));
+    writes_.sendImageAsIs(QStringLiteral("Updating Amp Serial No"));
     showImage(2);
 }
 
 void DevicePage::focusFirstField()
 {
     // The first field that takes typing, in tab order.
-    QWidget *start = app_.link().sleuthButton.widget();
+    QWidget *start = context_.window.ui.sleuthButton;
     for (QWidget *widget = start->nextInFocusChain(); widget != start; widget = widget->nextInFocusChain()) {
         auto *edit = qobject_cast<QLineEdit *>(widget);
-        if (edit && edit->isVisibleTo(app_.window()) && edit->isEnabled() && !edit->isReadOnly()
+        if (edit && edit->isVisibleTo(&context_.window) && edit->isEnabled() && !edit->isReadOnly()
             && edit->focusPolicy() != Qt::NoFocus) {
             edit->setFocus(Qt::TabFocusReason);
             return;

@@ -5,6 +5,7 @@
 #include "controller/DeviceControls.h"
 #include "controller/EditModes.h"
 #include "controller/FieldGuide.h"
+#include "controller/PageContext.h"
 #include "controller/SettingsBinder.h"
 #include "eeprom/FieldMap.h"
 #include "session/SettingsDraft.h"
@@ -16,9 +17,9 @@
 #include <optional>
 
 class FormPage;
-class HalvorixAppDelegate;
 class MainWindow;
 class QPushButton;
+class WriteSteps;
 namespace Ui {
 class DeviceForm;
 }
@@ -30,7 +31,8 @@ public:
     // The page's controls come from its own form, built when the page is first shown (or a
     // control of it first used); until then what they are to show waits in the draft and the
     // session.
-    DevicePage(HalvorixAppDelegate &app, MainWindow *window);
+    // Save, the resets and the amplifier name are written through the write steps.
+    DevicePage(PageContext &context, WriteSteps &writes);
     ~DevicePage() override;
     FormPage &page() const { return page_; }
 
@@ -48,9 +50,10 @@ public:
     void resetCounter(eeprom::Counter counter);
     // Closes the amplifier-name edit mode and sends the module its image as it is.
     void doSaveAmpName(QObject *sender);
-    // Enables or disables every action control of the device and history pages together.
+    // Enables or disables every action control of the device and history pages together (the
+    // context's switch, which the page follows).
     void enableActions(bool flag);
-    // Gives the controls built since the state the last enableActions set.
+    // Gives the controls built since the state the switch last set.
     void showActionsEnabled();
     // The module's boxes shown; hidden, the serial number goes too.
     void setModuleShown(bool shown);
@@ -72,8 +75,16 @@ public:
     // 1's value and type).
     SettingsInput settingsInWindow() const;
 
+signals:
+    // Read again, Disconnect and History, which other pages carry out.
+    void readRequested();
+    void disconnectRequested();
+    void historyRequested();
+    // A hint for the hint line (a typed bias replaced by a tube type's default).
+    void hintGiven(const QString &text);
+
 private:
-    DevicePage(HalvorixAppDelegate &app, MainWindow *window, FormPage &page);
+    DevicePage(PageContext &context, WriteSteps &writes, FormPage &page);
     // The form is built: its actions, the draft's binding, the guide, and what was set before.
     void bindForm(MainWindow *window);
     void bindActions(MainWindow *window);
@@ -85,12 +96,13 @@ private:
     static constexpr int kTubeTypeStepKey = 20;
     SettingsDraft::StepInfo choosingTubeType(int tube, bool joins);
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    WriteSteps &writes_;
     FormPage &page_;
     std::unique_ptr<Ui::DeviceForm> form_;
-    // Whether the action controls are enabled, as last set; unset before the first run.
-    std::optional<bool> actionsEnabled_;
     DeviceControls c_;
+    // The history page's action buttons, switched with the device page's own.
+    Button historyBack_, historyRefresh_, historyFilter_, historyRestore_;
     SettingsBinder binder_;
     FieldGuide guide_; // after the controls it guides
     EditModes modes_;

@@ -2,9 +2,9 @@
 // version, serial number and counters.
 #include "controller/DevicePage.h"
 
-#include "controller/HalvorixAppDelegate.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
+#include "session/ModuleSession.h"
 #include "session/SettingsDraft.h"
 #include "ui/FormPage.h"
 #include "ui/ValueLabels.h"
@@ -32,13 +32,13 @@ QString decimal(int value) { return QString::number(value); }
 
 void DevicePage::loadFields(int n)
 {
-    app_.draft().takeImage(app_.session().knowledge().image());
+    context_.draft.takeImage(context_.session.knowledge().image());
     showImage(n);
 }
 
 void DevicePage::showImage(int n)
 {
-    const EepromImage &image = app_.session().knowledge().image();
+    const EepromImage &image = context_.session.knowledge().image();
     for (const PlainField &shown : kModuleFields)
         (c_.*shown.control).setStringValue(decimal(eeprom::shownValue(image, shown.field)));
 
@@ -60,7 +60,7 @@ void DevicePage::showDraft(bool exactly)
 {
     if (!page_.isBuilt())
         return; // the page shows the draft when it is built
-    const SettingsDraft &draft = app_.draft();
+    const SettingsDraft &draft = context_.draft;
     binder_.fill(exactly);
     for (int tube = 0; tube < 4; ++tube)
         if (c_.cbTubeType[tube]->indexOfSelectedItem() != draft.tubeType(tube))

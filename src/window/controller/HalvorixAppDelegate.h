@@ -1,11 +1,11 @@
 #pragma once
-// The application shell: it builds the window's pages over one module session and carries
-// start-up, quitting, the application-data store, the Edit menu, the release notes and the
-// About box. The pages each own their part of the window and reach each other through it:
-// the start page's programmer link, the device page, its unsent edits and write steps, the
-// history page, the run feedback and the safeguards of a write. What the technician edits is
-// the settings draft beside the session; no page keeps module state of its own.
+// The application shell: it makes the window's pages over one module session and its settings
+// draft, hands each what it needs (PageContext and the collaborators it names), wires their
+// signals to each other, and carries start-up, quitting and the menus' entries of its own. The
+// pages observe the session and the draft; no page keeps module state of its own, and none
+// reaches another through the shell.
 #include "base/Diagnostics.h"
+#include "controller/PageContext.h"
 #include "session/ModuleSession.h"
 #include "session/SettingsDraft.h"
 #include "settings/Restrictions.h"
@@ -21,7 +21,9 @@ class DevicePage;
 class HistoryPage;
 class MainWindow;
 class ModuleLink;
+class ProfileActions;
 class ProgrammerStart;
+class ReportActions;
 class RunFeedback;
 class Safeguards;
 class UnsentEdits;
@@ -40,7 +42,6 @@ public:
     // --- the pages
     ModuleLink &link() { return *link_; }
     DevicePage &device() { return *device_; }
-    const DevicePage &device() const { return *device_; }
     UnsentEdits &edits() { return *edits_; }
     WriteSteps &writes() { return *writes_; }
     HistoryPage &history() { return *history_; }
@@ -52,8 +53,6 @@ public:
     ModuleSession &session() { return session_; }
     // What the technician is editing; the controls show it and write their edits into it.
     SettingsDraft &draft() { return draft_; }
-    const SettingsDraft &draft() const { return draft_; }
-    const ModuleSession &session() const { return session_; }
     Alerts &alerts() { return alerts_; }
     // The restricted editor's limits, handed to every validation; start-up applies them to the window.
     Restrictions restrictions() const { return restrictions_; }
@@ -66,7 +65,6 @@ public:
     void awakeFromNib();
     void logIT(const QString &text);
     bool windowShouldClose();
-    MainWindow *window() const { return window_; }
     // Asks the application to quit through the quit path; answers whether it will quit now. While
     // the module is written it asks, and a chosen quit comes by itself after the write.
     bool requestQuit();
@@ -87,6 +85,7 @@ signals:
 
 private:
     void bindMenus();
+    void wirePages(ProfileActions &profiles, ReportActions &reports);
     void installEepromView(); // Module > EEPROM...
 
     MainWindow *window_;
@@ -95,6 +94,8 @@ private:
     DiagnosticLevels diagnostics_ = DiagnosticLevels::ofBuild();
     ModuleSession session_;
     SettingsDraft draft_{session_}; // before the pages, so it has taken a read when they show it
+    ActionSwitch actions_;
+    PageContext context_;
     ApplicationData *data_ = nullptr; // a child of the controller
 
     std::unique_ptr<RunFeedback> feedback_;

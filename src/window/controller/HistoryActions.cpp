@@ -2,15 +2,16 @@
 // the page, going back, and the device-ID filter (its walk of the file: HistoryBrowsing.cpp).
 #include "controller/HistoryPage.h"
 
+#include "base/Diagnostics.h"
 #include "base/SystemLog.h"
-#include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryExport.h"
-#include "controller/RunFeedback.h"
+#include "controller/PageContext.h"
 #include "history/HistoryIndex.h"
 #include "history/HistoryJobs.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryPanel.h"
+#include "session/ModuleSession.h"
+#include "session/SettingsDraft.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
@@ -29,18 +30,24 @@ namespace {
 // Opening the history page waits this long, blocking, before the list is rebuilt.
 constexpr std::chrono::milliseconds kHistoryOpenPause{1000};
 
-constexpr int kDevicePage = 0;
-constexpr int kStartPage = 1;
-constexpr int kHistoryPage = 2;
+constexpr int kDevicePage = PageContext::kDevicePage;
+constexpr int kStartPage = PageContext::kStartPage;
+constexpr int kHistoryPage = PageContext::kHistoryPage;
 } // namespace
 
-HistoryPage::HistoryPage(HalvorixAppDelegate &app, MainWindow *window)
+HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, ConfirmRestore confirmRestore)
+    : HistoryPage(context, edits, device, std::move(confirmRestore), &context.window)
+{
+}
+
+HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, ConfirmRestore confirmRestore,
+                         MainWindow *window)
     : cbDeviceID(*window->ui.tabHistory, "cbDeviceID"),
       tableView(*window->ui.tabHistory, "tableView", [this] { return rows_.count(); },
                 [this](int row) { return rows_.shownText(row); }),
       btnFilter(*window->ui.tabHistory, "btnFilter"), btnRefresh2(*window->ui.tabHistory, "btnRefresh2"),
-      btnBack(*window->ui.tabHistory, "btnBack"), btnRestore(*window->ui.tabHistory, "btnRestore"), app_(app),
-      window_(window), page_(*window->ui.tabHistory)
+      btnBack(*window->ui.tabHistory, "btnBack"), btnRestore(*window->ui.tabHistory, "btnRestore"), context_(context),
+      edits_(edits), device_(device), confirmRestore_(std::move(confirmRestore)), window_(window), page_(*window->ui.tabHistory)
 {
     index_ = std::make_shared<HistoryIndexCache>();
     page_.setForm([this](QWidget *content) {
@@ -77,12 +84,12 @@ bool HistoryPage::showListing()
     // file) are only formed when they are shown.
     HistoryLog log;
     if (lcWindow().isInfoEnabled())
-        log = [this](const QString &line) { app_.logIT(line); };
-    Listing listing = app_.session().history().list(app_.session().knowledge().serialText(), log);
+        log = [this](const QString &line) { context_.log(line); };
+    Listing listing = context_.session.history().list(context_.session.knowledge().serialText(), log);
     if (!listing.changed)
         return false; // too short a text: the previous list and name stay
     if (listing.ampName)
-        app_.draft().setAmpName(*listing.ampName);
+        context_.draft.setAmpName(*listing.ampName);
     if (filterID.isEmpty())
         showRows(std::move(listing.entries), {}, QString());
     return true;
@@ -97,35 +104,35 @@ void HistoryPage::doRefresh2(QObject *)
 
 void HistoryPage::doHistory(QObject *)
 {
-    app_.logIT(QStringLiteral("History(1): current ser '%1'\n").arg(app_.session().knowledge().serialText()));
-    app_.device().enableActions(false);
-    app_.session().restartCount();
-    app_.feedback().paintNow();
+    context_.log(QStringLiteral("History(1): current ser '%1'\n").arg(context_.session.knowledge().serialText()));
+    context_.actions.enable(false);
+    context_.session.restartCount();
+    window_->repaint(); // drawn now: the pause below blocks the event loop
     // The walk of the whole file (the device list, a narrowed list) runs off the main thread
     // during the pause; after it, the list of the file's first lines is made as Refresh makes it.
     startHistoryScan();
     std::this_thread::sleep_for(kHistoryOpenPause);
     showListing();
-    app_.tabMain.selectTabViewItemAtIndex(kHistoryPage);
-    app_.device().enableActions(true);
+    context_.pages.selectTabViewItemAtIndex(kHistoryPage);
+    context_.actions.enable(true);
 }
 
 void HistoryPage::doBack(QObject *)
 {
     // Browsed from the start page without a module, there is no device page to go back to.
-    app_.tabMain.selectTabViewItemAtIndex(browsedWithoutModule_ && !app_.session().knowledge().hasModule() ? kStartPage : kDevicePage);
+    context_.pages.selectTabViewItemAtIndex(browsedWithoutModule_ && !context_.session.knowledge().hasModule() ? kStartPage : kDevicePage);
 }
 
 void HistoryPage::browseHistory()
 {
-    browsedWithoutModule_ = !app_.session().knowledge().hasModule();
+    browsedWithoutModule_ = !context_.session.knowledge().hasModule();
     if (!browsedWithoutModule_) {
         doHistory(nullptr);
         return;
     }
     startHistoryScan();
     showListing();
-    app_.tabMain.selectTabViewItemAtIndex(kHistoryPage);
+    context_.pages.selectTabViewItemAtIndex(kHistoryPage);
     btnBack.setEnabled(true);
     btnRefresh2.setEnabled(true);
     btnFilter.setEnabled(true);
@@ -136,7 +143,7 @@ void HistoryPage::doFilter(QObject *)
 {
     const int index = cbDeviceID.indexOfSelectedItem();
     if (index < 0) {
-        app_.alerts().show(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
+        context_.alerts.show(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
         return;
     }
     // The list shows the chosen device's records, or every record for all devices.

@@ -3,15 +3,14 @@
 // the list, the selected record's fields and the chosen device's story.
 #include "controller/HistoryPage.h"
 
-#include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryExport.h"
-#include "controller/RunFeedback.h"
+#include "controller/PageContext.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryIndex.h"
 #include "history/HistoryJobs.h"
 #include "history/HistoryPanel.h"
 #include "history/HistoryRecord.h"
+#include "session/ModuleSession.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
@@ -31,8 +30,8 @@ void HistoryPage::installHistoryViews(MainWindow *window)
     panelBeforeBuilt_ = std::make_unique<HistoryPanel>();
     historyPanel_ = panelBeforeBuilt_.get();
 
-    export_ = std::make_unique<HistoryExport>(window, app_.alerts(), *historyJobs_,
-                                              [this] { return app_.session().files().historyFile; }, filterID);
+    export_ = std::make_unique<HistoryExport>(window, context_.alerts, *historyJobs_,
+                                              [this] { return context_.session.files().historyFile; }, filterID);
     connect(export_.get(), &HistoryExport::exported, this, &HistoryPage::historyExported);
 }
 
@@ -68,10 +67,9 @@ void HistoryPage::bindForm()
     scanLabel_->setObjectName(QStringLiteral("lblHistoryScan"));
     scanLabel_->setText(scanNote_);
     ui.layoutFilter->insertWidget(ui.layoutFilter->indexOf(ui.btnFilter) + 1, scanLabel_);
-    if (app_.restrictions().restrictedEditor)
+    if (context_.restrictions.restrictedEditor)
         btnRestore.setHidden(true);
     fillDeviceList(filterID.isEmpty() ? -1 : int(deviceSerials.indexOf(filterID))); // the filter shown chosen
-    app_.device().showActionsEnabled();
 }
 
 QLabel *HistoryPage::historyScanLabel()
@@ -89,7 +87,7 @@ void HistoryPage::showScanNote(const QString &text)
 
 QString HistoryPage::connectedSerial() const
 {
-    const auto &read = app_.session().knowledge().lastRead();
+    const auto &read = context_.session.knowledge().lastRead();
     return read ? QString::number(eeprom::shownValue(*read, eeprom::Field::Serial)) : QString();
 }
 
@@ -106,7 +104,7 @@ void HistoryPage::startHistoryScan()
     const int generation = ++scanGeneration_;
     scanRunning_ = true;
     showScanNote(tr("Reading the history…"));
-    const QString path = app_.session().files().historyFile;
+    const QString path = context_.session.files().historyFile;
     const QString serial = filterID;
     const QString first = connectedSerial();
     const auto job = historyJobs_->run(HistoryJobs::Scan, [index = index_, path, serial, first](const StopCheck &stop) {
@@ -179,7 +177,7 @@ void HistoryPage::showSelectedRecord()
         historyPanel_->clearRecord(tr("Select a record to see all of its fields."));
         return;
     }
-    const QString path = app_.session().files().historyFile;
+    const QString path = context_.session.files().historyFile;
     const auto job = historyJobs_->run(HistoryJobs::Details, [index = index_, path, line](const StopCheck &stop) {
         return index->lineFields(path, line, stop);
     });

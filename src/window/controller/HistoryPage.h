@@ -8,17 +8,20 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class DevicePage;
 class FormPage;
 class HistoryExport;
-class HalvorixAppDelegate;
 class HistoryIndexCache;
 class HistoryJobs;
 class HistoryPanel;
 class MainWindow;
 class QLabel;
+class UnsentEdits;
+struct PageContext;
 namespace Ui {
 class HistoryForm;
 }
@@ -27,7 +30,10 @@ class HistoryPage : public QObject
 {
     Q_OBJECT
 public:
-    HistoryPage(HalvorixAppDelegate &app, MainWindow *window);
+    // A restore asks about unsent edits, then confirmRestore (what it would change), and puts
+    // the record's settings on the device page and saves them.
+    using ConfirmRestore = std::function<bool(const QStringList &fields)>;
+    HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, ConfirmRestore confirmRestore);
     ~HistoryPage() override;
 
     void loadFromRecord(int ignored);
@@ -70,8 +76,13 @@ signals:
     void historyScanned();
     void historyExported();
     void rowsShown(); // the list's rows were replaced, whether or not the list is built yet
+    // A restore has begun (its record's settings are being put on the device page), or was sent.
+    void restoreBegun();
+    void restoreSent();
 
 private:
+    HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, ConfirmRestore confirmRestore,
+                MainWindow *window);
     void installHistoryViews(MainWindow *window); // the record panel and File > Export History
     void bindForm(); // the page's form is built: its actions, the list beside the panel, what it shows
     void showScanNote(const QString &text);
@@ -85,7 +96,10 @@ private:
     void showSelectedRecord();
     QString connectedSerial() const;
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    UnsentEdits &edits_;
+    DevicePage &device_;
+    ConfirmRestore confirmRestore_;
     bool browsedWithoutModule_ = false; // the page was opened from the start page, no module at hand
     MainWindow *window_;
     FormPage &page_;

@@ -1,7 +1,8 @@
 #include "controller/LastTubeTypes.h"
 
 #include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/PageContext.h"
+#include "session/ModuleSession.h"
 #include "session/SettingsDraft.h"
 #include "session/TubeTypeLog.h"
 #include "settings/TubeRanges.h"
@@ -13,9 +14,8 @@
 namespace {
 
 // The logged types of the module in the session, if its last write logged any.
-std::optional<TubeTypes> loggedTypes(HalvorixAppDelegate &app)
+std::optional<TubeTypes> loggedTypes(const ModuleSession &session)
 {
-    ModuleSession &session = app.session();
     if (!session.knowledge().hasModule())
         return std::nullopt;
     const int serial = eeprom::shownValue(session.knowledge().image(), eeprom::Field::Serial);
@@ -38,14 +38,15 @@ QString typesText(const TubeTypes &types)
 
 } // namespace
 
-LastTubeTypes::LastTubeTypes(HalvorixAppDelegate &app, MainWindow *) : QObject(&app), app_(app)
+LastTubeTypes::LastTubeTypes(PageContext &context, DevicePage &device, QObject *parent)
+    : QObject(parent), context_(context), device_(device)
 {
     // The button joins the device page when its form is built.
-    connect(&app_.device().page(), &FormPage::built, this, &LastTubeTypes::install);
-    ModuleSession &session = app_.session();
+    connect(&device_.page(), &FormPage::built, this, &LastTubeTypes::install);
+    ModuleSession &session = context_.session;
     connect(&session, &ModuleSession::imageRead, this, &LastTubeTypes::lookUp);
     connect(&session, &ModuleSession::moduleChanged, this, &LastTubeTypes::lookUp);
-    connect(&app_.draft(), &SettingsDraft::changed, this, &LastTubeTypes::offer);
+    connect(&context_.draft, &SettingsDraft::changed, this, &LastTubeTypes::offer);
 }
 
 void LastTubeTypes::install()
@@ -54,20 +55,20 @@ void LastTubeTypes::install()
     button_->setObjectName(QStringLiteral("btnLastTubeTypes"));
     button_->setToolTip(tr("The tube types of this module's last write from this program"));
     button_->hide();
-    app_.device().placeUnderTubeTypes(button_);
+    device_.placeUnderTubeTypes(button_);
     connect(button_, &QPushButton::clicked, this, &LastTubeTypes::use);
     lookUp();
 }
 
 QPushButton *LastTubeTypes::button() const
 {
-    app_.device().page().build();
+    device_.page().build();
     return button_;
 }
 
 void LastTubeTypes::lookUp()
 {
-    logged_ = loggedTypes(app_);
+    logged_ = loggedTypes(context_.session);
     offer();
 }
 
@@ -76,7 +77,7 @@ void LastTubeTypes::offer()
     if (!button_)
         return; // offered when the page is built
     const std::optional<TubeTypes> &types = logged_;
-    const bool shown = types && *types == app_.draft().input(app_.restrictions()).tubeType;
+    const bool shown = types && *types == context_.draft.input(context_.restrictions).tubeType;
     if (!types || shown) {
         button_->hide();
         return;
@@ -92,7 +93,7 @@ void LastTubeTypes::use()
     const std::optional<TubeTypes> types = logged_;
     if (!types)
         return;
-    SettingsDraft &draft = app_.draft();
+    SettingsDraft &draft = context_.draft;
     const SettingsDraft::Step step(draft, {tr("Using the last tube types")});
     // Different types need each tube's own: individual mode. Each type pulls its tube's bias
     // into range, as choosing it does.
@@ -101,6 +102,6 @@ void LastTubeTypes::use()
         draft.setBcapIndividual(true);
     for (int tube = 0; tube < 4; ++tube) {
         draft.setTubeType(tube, (*types)[std::size_t(tube)]);
-        app_.device().doTubeType(tube);
+        device_.doTubeType(tube);
     }
 }

@@ -7,15 +7,16 @@
 #include <QObject>
 #include <optional>
 
-class HalvorixAppDelegate;
-class MainWindow;
+class DevicePage;
 class QPushButton;
+struct PageContext;
 
 class LastTubeTypes : public QObject
 {
     Q_OBJECT
 public:
-    LastTubeTypes(HalvorixAppDelegate &app, MainWindow *window);
+    // The button is on the device page, beside its tube types.
+    LastTubeTypes(PageContext &context, DevicePage &device, QObject *parent);
 
     // Shows the button for the module read, or hides it when its last write logged no types
     // or the draft already holds them.
@@ -29,7 +30,8 @@ private:
     // The module's logged types, looked up again after a read (a write's read-back included).
     void lookUp();
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    DevicePage &device_;
     QPushButton *button_ = nullptr;
     std::optional<TubeTypes> logged_;
 };

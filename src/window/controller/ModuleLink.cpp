@@ -2,15 +2,12 @@
 // what the session made of each run's end.
 #include "controller/ModuleLink.h"
 
+#include "base/Diagnostics.h"
 #include "base/IniFile.h"
-#include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
-#include "controller/HistoryPage.h"
-#include "controller/RunFeedback.h"
-#include "controller/Safeguards.h"
 #include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
 #include "report/ShopSettings.h"
+#include "session/SettingsDraft.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 
@@ -30,52 +27,53 @@ constexpr char kLastHexFolder[] = "hexFiles/lastFolder";
 
 } // namespace
 
-ModuleLink::ModuleLink(HalvorixAppDelegate &app, MainWindow *window)
-    : QObject(nullptr), sleuthButton(window->ui.sleuthButton), app_(app)
+ModuleLink::ModuleLink(PageContext &context, UnsentEdits &edits, const WriteSteps &writes)
+    : QObject(nullptr), sleuthButton(context.window.ui.sleuthButton), context_(context), edits_(edits), writes_(writes)
 {
-    ModuleSession &session = app_.session();
-    connect(window->ui.sleuthButton, &QAbstractButton::clicked, this, [this] { doConnect(sleuthButton.widget()); });
-    connect(&session, &ModuleSession::runEnded, this, &ModuleLink::showRunEnd);
+    connect(context.window.ui.sleuthButton, &QAbstractButton::clicked, this, [this] { doConnect(sleuthButton.widget()); });
+    connect(&context.session, &ModuleSession::runEnded, this, &ModuleLink::showRunEnd);
 }
 
 ModuleLink::~ModuleLink() = default;
 
 void ModuleLink::sleuth(QObject *)
 {
+    ModuleSession &session = context_.session;
     if (lcWindow().isDebugEnabled())
-        app_.logIT(app_.session().isRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
-                            : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
+        context_.log(session.isRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
+                                         : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
     // A new read replaces the fields; pressed during a run, the read toggle only stops it.
-    if (!app_.session().isRunning() && !app_.edits().mayDiscardEdits())
+    if (!session.isRunning() && !edits_.mayDiscardEdits())
         return;
-    app_.session().read();
+    session.read();
 }
 
 void ModuleLink::after67(QObject *)
 {
-    app_.session().runCommand(Command::ReadCounters);
+    context_.session.runCommand(Command::ReadCounters);
 }
 
 void ModuleLink::sleuth2(QObject *)
 {
-    if (!app_.session().isRunning())
-        app_.logIT(QStringLiteral("Read(1): Device reading data in '%1'\n").arg(QStringLiteral("-GF") + app_.session().files().hexFile));
-    app_.session().runCommand(Command::ReadToHexFile);
+    ModuleSession &session = context_.session;
+    if (!session.isRunning())
+        context_.log(QStringLiteral("Read(1): Device reading data in '%1'\n").arg(QStringLiteral("-GF") + session.files().hexFile));
+    session.runCommand(Command::ReadToHexFile);
 }
 
 void ModuleLink::programFromChosenHexFile()
 {
     // Pressed during a run it only stops it, as the other programmer commands do.
-    if (app_.session().isRunning()) {
-        app_.session().stop();
+    if (context_.session.isRunning()) {
+        context_.session.stop();
         return;
     }
-    const QString path = app_.alerts().chooseFileToOpen(
+    const QString path = context_.alerts.chooseFileToOpen(
         FileRequest::toOpen(tr("Program from Hex File"), lastHexFolder(), tr("Intel HEX files (*.hex);;All files (*)")));
     if (path.isEmpty())
         return;
     IniFile(programSettingsFile()).setValue(QLatin1StringView(kLastHexFolder), QFileInfo(path).absolutePath());
-    programFromHexFile(path);
+    emit hexFileChosen(path);
 }
 
 QString ModuleLink::lastHexFolder() const
@@ -85,98 +83,60 @@ QString ModuleLink::lastHexFolder() const
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
-bool ModuleLink::programFromHexFile(const QString &path)
-{
-    return app_.safeguards().programHexFile(path);
-}
-
 void ModuleLink::doConnect(QObject *)
 {
-    app_.logIT(QStringLiteral("Loading(0.2): Trying Connect\n"));
+    context_.log(QStringLiteral("Loading(0.2): Trying Connect\n"));
     // The question about unsent edits comes before anything changes, the tube types too.
-    if (!app_.session().isRunning() && !app_.edits().mayDiscardEdits())
+    if (!context_.session.isRunning() && !edits_.mayDiscardEdits())
         return;
-    app_.device().loadTubeRange();
-    app_.session().read();
+    context_.draft.clearTubeTypes();
+    context_.session.read();
 }
 
 void ModuleLink::doDisconnect(QObject *)
 {
-    if (app_.edits().mayDiscardEdits())
+    if (edits_.mayDiscardEdits())
         disconnectModule();
 }
 
 void ModuleLink::disconnectModule()
 {
-    DevicePage &device = app_.device();
-    RunFeedback &feedback = app_.feedback();
-    app_.tabMain.selectTabViewItemAtIndex(1);
-    device.setModuleShown(false);
-    app_.draft().setAmpName(QString());
-    feedback.txtMessage.setStringValue(QStringLiteral("Disconnected"));
-    app_.session().stopWaiting(); // nothing is read back onto the start page
-    app_.session().forgetModule();
-    app_.edits().markUnsentEdits();
+    context_.pages.selectTabViewItemAtIndex(PageContext::kStartPage);
+    context_.draft.setAmpName(QString());
+    context_.session.stopWaiting(); // nothing is read back onto the start page
+    context_.session.forgetModule();
+    emit moduleClosed();
 }
 
 void ModuleLink::showRunEnd(const RunEnd &end)
 {
-    DevicePage &device = app_.device();
-    RunFeedback &feedback = app_.feedback();
     const auto announce = qScopeGuard([this] { emit runFinished(); });
-    feedback.logRunEnd(end);
     // A diagnostic read shows its cells in the programmer log and changes nothing else.
     if (end.diagnostic)
         return;
     // A run a write stopped on its way (the read toggle) leaves the write's message and state.
-    if (app_.writes().updating() && end.purpose != RunPurpose::Write)
+    if (writes_.updating() && end.purpose != RunPurpose::Write)
         return;
-    feedback.showHint(end);
-    const QString &says = end.verdict.programmerLine;
+    const auto said = qScopeGuard([this, &end] { emit runEndShown(end); });
     switch (end.verdict.kind) {
     case RunVerdict::CouldNotStart:
-        feedback.txtMessage.setStringValue(says);
-        device.enableActions(true);
-        return;
-    case RunVerdict::ProgrammingFailed:
-        // The module did not take the file: say so and give the controls back.
-        feedback.txtMessage.setStringValue(QStringLiteral("Update failed: %1").arg(says));
-        device.enableActions(true);
+    case RunVerdict::ProgrammingFailed: // the module did not take the file: the controls come back
+    case RunVerdict::Short:             // so the technician can read again or disconnect
+        context_.actions.enable(true);
         return;
     case RunVerdict::Programmed:
         return; // the read-back shows what the module now holds
     case RunVerdict::NoDump:
-    case RunVerdict::Unreadable: {
-        if (end.readBackGaveUp) {
-            // Written only when a programming run went ahead; otherwise it was a plain read.
-            feedback.txtMessage.setStringValue(
-                (end.afterProgramming ? QStringLiteral("The module was written but could not be read back: %1")
-                                      : QStringLiteral("Could not read the module: %1"))
-                    .arg(says));
-            device.enableActions(true);
-            return;
-        }
-        // A read the technician asked for says why it failed; a read-back is tried again.
-        const bool read = end.purpose == RunPurpose::Read
-                          || (end.purpose == RunPurpose::Raw
-                              && (end.command == Command::ReadAll || end.command == Command::ReadCounters));
-        if (read)
-            feedback.txtMessage.setStringValue(QStringLiteral("Could not read the module: %1").arg(says));
-        return;
-    }
-    case RunVerdict::Short:
-        feedback.txtStatus.setStringValue(QStringLiteral("Disconnected"));
-        feedback.txtMessage.setStringValue(
-            QStringLiteral("Output short or an error occured, please try unplugging and re-opening software"));
-        device.enableActions(true); // so the technician can read again or disconnect
+    case RunVerdict::Unreadable:
+        // A read-back given up gives the controls back; one still tried again waits.
+        if (end.readBackGaveUp)
+            context_.actions.enable(true);
         return;
     case RunVerdict::Dump:
         break;
     }
     if (end.dump != RunEnd::Accepted) {
         disconnectModule();
-        feedback.txtStatus.setStringValue(QStringLiteral("Disconnected"));
-        feedback.txtMessage.setStringValue(QStringLiteral("No actual data received, make sure you connect the halvorix module"));
         return;
     }
     showConnected(end.anotherModule);
@@ -184,21 +144,13 @@ void ModuleLink::showRunEnd(const RunEnd &end)
 
 void ModuleLink::showConnected(bool anotherModule)
 {
-    DevicePage &device = app_.device();
-    RunFeedback &feedback = app_.feedback();
     // Another module's name must not stay on this one: the lookup finds this one's, if any.
     if (anotherModule)
-        app_.draft().setAmpName(QString());
+        context_.draft.setAmpName(QString());
     // A technician's read has put the module into the draft; a write's read-back has left the
     // edits it did not take there, marked.
-    device.showImage(2);
-    app_.history().loadFromRecord(app_.session().knowledge().serialText().toInt());
-    feedback.txtStatus.setStringValue(QStringLiteral("Connected"));
-    feedback.txtMessage.setStringValue(QStringLiteral("Connected"));
-    app_.draft().setNotes(QString());
-    app_.tabMain.selectTabViewItemAtIndex(0);
-    device.setModuleShown(true);
-    device.enableActions(true);
-    app_.edits().markUnsentEdits();
-    device.focusFirstField();
+    context_.draft.setNotes(QString());
+    context_.pages.selectTabViewItemAtIndex(PageContext::kDevicePage);
+    context_.actions.enable(true);
+    emit moduleShown();
 }

@@ -1,19 +1,22 @@
 #pragma once
 // The start page and the programmer link: Connect (the read toggle), Read, Disconnect, the
 // programmer's own commands from the Module menu, and what the window shows of each run's end.
+#include "controller/PageContext.h"
 #include "session/ModuleSession.h"
 #include "ui/Controls.h"
 
 #include <QObject>
 
-class HalvorixAppDelegate;
-class MainWindow;
+class UnsentEdits;
+class WriteSteps;
 
 class ModuleLink : public QObject
 {
     Q_OBJECT
 public:
-    ModuleLink(HalvorixAppDelegate &app, MainWindow *window);
+    // Unsent edits are asked about before a read replaces them; a run a write stopped on its way
+    // leaves the write's state.
+    ModuleLink(PageContext &context, UnsentEdits &edits, const WriteSteps &writes);
     ~ModuleLink() override;
 
     Button sleuthButton; // Connect; Stop while a read runs
@@ -24,21 +27,30 @@ public:
     void after67(QObject *sender);
     void sleuth2(QObject *sender);
     // The menu's Program from Hex File: a file chooser (the presenter's, starting in the folder
-    // last chosen from, kept in the program settings), then programFromHexFile. Cancel does nothing.
+    // last chosen from, kept in the program settings), then hexFileChosen. Cancel does nothing.
     void programFromChosenHexFile();
     QString lastHexFolder() const;
-    // Writes an Intel HEX file of the module (read strictly) through the checked write path:
-    // checked, shown old -> new and asked, recorded, kept, programmed, read back and verified.
-    bool programFromHexFile(const QString &path);
     // Back to the start page without asking (the module gave no data).
     void disconnectModule();
 
 signals:
+    // A read's module is shown: the device page, the history, the marks show it.
+    void moduleShown();
+    // The module is put away: the pages show none.
+    void moduleClosed();
+    // The page's part of a run's end is done (not a diagnostic read, not a run a write stopped on
+    // its way): what the window says of it comes next.
+    void runEndShown(const RunEnd &end);
+    // Emitted after each run's end has been shown, so tests and benchmarks can wait for it.
     void runFinished();
+    // An Intel HEX file to write through the checked write path.
+    void hexFileChosen(const QString &path);
 
 private:
     void showRunEnd(const RunEnd &end);
     void showConnected(bool anotherModule);
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    UnsentEdits &edits_;
+    const WriteSteps &writes_;
 };

@@ -1,14 +1,14 @@
 #include "controller/ProfileActions.h"
 
 #include "base/IniFile.h"
-#include "controller/HalvorixAppDelegate.h"
-#include "controller/RunFeedback.h"
-
+#include "controller/PageContext.h"
 #include "report/ShopSettings.h"
+#include "session/ModuleSession.h"
 #include "session/SettingsDraft.h"
 #include "settings/NamedValues.h"
 #include "settings/SettingsProfile.h"
 #include "ui/Alerts.h"
+#include "ui/Controls.h"
 #include "ui/MainWindow.h"
 #include "ui/ProfileDialog.h"
 
@@ -20,7 +20,7 @@
 namespace {
 
 constexpr char kLastFolder[] = "profiles/lastFolder";
-constexpr int kDevicePage = 0;
+constexpr int kDevicePage = PageContext::kDevicePage;
 const QString kFilter = QStringLiteral("Settings profiles (*.json);;All files (*)");
 
 // Puts the settings into the draft, which the device page shows: each tube its own value unless
@@ -43,10 +43,10 @@ void fillDraft(SettingsDraft &draft, const SettingsInput &in)
 
 } // namespace
 
-ProfileActions::ProfileActions(HalvorixAppDelegate &app, MainWindow *window)
-    : QObject(&app), app_(app), window_(window)
+ProfileActions::ProfileActions(PageContext &context, QObject *parent)
+    : QObject(parent), context_(context), window_(&context.window)
 {
-    Ui::MainWindow &ui = window->ui;
+    Ui::MainWindow &ui = window_->ui;
     const struct {
         const char *name;
         QString text, tip;
@@ -82,9 +82,9 @@ void ProfileActions::rememberFolder(const QString &file)
 
 bool ProfileActions::pageShowsModule(const QString &title)
 {
-    if (app_.session().knowledge().lastRead() && app_.tabMain.indexOfSelectedTabViewItem() == kDevicePage && !app_.session().isRunning())
+    if (context_.session.knowledge().lastRead() && context_.pages.indexOfSelectedTabViewItem() == kDevicePage && !context_.session.isRunning())
         return true;
-    app_.alerts().show(title, tr("Connect to a module first: the settings are those of the device page."));
+    context_.alerts.show(title, tr("Connect to a module first: the settings are those of the device page."));
     return false;
 }
 
@@ -103,7 +103,7 @@ bool ProfileActions::exportAs(const QString &name, const QString &note)
 {
     const QString suggested = QDir(lastFolder()).filePath(ProfileDialog::fileNameFor(name));
     const QString path =
-        app_.alerts().chooseFileToSave(FileRequest::toSave(tr("Export Settings"), suggested, kFilter, window_));
+        context_.alerts.chooseFileToSave(FileRequest::toSave(tr("Export Settings"), suggested, kFilter, window_));
     return !path.isEmpty() && exportTo(path, name, note);
 }
 
@@ -113,12 +113,12 @@ bool ProfileActions::exportTo(const QString &path, const QString &name, const QS
     if (!pageShowsModule(title))
         return false;
     QString error;
-    if (!writeProfileFile(path, profileFromInput(name, note, app_.draft().input(app_.restrictions())), &error)) {
-        app_.alerts().show(title, tr("The profile was not written to %1: %2").arg(path, error));
+    if (!writeProfileFile(path, profileFromInput(name, note, context_.draft.input(context_.restrictions)), &error)) {
+        context_.alerts.show(title, tr("The profile was not written to %1: %2").arg(path, error));
         return false;
     }
     rememberFolder(path);
-    app_.feedback().showNotice(tr("Exported the settings as profile \u201c%1\u201d to %2.").arg(name, path));
+    emit noticeGiven(tr("Exported the settings as profile \u201c%1\u201d to %2.").arg(name, path));
     return true;
 }
 
@@ -127,7 +127,7 @@ void ProfileActions::applySettings()
     if (!pageShowsModule(tr("Halvorix - Apply Settings")))
         return;
     const QString path =
-        app_.alerts().chooseFileToOpen(FileRequest::toOpen(tr("Apply Settings"), lastFolder(), kFilter, window_));
+        context_.alerts.chooseFileToOpen(FileRequest::toOpen(tr("Apply Settings"), lastFolder(), kFilter, window_));
     if (!path.isEmpty())
         applyFrom(path);
 }
@@ -139,22 +139,22 @@ bool ProfileActions::applyFrom(const QString &path)
         return false;
     const ProfileRead read = readProfileFile(path);
     if (!read.profile) {
-        app_.alerts().run({title, tr("The profile was not applied."), QStringLiteral("OK"), {}, read.error});
+        context_.alerts.run({title, tr("The profile was not applied."), QStringLiteral("OK"), {}, read.error});
         return false;
     }
     rememberFolder(path);
     // The restricted editor's locked settings stay as the module holds them: a profile that
     // would change one is refused whole, as the command-line tool refuses it.
-    if (app_.restrictions().restrictedEditor) {
-        const QStringList locked = lockedChanges(*read.profile, app_.session().knowledge().image());
+    if (context_.restrictions.restrictedEditor) {
+        const QStringList locked = lockedChanges(*read.profile, context_.session.knowledge().image());
         if (!locked.isEmpty()) {
-            app_.alerts().run({title, tr("The profile was not applied: this build keeps these settings locked."),
+            context_.alerts.run({title, tr("The profile was not applied: this build keeps these settings locked."),
                                QStringLiteral("OK"), {}, locked.join(u'\n')});
             return false;
         }
     }
-    SettingsDraft &draft = app_.draft();
-    const SettingsInput before = draft.input(app_.restrictions());
+    SettingsDraft &draft = context_.draft;
+    const SettingsInput before = draft.input(context_.restrictions);
     SettingsInput after = before;
     applyProfile(*read.profile, after);
     {
@@ -163,13 +163,13 @@ bool ProfileActions::applyFrom(const QString &path)
     }
     const QStringList changes = settingsChanges(before, after);
     const QString name = read.profile->name;
-    app_.alerts().run({title,
+    context_.alerts.run({title,
                        changes.isEmpty()
                            ? tr("The page already holds the settings of profile \u201c%1\u201d.").arg(name)
                            : tr("The settings of profile \u201c%1\u201d are in the page, not sent: Save sends them.")
                                  .arg(name),
                        QStringLiteral("OK"), {}, changes.join(u'\n')});
-    app_.feedback().showNotice(
+    emit noticeGiven(
         tr("Applied profile \u201c%1\u201d: %n change(s), not sent.", nullptr, int(changes.size())).arg(name));
     return true;
 }

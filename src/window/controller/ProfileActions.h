@@ -7,15 +7,15 @@
 #include <QObject>
 #include <QString>
 
-class HalvorixAppDelegate;
 class MainWindow;
+struct PageContext;
 
 class ProfileActions : public QObject
 {
     Q_OBJECT
 public:
-    // Adds the menu items; a child of the controller.
-    ProfileActions(HalvorixAppDelegate &app, MainWindow *window);
+    // Adds the menu items.
+    ProfileActions(PageContext &context, QObject *parent);
 
     // Ask for a name, a note and a file, then export or apply.
     void exportSettings();
@@ -30,10 +30,14 @@ public:
     // The folder of the last profile exported or applied; the home folder at first.
     QString lastFolder() const;
 
+signals:
+    // What was exported or applied, for the status bar.
+    void noticeGiven(const QString &text);
+
 private:
     bool pageShowsModule(const QString &title);
     void rememberFolder(const QString &file);
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
     MainWindow *window_;
 };

@@ -1,14 +1,13 @@
 #include "controller/ReportActions.h"
 
-#include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
-#include "controller/RunFeedback.h"
+#include "controller/PageContext.h"
 
 #include "history/HistoryRecord.h"
 #include "printing/ReportPrintingInterface.h"
 #include "report/ReportSources.h"
 #include "report/ShopSettings.h"
+#include "session/ModuleSession.h"
 #include "ui/Alerts.h"
 #include "ui/MainWindow.h"
 #include "base/ProgramPlugin.h"
@@ -21,12 +20,17 @@
 
 namespace {
 
-constexpr int kHistoryPage = 2;
+constexpr int kHistoryPage = PageContext::kHistoryPage;
 
 } // namespace
 
-ReportActions::ReportActions(HalvorixAppDelegate &app, MainWindow *window)
-    : QObject(&app), app_(app), window_(window)
+ReportActions::ReportActions(PageContext &context, HistoryPage &history, QObject *parent)
+    : ReportActions(context, history, parent, &context.window)
+{
+}
+
+ReportActions::ReportActions(PageContext &context, HistoryPage &history, QObject *parent, MainWindow *window)
+    : QObject(parent), context_(context), history_(history), window_(window)
 {
     Ui::MainWindow &ui = window->ui;
     auto *report = new QAction(tr("Service &Report…"), ui.menuFile);
@@ -47,11 +51,11 @@ ReportActions::~ReportActions() = default;
 
 std::optional<int> ReportActions::reportSerial() const
 {
-    HistoryPage &history = app_.history();
-    if (app_.tabMain.indexOfSelectedTabViewItem() == kHistoryPage) {
+    HistoryPage &history = history_;
+    if (context_.pages.indexOfSelectedTabViewItem() == kHistoryPage) {
         if (!history.filterID.isEmpty())
             return history.filterID.toInt();
-        if (const std::optional<QStringList> record = history.rows().recordFor(history.tableView.selectedRow(), app_.session().history())) {
+        if (const std::optional<QStringList> record = history.rows().recordFor(history.tableView.selectedRow(), context_.session.history())) {
             bool ok = false;
             const int serial = record->value(FieldSerial).toInt(&ok);
             if (ok)
@@ -59,7 +63,7 @@ std::optional<int> ReportActions::reportSerial() const
         }
         return std::nullopt;
     }
-    const std::optional<EepromImage> &read = app_.session().knowledge().lastRead();
+    const std::optional<EepromImage> &read = context_.session.knowledge().lastRead();
     if (!read)
         return std::nullopt;
     return eeprom::shownValue(*read, eeprom::Field::Serial);
@@ -71,7 +75,7 @@ std::optional<ServiceReport> ReportActions::currentReport() const
     if (!serial)
         return std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
-    const ModuleSession &session = app_.session();
+    const ModuleSession &session = context_.session;
     // The module as read, when it is this one; otherwise what the files know of the serial.
     const bool read = session.knowledge().lastRead() && eeprom::shownValue(*session.knowledge().lastRead(), eeprom::Field::Serial) == *serial;
     std::optional<ReportSources> sources =
@@ -86,14 +90,14 @@ void ReportActions::showReport()
 {
     const std::optional<ServiceReport> report = currentReport();
     if (!report) {
-        app_.alerts().show(tr("Halvorix - Service Report"),
+        context_.alerts.show(tr("Halvorix - Service Report"),
                            tr("Read a module, or choose a device or a record on the history page, first."));
         return;
     }
     QString why;
     ReportPrinting *printing = loadPrinting(&why);
     if (!printing) {
-        app_.alerts().show(tr("Halvorix - Service Report"), tr("The service report cannot be shown. %1").arg(why));
+        context_.alerts.show(tr("Halvorix - Service Report"), tr("The service report cannot be shown. %1").arg(why));
         return;
     }
     printing->openPreview(*report, window_, [this, copy = *report](QWidget *preview) { askAndSavePdf(copy, preview); });
@@ -117,7 +121,7 @@ bool ReportActions::askAndSavePdf(const ServiceReport &report, QWidget *parent)
     const QString name = QStringLiteral("service-report-%1-%2.pdf")
                              .arg(report.serial)
                              .arg(report.madeAt.toString(QStringLiteral("yyyyMMdd")));
-    const QString path = app_.alerts().chooseFileToSave(FileRequest::toSave(
+    const QString path = context_.alerts.chooseFileToSave(FileRequest::toSave(
         tr("Save the Service Report"), QDir::home().filePath(name), tr("PDF files (*.pdf);;All files (*)"), parent));
     return !path.isEmpty() && saveReportPdf(report, path);
 }
@@ -127,10 +131,10 @@ bool ReportActions::saveReportPdf(const ServiceReport &report, const QString &pa
     QString error;
     ReportPrinting *printing = loadPrinting(&error);
     if (printing && printing->writePdf(report, path, &error)) {
-        app_.feedback().showNotice(tr("Saved the service report of %1 to %2.").arg(report.serial).arg(path));
+        emit noticeGiven(tr("Saved the service report of %1 to %2.").arg(report.serial).arg(path));
         return true;
     }
-    app_.alerts().show(tr("Halvorix - Service Report"), tr("The service report was not saved. %1").arg(error));
+    context_.alerts.show(tr("Halvorix - Service Report"), tr("The service report was not saved. %1").arg(error));
     return false;
 }
 
@@ -140,6 +144,6 @@ void ReportActions::editShopDetails()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!writeShopDetails(dialog.details()))
-        app_.alerts().show(tr("Halvorix - Report Settings"),
+        context_.alerts.show(tr("Halvorix - Report Settings"),
                            tr("The report settings could not be saved in %1.").arg(programSettingsFile()));
 }

@@ -9,7 +9,8 @@
 #include <memory>
 #include <optional>
 
-class HalvorixAppDelegate;
+class HistoryPage;
+struct PageContext;
 class MainWindow;
 class QPluginLoader;
 class ReportPrinting;
@@ -18,8 +19,8 @@ class ReportActions : public QObject
 {
     Q_OBJECT
 public:
-    // Adds the menu items; a child of the controller.
-    ReportActions(HalvorixAppDelegate &app, MainWindow *window);
+    // Adds the menu items; the report is of the history page's device or record while it shows.
+    ReportActions(PageContext &context, HistoryPage &history, QObject *parent);
 
     // The serial number the report is for now: the history page's chosen device or selected
     // record while it shows, the module as read otherwise; none when there is neither.
@@ -39,11 +40,17 @@ public:
 
     ~ReportActions() override;
 
+signals:
+    // A report saved, for the status bar.
+    void noticeGiven(const QString &text);
+
 private:
     // The printing plugin (Qt Print Support), loaded on first use; null with the reason.
     ReportPrinting *loadPrinting(QString *error);
+    ReportActions(PageContext &context, HistoryPage &history, QObject *parent, MainWindow *window);
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    HistoryPage &history_;
     MainWindow *window_;
     std::unique_ptr<QPluginLoader> printingLoader_;
 };

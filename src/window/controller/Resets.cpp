@@ -1,7 +1,6 @@
 // Counter resets: one of the module's six counters set back to zero and sent to the module.
 #include "controller/DevicePage.h"
 
-#include "controller/HalvorixAppDelegate.h"
 #include "controller/WriteSteps.h"
 #include "eeprom/FieldMap.h"
 #include "history/ResetNotes.h"
@@ -24,18 +23,18 @@ void DevicePage::resetCounter(eeprom::Counter counter)
     question.alternateButton = QStringLiteral("No");
     question.informativeText = tr("%1: %2 \u2192 %3")
                                    .arg(QString::fromUtf8(named::nameOf(row)),
-                                        named::valueText(row, named::valueOf(app_.writes().moduleImage(), row)),
+                                        named::valueText(row, named::valueOf(writes_.moduleImage(), row)),
                                         named::valueText(row, 0));
-    const int answer = app_.alerts().run(question);
+    const int answer = context_.alerts.run(question);
     if (answer != 1)
         return;
-    SettingsDraft &draft = app_.draft();
+    SettingsDraft &draft = context_.draft;
     draft.setNotes(QString::fromUtf8(reset->note));
     // The module's image goes to it with only this counter cleared; settings edited and not
     // saved stay in the draft, still marked, for a Save of their own.
-    WriteSteps &writes = app_.writes();
+    WriteSteps &writes = writes_;
     if (writes.beginUpdate())
-        writes.finishUpdate(app_.session().resetCounter(reset->counter, writes.recordText()));
+        writes.finishUpdate(context_.session.resetCounter(reset->counter, writes.recordText()));
     showImage(2);
     draft.setNotes(QString());
 }

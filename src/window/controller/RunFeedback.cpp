@@ -2,9 +2,6 @@
 
 #include "base/Diagnostics.h"
 #include "base/IniFile.h"
-#include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
-#include "controller/ProgrammerStart.h"
 #include "programmer/Hints.h"
 #include "programmer/ProgrammerSetting.h"
 #include "support/ProgrammerRunLog.h"
@@ -54,21 +51,22 @@ QStringList everyStep()
 
 } // namespace
 
-RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
-    : txtStatus(window->ui.txtStatus), txtMessage(window->ui.txtMessage),
-      txtLog(*window->ui.pageDiagnostics, "txtLog"), txtLogScroll(*window->ui.pageDiagnostics, "txtLogScroll"),
-      resultsTextField(*window->ui.pageDiagnostics, "resultsTextField"),
-      resultsTextScroll(*window->ui.pageDiagnostics, "resultsTextScroll"), app_(app), window_(window)
+RunFeedback::RunFeedback(PageContext &context, std::function<QString()> howToChoose)
+    : txtStatus(context.window.ui.txtStatus), txtMessage(context.window.ui.txtMessage),
+      txtLog(*context.window.ui.pageDiagnostics, "txtLog"), txtLogScroll(*context.window.ui.pageDiagnostics, "txtLogScroll"),
+      resultsTextField(*context.window.ui.pageDiagnostics, "resultsTextField"),
+      resultsTextScroll(*context.window.ui.pageDiagnostics, "resultsTextScroll"), context_(context),
+      howToChoose_(std::move(howToChoose)), window_(&context.window)
 {
     // The log views are shown only at the higher diagnostic levels: their form is built then.
-    FormPage *views = window->ui.pageDiagnostics;
+    FormPage *views = window_->ui.pageDiagnostics;
     views->hide();
     views->setForm([this](QWidget *content) {
         logViews_ = std::make_unique<Ui::LogViewsForm>();
         logViews_->setupUi(content);
     });
     connect(views, &FormPage::built, this, [this] { showLogViews({shownLevel_.value_or(0), 0}); });
-    ModuleSession &session = app_.session();
+    ModuleSession &session = context_.session;
     connect(&session, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
     connect(&session, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
         resultsTextField.appendString(chunk); // a hidden view is filled when it is shown
@@ -96,6 +94,7 @@ RunFeedback::RunFeedback(HalvorixAppDelegate &app, MainWindow *window)
         log_->startRun(words.join(u' '));
     });
     connect(&session, &ModuleSession::outputAppended, log_, &ProgrammerLog::append);
+    connect(&session, &ModuleSession::runEnded, this, &RunFeedback::logRunEnd);
 }
 
 RunFeedback::~RunFeedback() = default;
@@ -119,7 +118,7 @@ void RunFeedback::scrollToVisible(QObject *)
 
 void RunFeedback::showBusy(bool tick)
 {
-    const ModuleSession &session = app_.session();
+    const ModuleSession &session = context_.session;
     const RunState state = session.state();
     const bool reading = state == RunState::Reading || state == RunState::ReadingBack;
     // Connect is the run toggle: pressed during a read it stops the read.
@@ -152,14 +151,14 @@ BusyIndicator *RunFeedback::busyIndicator()
 
 void RunFeedback::stopFromIndicator(QObject *)
 {
-    ModuleSession &session = app_.session();
+    ModuleSession &session = context_.session;
     if (session.isRunning()) {
         session.stop();
         return;
     }
     if (session.state() == RunState::WaitingToReadBack) {
         session.stopWaiting();
-        app_.device().enableActions(true);
+        context_.actions.enable(true);
         txtMessage.setStringValue(tr("The read-back was stopped"));
         showHint(tr("The read-back was stopped: press Read again to see what the module holds."));
     }
@@ -172,6 +171,73 @@ void RunFeedback::logRunEnd(const RunEnd &end)
     log_->endRun(tr("[%1, %2 s]\n").arg(status).arg(seconds, 0, 'f', 1));
 }
 
+void RunFeedback::showRunEnd(const RunEnd &end)
+{
+    using programmer::Command;
+    using programmer::RunVerdict;
+    showHint(end);
+    const QString &says = end.verdict.programmerLine;
+    switch (end.verdict.kind) {
+    case RunVerdict::CouldNotStart:
+        txtMessage.setStringValue(says);
+        return;
+    case RunVerdict::ProgrammingFailed:
+        txtMessage.setStringValue(QStringLiteral("Update failed: %1").arg(says));
+        return;
+    case RunVerdict::Programmed:
+        return; // the read-back says what the module now holds
+    case RunVerdict::NoDump:
+    case RunVerdict::Unreadable: {
+        if (end.readBackGaveUp) {
+            // Written only when a programming run went ahead; otherwise it was a plain read.
+            txtMessage.setStringValue((end.afterProgramming
+                                           ? QStringLiteral("The module was written but could not be read back: %1")
+                                           : QStringLiteral("Could not read the module: %1"))
+                                          .arg(says));
+            return;
+        }
+        // A read the technician asked for says why it failed; a read-back is tried again.
+        const bool read = end.purpose == RunPurpose::Read
+                          || (end.purpose == RunPurpose::Raw
+                              && (end.command == Command::ReadAll || end.command == Command::ReadCounters));
+        if (read)
+            txtMessage.setStringValue(QStringLiteral("Could not read the module: %1").arg(says));
+        return;
+    }
+    case RunVerdict::Short:
+        txtStatus.setStringValue(QStringLiteral("Disconnected"));
+        txtMessage.setStringValue(
+            QStringLiteral("Output short or an error occured, please try unplugging and re-opening software"));
+        return;
+    case RunVerdict::Dump:
+        break;
+    }
+    if (end.dump != RunEnd::Accepted) {
+        txtStatus.setStringValue(QStringLiteral("Disconnected"));
+        txtMessage.setStringValue(QStringLiteral("No actual data received, make sure you connect the halvorix module"));
+        return;
+    }
+    txtStatus.setStringValue(QStringLiteral("Connected"));
+    txtMessage.setStringValue(QStringLiteral("Connected"));
+}
+
+void RunFeedback::showDisconnected()
+{
+    txtMessage.setStringValue(QStringLiteral("Disconnected"));
+}
+
+void RunFeedback::showUpdating()
+{
+    txtMessage.setStringValue(QStringLiteral("Updating Device"));
+    // Drawn now: the pause before the write blocks the event loop, and input during it is left queued.
+    window_->repaint();
+}
+
+void RunFeedback::showRestoring(bool sent)
+{
+    txtMessage.setStringValue(sent ? QStringLiteral("Restoring Device") : QStringLiteral("Restoring data from history ..."));
+}
+
 void RunFeedback::showHint(const RunEnd &end)
 {
     if (end.retrying)
@@ -180,8 +246,8 @@ void RunFeedback::showHint(const RunEnd &end)
     facts.verdict = end.verdict;
     facts.timedOut = end.timedOut;
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
-    facts.programmerPath = app_.session().currentCommand().value(0, app_.session().programmer());
-    facts.howToChoose = app_.programmerStart().howToChoose();
+    facts.programmerPath = context_.session.currentCommand().value(0, context_.session.programmer());
+    facts.howToChoose = howToChoose_();
     const QString hint = programmer::hintFor(facts);
     showHint(hint);
     // What the programmer said may be a matter of the bench: the check that says what to fix.
@@ -199,7 +265,7 @@ QPushButton *RunFeedback::hintCheckButton()
     hintCheck_->setToolTip(tr("Check the programmer, its USB device and its permissions, and say what to fix"));
     if (auto *layout = qobject_cast<QBoxLayout *>(hint->parentWidget()->layout()))
         layout->insertWidget(layout->indexOf(hint) + 1, hintCheck_, 0, Qt::AlignLeft);
-    connect(hintCheck_, &QPushButton::clicked, this, [this] { app_.programmerStart().checkBench(); });
+    connect(hintCheck_, &QPushButton::clicked, this, &RunFeedback::checkProgrammerRequested);
     return hintCheck_;
 }
 
@@ -228,14 +294,9 @@ void RunFeedback::readRunTimeLimits()
 {
     const programmer::RunTimeLimits limits =
         programmer::runTimeLimits(ModuleSession::kReadLimitMs, ModuleSession::kWriteLimitMs);
-    app_.session().setRunTimeLimits(limits.readMs, limits.writeMs);
+    context_.session.setRunTimeLimits(limits.readMs, limits.writeMs);
     for (const QString &refused : limits.refused) {
         logInfo(lcWindow(), QStringLiteral("Settings(1): %1\n").arg(refused));
         log_->append(refused + u'\n');
     }
-}
-
-void RunFeedback::paintNow()
-{
-    window_->repaint();
 }

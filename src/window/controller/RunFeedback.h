@@ -4,16 +4,17 @@
 // check, the start page's programmer check, the Programmer Output pane, the diagnostic log
 // views, and the run time limits from the settings.
 #include "base/Diagnostics.h"
+#include "controller/PageContext.h"
 #include "session/ModuleSession.h"
 #include "ui/Controls.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class BusyIndicator;
-class HalvorixAppDelegate;
 class MainWindow;
 class ProgrammerLog;
 class QLabel;
@@ -27,10 +28,11 @@ class RunFeedback : public QObject
 {
     Q_OBJECT
 public:
-    RunFeedback(HalvorixAppDelegate &app, MainWindow *window);
+    // howToChoose ends a hint's sentence: how the window lets another programmer be chosen.
+    RunFeedback(PageContext &context, std::function<QString()> howToChoose);
     ~RunFeedback() override;
 
-    TextField txtStatus, txtMessage;
+    TextField txtStatus, txtMessage; // written here only: what the run, the read or the write says
     TextView txtLog;            // the diagnostic log (level 2 and above)
     Control txtLogScroll;
     TextView resultsTextField;  // the programmer's output of the current run (level 3)
@@ -49,9 +51,13 @@ public:
     void stopFromIndicator(QObject *sender);
     // Reads the run time limits (QSettings) into the session.
     void readRunTimeLimits();
-    // The programmer log's line for a run's end and the hint of what to check.
-    void logRunEnd(const RunEnd &end);
-    void showHint(const RunEnd &end);
+    // What the window says of a run's end that it shows (not a diagnostic read, not a run a
+    // write stopped on its way): the hint of what to check, the status and the message.
+    void showRunEnd(const RunEnd &end);
+    // What the window says when the module is put away, and while a write or a restore begins.
+    void showDisconnected();
+    void showUpdating();
+    void showRestoring(bool sent); // false: the record's settings are being restored; true: sent
     // A hint on the hint line, without the programmer check's button; none hides the line.
     void showHint(const QString &text);
     void scrollToVisible(QObject *ignored);
@@ -59,17 +65,22 @@ public:
     // status bar beside the status and message fields, which it never touches.
     void showNotice(const QString &text);
     QLabel *noticeLabel() const { return notice_; } // none before the first notice
-    // Draws the window's new state now: the pauses of the save and of the history page block
-    // the event loop, and input during them is left queued.
-    void paintNow();
+
+signals:
+    // The hint's Check Programmer… button was pressed.
+    void checkProgrammerRequested();
 
 private:
+    // The programmer log's line for a run's end.
+    void logRunEnd(const RunEnd &end);
+    void showHint(const RunEnd &end);
     // Shows the run state; the indicator itself once it is up or on the busy tick.
     void showBusy(bool tick = false);
     // The hint's "Check Programmer…" button beside it, made when a run's hint first needs it.
     QPushButton *hintCheckButton();
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    std::function<QString()> howToChoose_;
     MainWindow *window_;
     std::unique_ptr<Ui::LogViewsForm> logViews_;
     std::optional<int> shownLevel_; // the diagnostic level the views were last shown for

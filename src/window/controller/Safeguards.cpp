@@ -1,15 +1,15 @@
 #include "controller/Safeguards.h"
 
 #include "controller/BackupsWindow.h"
-#include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
-#include "controller/ProgrammerStart.h"
+#include "controller/PageContext.h"
 #include "controller/UnsentEdits.h"
 #include "controller/WriteSteps.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
+#include "session/ModuleSession.h"
 #include "session/RestorePreview.h"
+#include "session/SettingsDraft.h"
 #include "session/SimulatedImage.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
@@ -66,11 +66,13 @@ std::optional<QString> entryKey(const QString &entry)
 
 } // namespace
 
-Safeguards::Safeguards(HalvorixAppDelegate &controller)
-    : QObject(&controller), c_(controller), verifyLabel_(plainLabel(new QLabel)), backupLabel_(new QLabel),
+Safeguards::Safeguards(PageContext &context, HistoryPage &history, WriteSteps &writes, UnsentEdits &edits,
+                       StartOnImage startOnImage, QObject *parent)
+    : QObject(parent), context_(context), history_(history), writes_(writes), edits_(edits),
+      startOnImage_(std::move(startOnImage)), verifyLabel_(plainLabel(new QLabel)), backupLabel_(new QLabel),
       logLabel_(new QLabel)
 {
-    MainWindow *window = c_.window();
+    MainWindow *window = &context_.window;
     verifyLabel_->setObjectName(QStringLiteral("lblVerify"));
     verifyLabel_->setAccessibleName(tr("Write verification"));
     verifyLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -85,11 +87,10 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
     window->statusBar()->addPermanentWidget(verifyLabel_);
 
     // The marks follow the listed rows; the list that shows them is made with the history page.
-    HistoryPage &history = c_.history();
     connect(&history, &HistoryPage::rowsShown, this, &Safeguards::reloadMarks);
-    connect(&history.page(), &FormPage::built, this, [this, &history] {
+    connect(&history.page(), &FormPage::built, this, [this] {
         marks_ = new HistoryMarkDelegate(*this, this);
-        history.tableView.listView()->setItemDelegate(marks_);
+        history_.tableView.listView()->setItemDelegate(marks_);
     });
 
     QAction *backups = new QAction(tr("&Backups\u2026"), this);
@@ -98,7 +99,7 @@ Safeguards::Safeguards(HalvorixAppDelegate &controller)
     window->ui.menuModule->insertAction(window->ui.actionDisconnect, backups);
     connect(backups, &QAction::triggered, this, [this] { showBackups(); });
 
-    ModuleSession &session = c_.session();
+    ModuleSession &session = context_.session;
     connect(&session.backupsAndLog(), &BackupsAndLog::writeChecked, this, &Safeguards::showCheck);
     connect(&session.backupsAndLog(), &BackupsAndLog::unfinishedWriteFound, this, &Safeguards::showCheck);
     connect(&session.backupsAndLog(), &BackupsAndLog::backupProblem, this, [this](const QString &text) {
@@ -143,7 +144,7 @@ void Safeguards::showCheck(const WriteCheck &check)
         break;
     case WriteCheck::NotVerified:
         // Programmed and never read back: what the module holds is not known, and said so.
-        verifyLabel_->setText(c_.session().knowledge().holds() == ModuleHolds::NotReadBack
+        verifyLabel_->setText(context_.session.knowledge().holds() == ModuleHolds::NotReadBack
                                   ? moduleHoldsText(ModuleHolds::NotReadBack)
                                   : tr("Not verified: %1").arg(check.reason));
         verifyLabel_->setToolTip(plainToolTip(check.reason));
@@ -151,13 +152,13 @@ void Safeguards::showCheck(const WriteCheck &check)
         break;
     }
     reloadMarks();
-    if (c_.history().tableView.isBuilt())
-        c_.history().tableView.listView()->viewport()->update();
+    if (history_.tableView.isBuilt())
+        history_.tableView.listView()->viewport()->update();
     if (check.result == WriteCheck::Failed) {
         QStringList lines;
         for (const FieldDifference &d : check.differences)
             lines.append(tr("%1: sent %2, the module holds %3").arg(d.name, d.before, d.after));
-        c_.alerts().run({tr("Halvorix - Verify failed"),
+        context_.alerts.run({tr("Halvorix - Verify failed"),
                            tr("Verify failed: module %1 does not hold what was written (%2).")
                                .arg(check.serial)
                                .arg(check.what),
@@ -169,17 +170,17 @@ void Safeguards::reloadMarks()
 {
     // Only the listed records' outcomes are looked up, in the session's index of the log's end.
     QStringList keys;
-    for (const QString &entry : c_.history().rows().entries())
+    for (const QString &entry : history_.rows().entries())
         if (const std::optional<QString> key = entryKey(entry))
             keys.append(*key);
-    outcomes_ = c_.session().backupsAndLog().loggedOutcomes(keys);
+    outcomes_ = context_.session.backupsAndLog().loggedOutcomes(keys);
 }
 
 QString Safeguards::markFor(int row) const
 {
-    if (row < 0 || row >= c_.history().rows().count())
+    if (row < 0 || row >= history_.rows().count())
         return {};
-    const std::optional<QString> key = entryKey(c_.history().rows().entries().at(row));
+    const std::optional<QString> key = entryKey(history_.rows().entries().at(row));
     if (!key)
         return {};
     switch (outcomes_.value(*key, WriteCheck::Verified)) {
@@ -188,7 +189,7 @@ QString Safeguards::markFor(int row) const
     case WriteCheck::Pending: {
         // Still pending in the log: this session's write under way, or one whose program ended
         // before its read-back.
-        const std::optional<WriteCheck> &current = c_.session().backupsAndLog().lastCheck();
+        const std::optional<WriteCheck> &current = context_.session.backupsAndLog().lastCheck();
         const bool underWay = current && current->result == WriteCheck::Pending
                               && *key == verificationlog::recordKey(current->serial, current->recordTime);
         return underWay ? QString() : tr("Not verified");
@@ -200,7 +201,7 @@ QString Safeguards::markFor(int row) const
 bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend,
                               const QStringList &unwritten)
 {
-    const EepromImage module = c_.writes().moduleImage();
+    const EepromImage module = writes_.moduleImage();
     const int moduleSerial = serialOf(module);
     const Differences changes = imageDifferences(module, toSend);
     QString list = changes.isEmpty() ? tr("No value differs from the module's.")
@@ -209,14 +210,14 @@ bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const Eep
         list += QStringLiteral("\n\n") + unwritten.join(u'\n');
     if (sourceSerial != moduleSerial) {
         // The default answer is not to write.
-        const int answer = c_.alerts().run(
+        const int answer = context_.alerts.run(
             {tr("Halvorix - Another module"),
              tr("The %1 is from module %2, but the connected module is %3. Write it to module %3 anyway?")
                  .arg(source).arg(sourceSerial).arg(moduleSerial),
              tr("Don't Write"), tr("Write to %1").arg(moduleSerial), list});
         return answer == 0;
     }
-    const int answer = c_.alerts().run({tr("Halvorix - Restore"),
+    const int answer = context_.alerts.run({tr("Halvorix - Restore"),
                                           tr("Write the %1 to module %2?").arg(source).arg(moduleSerial), tr("Write"),
                                           tr("Cancel"), list});
     return answer == 1;
@@ -224,7 +225,7 @@ bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const Eep
 
 bool Safeguards::confirmRecordRestore(const QStringList &fields)
 {
-    const EepromImage toSend = imageWithRecordSettings(c_.writes().moduleImage(), fields);
+    const EepromImage toSend = imageWithRecordSettings(writes_.moduleImage(), fields);
     return confirmWrite(tr("record of %1").arg(fields.value(FieldTime).left(kShownTimeLength)),
                         fields.value(FieldSerial).toInt(), toSend);
 }
@@ -250,52 +251,52 @@ bool Safeguards::writeImageFile(const BackupRead &read, const QString &source, c
                                 CounterRule counters)
 {
     if (!read.image) {
-        c_.alerts().show(tr("Halvorix"), read.fault);
+        context_.alerts.show(tr("Halvorix"), read.fault);
         return false;
     }
     // The file is compared with the module and takes the module's counters: a module must have been read.
-    if (!c_.session().knowledge().hasModule() || !c_.session().knowledge().lastRead()) {
-        c_.alerts().show(tr("Halvorix"), tr("Connect to the module first: the %1 is compared with what the module "
+    if (!context_.session.knowledge().hasModule() || !context_.session.knowledge().lastRead()) {
+        context_.alerts.show(tr("Halvorix"), tr("Connect to the module first: the %1 is compared with what the module "
                                             "holds before it is written.").arg(source));
         return false;
     }
     // The file's settings replace the draft: the unsent edits are asked about first.
-    if (!c_.edits().mayDiscardEdits())
+    if (!edits_.mayDiscardEdits())
         return false;
     // Checked as Save checks, with the tube types drafted.
-    WriteRequest request{*read.image, {c_.draft().ampName(), notes},
-                         {c_.device().settingsInWindow().tubeType, c_.restrictions()}, counters, {}};
-    const PreparedWrite prepared = c_.session().prepareWrite(request);
+    WriteRequest request{*read.image, {context_.draft.ampName(), notes},
+                         {context_.draft.input(context_.restrictions).tubeType, context_.restrictions}, counters, {}};
+    const PreparedWrite prepared = context_.session.prepareWrite(request);
     if (!prepared.verdict.ok()) {
-        c_.alerts().show(tr("Halvorix"), prepared.verdict.message);
+        context_.alerts.show(tr("Halvorix"), prepared.verdict.message);
         return false;
     }
     if (!confirmWrite(source, serialOf(*read.image), prepared.image, read.unwritten))
         return false;
-    WriteSteps &writes = c_.writes();
+    WriteSteps &writes = writes_;
     if (!writes.beginUpdate())
         return false;
     // The draft holds what goes, marked until the read-back shows the module holds it.
-    c_.draft().takeImage(prepared.image);
+    context_.draft.takeImage(prepared.image);
     request.text.keep = writes.recordText().keep; // as the technician chose when the history cannot take it
-    writes.finishUpdate(c_.session().write(request));
-    c_.device().showImage(2);
+    writes.finishUpdate(context_.session.write(request));
+    emit imageWritten();
     return true;
 }
 
 BackupsWindow *Safeguards::showBackups()
 {
     if (!backupsWindow_) {
-        backupsWindow_ = new BackupsWindow(c_.session(), c_.window());
+        backupsWindow_ = new BackupsWindow(context_.session, &context_.window);
         connect(backupsWindow_, &BackupsWindow::writeRequested, this, [this](const QString &path, CounterRule counters) {
             if (restoreBackup(path, counters))
                 backupsWindow_->close();
         });
         connect(backupsWindow_, &BackupsWindow::simulateRequested, this, [this](const QString &path) {
-            if (c_.programmerStart().startOnImage(startSimulatorOnImage(path)))
+            if (startOnImage_(startSimulatorOnImage(path)))
                 backupsWindow_->close();
         });
     }
-    backupsWindow_->showFor(serialOf(c_.session().knowledge().image()));
+    backupsWindow_->showFor(serialOf(context_.session.knowledge().image()));
     return backupsWindow_;
 }

@@ -10,17 +10,26 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
-class HalvorixAppDelegate;
-class QLabel;
-class HistoryMarkDelegate;
 class BackupsWindow;
+class HistoryMarkDelegate;
+class HistoryPage;
+class QLabel;
+class UnsentEdits;
+class WriteSteps;
+struct PageContext;
+struct SimulatedImage;
 
 class Safeguards : public QObject
 {
     Q_OBJECT
 public:
-    explicit Safeguards(HalvorixAppDelegate &controller);
+    // The marks are on the history page's list; writes go through the write steps after the
+    // unsent edits are asked about; startOnImage opens a backup on the simulated module.
+    using StartOnImage = std::function<bool(const SimulatedImage &started)>;
+    Safeguards(PageContext &context, HistoryPage &history, WriteSteps &writes, UnsentEdits &edits,
+               StartOnImage startOnImage, QObject *parent);
     ~Safeguards() override;
 
     // Shows what restoring the record would change and asks; false: nothing is to be sent.
@@ -41,6 +50,10 @@ public:
     // is not in the verification log.
     QString markFor(int row) const;
 
+signals:
+    // An image file was sent to the module: the device page shows what the session holds.
+    void imageWritten();
+
 private:
     void showCheck(const WriteCheck &check);
     // read: the file as read strictly; source names it in the question, notes in the record.
@@ -51,7 +64,11 @@ private:
     bool confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend,
                       const QStringList &unwritten = {});
 
-    HalvorixAppDelegate &c_;
+    PageContext &context_;
+    HistoryPage &history_;
+    WriteSteps &writes_;
+    UnsentEdits &edits_;
+    StartOnImage startOnImage_;
     QLabel *verifyLabel_;
     QLabel *backupLabel_;
     QLabel *logLabel_;

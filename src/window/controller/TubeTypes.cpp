@@ -3,19 +3,17 @@
 
 #include "controller/DevicePage.h"
 
-#include "controller/HalvorixAppDelegate.h"
-#include "controller/RunFeedback.h"
 #include "session/SettingsDraft.h"
 
 void DevicePage::loadTubeRange()
 {
-    app_.draft().clearTubeTypes();
+    context_.draft.clearTubeTypes();
     showDraft();
 }
 
 void DevicePage::doTubeType(int tube)
 {
-    SettingsDraft &draft = app_.draft();
+    SettingsDraft &draft = context_.draft;
     // The bias pulled into range is part of choosing the type: one undo step.
     const SettingsDraft::Step step(draft, choosingTubeType(tube, true));
     const int item = draft.tubeType(tube);
@@ -28,7 +26,7 @@ void DevicePage::doTubeType(int tube)
         return;
     draft.setValue(bias, range.defaultMa);
     // The typed value is replaced: the hint line says by what, and why.
-    app_.feedback().showHint(QStringLiteral("%1: %2 mA is outside %3\u2013%4 mA for %5, set to %6 mA")
+    emit hintGiven(QStringLiteral("%1: %2 mA is outside %3\u2013%4 mA for %5, set to %6 mA")
                                  .arg(QString::fromUtf8(eeprom::fieldSpec(bias).name))
                                  .arg(value)
                                  .arg(range.minimumMa)

@@ -1,7 +1,8 @@
 #include "controller/UnsentEdits.h"
 
-#include "controller/DevicePage.h"
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/PageContext.h"
+#include "controller/SettingsBinder.h"
+#include "session/ModuleSession.h"
 #include "session/SettingsDraft.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
@@ -54,21 +55,22 @@ private:
 
 } // namespace
 
-UnsentEdits::UnsentEdits(HalvorixAppDelegate &app) : app_(app), edits_(std::make_unique<QUndoStack>())
+UnsentEdits::UnsentEdits(PageContext &context, FormPage &devicePage, SettingsBinder &binder)
+    : context_(context), devicePage_(devicePage), binder_(binder), edits_(std::make_unique<QUndoStack>())
 {
-    SettingsDraft &draft = app_.draft();
+    SettingsDraft &draft = context_.draft;
     connect(&draft, &SettingsDraft::stepTaken, this,
             [this, &draft](const SettingsDraft::Snapshot &before, const SettingsDraft::Snapshot &after,
                            const SettingsDraft::StepInfo &info) { edits_->push(new DraftStep(draft, before, after, info)); });
     // The edits are this module's: another module, or none, starts a new history of edits.
-    connect(&app_.session(), &ModuleSession::moduleChanged, this, &UnsentEdits::forgetEdits);
-    connect(&app_.session(), &ModuleSession::runEnded, this, [this](const RunEnd &end) {
+    connect(&context_.session, &ModuleSession::moduleChanged, this, &UnsentEdits::forgetEdits);
+    connect(&context_.session, &ModuleSession::runEnded, this, [this](const RunEnd &end) {
         if (end.anotherModule)
             forgetEdits();
     });
     // The marks follow the draft and the module.
-    connect(&app_.device().page(), &FormPage::built, this, &UnsentEdits::markUnsentEdits);
-    connect(&app_.session(), &ModuleSession::stateChanged, this, &UnsentEdits::markUnsentEdits);
+    connect(&devicePage_, &FormPage::built, this, &UnsentEdits::markUnsentEdits);
+    connect(&context_.session, &ModuleSession::stateChanged, this, &UnsentEdits::markUnsentEdits);
     connect(&draft, &SettingsDraft::changed, this, &UnsentEdits::markUnsentEdits);
 }
 
@@ -77,19 +79,19 @@ UnsentEdits::~UnsentEdits() = default;
 bool UnsentEdits::moduleShown() const
 {
     // Only a module the session holds (read, not disconnected) has edits to lose.
-    return app_.session().knowledge().hasModule() && app_.session().knowledge().lastRead().has_value();
+    return context_.session.knowledge().hasModule() && context_.session.knowledge().lastRead().has_value();
 }
 
 bool UnsentEdits::hasUnsentEdits() const
 {
-    return moduleShown() && app_.draft().hasUnsentEdits();
+    return moduleShown() && context_.draft.hasUnsentEdits();
 }
 
 void UnsentEdits::markUnsentEdits()
 {
-    if (!app_.device().page().isBuilt())
+    if (!devicePage_.isBuilt())
         return; // nothing is shown to mark, and no module to lose edits of
-    app_.window()->setWindowModified(app_.device().binder().mark(moduleShown()));
+    context_.window.setWindowModified(binder_.mark(moduleShown()));
 }
 
 void UnsentEdits::forgetEdits()
@@ -109,14 +111,14 @@ bool UnsentEdits::mayDiscardEdits()
     question.defaultButton = tr("Keep Editing");
     question.alternateButton = tr("Discard");
     question.escapeAnswer = 1; // Esc keeps editing
-    if (app_.alerts().run(question) == 1)
+    if (context_.alerts.run(question) == 1)
         return false;
     {
         // Back to the module's values, as one step Undo takes back.
-        const SettingsDraft::Step step(app_.draft(), {tr("Discarding the changes")});
-        app_.draft().revert();
+        const SettingsDraft::Step step(context_.draft, {tr("Discarding the changes")});
+        context_.draft.revert();
     }
-    app_.device().showImage(2);
+    emit discarded();
     markUnsentEdits();
     return true;
 }

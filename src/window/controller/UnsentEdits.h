@@ -7,14 +7,17 @@
 #include <array>
 #include <memory>
 
-class HalvorixAppDelegate;
+class FormPage;
 class QUndoStack;
+class SettingsBinder;
+struct PageContext;
 
 class UnsentEdits : public QObject
 {
     Q_OBJECT
 public:
-    explicit UnsentEdits(HalvorixAppDelegate &app);
+    // The marks are the binder's, on the device page's fields.
+    UnsentEdits(PageContext &context, FormPage &devicePage, SettingsBinder &binder);
     ~UnsentEdits() override;
 
     bool hasUnsentEdits() const;
@@ -25,9 +28,15 @@ public:
     void markUnsentEdits();
     void forgetEdits();
 
+signals:
+    // The edits were dropped: the draft holds the module's values again.
+    void discarded();
+
 private:
     bool moduleShown() const;
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    FormPage &devicePage_;
+    SettingsBinder &binder_;
     std::unique_ptr<QUndoStack> edits_;
 };

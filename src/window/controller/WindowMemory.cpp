@@ -1,7 +1,6 @@
 #include "controller/WindowMemory.h"
 
 #include "base/IniFile.h"
-#include "controller/HalvorixAppDelegate.h"
 #include "controller/HistoryPage.h"
 #include "report/ShopSettings.h"
 #include "ui/MainWindow.h"
@@ -17,11 +16,11 @@ constexpr char kHistoryFilter[] = "window/historyFilter";
 
 namespace windowmemory {
 
-bool restore(HalvorixAppDelegate &app, MainWindow *window)
+bool restore(HistoryPage &history, MainWindow *window)
 {
     const IniFile settings(programSettingsFile());
     window->restoreState(settings.value(QLatin1StringView(kState)).toByteArray());
-    app.history().restoreFilter(settings.value(QLatin1StringView(kHistoryFilter)).toString());
+    history.restoreFilter(settings.value(QLatin1StringView(kHistoryFilter)).toString());
     if (!window->restoreGeometry(settings.value(QLatin1StringView(kGeometry)).toByteArray()))
         return false;
     // A place kept on a screen that is gone is no place to open at.
@@ -32,13 +31,13 @@ bool restore(HalvorixAppDelegate &app, MainWindow *window)
     return false;
 }
 
-void keep(HalvorixAppDelegate &app, const MainWindow *window)
+void keep(const HistoryPage &history, const MainWindow *window)
 {
     IniFile settings(programSettingsFile());
     const std::pair<const char *, QVariant> kept[] = {
         {kGeometry, window->saveGeometry()},
         {kState, window->saveState()},
-        {kHistoryFilter, app.history().filterID},
+        {kHistoryFilter, history.filterID},
     };
     // The file is written (and synced to the disk) only when something changed: a quit with
     // the window as it was opened waits for no disk.

@@ -1,17 +1,20 @@
 #include "controller/WriteGuard.h"
 
 #include "base/TerminationSignals.h"
-#include "controller/HalvorixAppDelegate.h"
+#include "controller/PageContext.h"
 #include "controller/RunFeedback.h"
+#include "session/ModuleSession.h"
 #include "ui/Alerts.h"
 #include "ui/BusyIndicator.h"
 
 #include <cstdio>
 
-WriteGuard::WriteGuard(HalvorixAppDelegate &app) : QObject(&app), app_(app)
+WriteGuard::WriteGuard(PageContext &context, RunFeedback &feedback, std::function<bool()> quit,
+                       std::function<void()> quitNow, QObject *parent)
+    : QObject(parent), context_(context), feedback_(feedback), quit_(std::move(quit)), quitNow_(std::move(quitNow))
 {
-    connect(&app_.session(), &ModuleSession::writeContinues, this, [this] {
-        app_.feedback().busyIndicator()->showNote(
+    connect(&context_.session, &ModuleSession::writeContinues, this, [this] {
+        feedback_.busyIndicator()->showNote(
             quitWaiting_ ? waitingNote_ : tr("The write is not stopped part-way: it finishes and is read back first."));
     });
 }
@@ -20,12 +23,12 @@ void WriteGuard::waitToQuit(const QString &note)
 {
     quitWaiting_ = true;
     waitingNote_ = note;
-    app_.feedback().busyIndicator()->showNote(note);
+    feedback_.busyIndicator()->showNote(note);
 }
 
 bool WriteGuard::mayQuitNow()
 {
-    ModuleSession &session = app_.session();
+    ModuleSession &session = context_.session;
     if (!session.writeInProgress())
         return true;
     if (quitWaiting_)
@@ -37,12 +40,12 @@ bool WriteGuard::mayQuitNow()
                                   "A programmer that does not answer is stopped at the write's time limit.");
     question.defaultButton = tr("Close When Written");
     question.alternateButton = tr("Keep Open");
-    if (app_.alerts().run(question) != 1)
+    if (context_.alerts.run(question) != 1)
         return false;
     waitToQuit(tr("Halvorix closes once the write has been read back."));
     session.afterWrite([this] {
         quitWaiting_ = false;
-        app_.requestQuit(); // the rest of the quit path: edits the module did not take are asked about
+        quit_(); // the rest of the quit path: edits the module did not take are asked about
     });
     return false;
 }
@@ -55,13 +58,13 @@ void WriteGuard::quitOnSignals(TerminationSignals &terminations)
 void WriteGuard::quitOnSignal(int signal)
 {
     const char *name = TerminationSignals::name(signal);
-    if (app_.session().writeInProgress()) {
+    if (context_.session.writeInProgress()) {
         std::fprintf(stderr, "halvorix: %s received: the write in progress is finished and read back first\n", name);
         // Closing the window meanwhile asks nothing more: the quit is coming.
         waitToQuit(tr("%1 received: Halvorix quits once the write has been read back.").arg(QLatin1StringView(name)));
     }
-    app_.session().afterWrite([this] {
+    context_.session.afterWrite([this] {
         quitWaiting_ = false;
-        app_.quitApplication();
+        quitNow_();
     });
 }

@@ -7,16 +7,21 @@
 // says so beside Stop.
 #include <QObject>
 #include <QString>
+#include <functional>
 
-class HalvorixAppDelegate;
+class ModuleSession;
+class RunFeedback;
 class TerminationSignals;
+struct PageContext;
 
 class WriteGuard : public QObject
 {
     Q_OBJECT
 public:
-    // A child of the controller.
-    explicit WriteGuard(HalvorixAppDelegate &app);
+    // Its notes are beside the run feedback's Stop; quit is the rest of the quit path (edits the
+    // module did not take are asked about), quitNow ends the program.
+    WriteGuard(PageContext &context, RunFeedback &feedback, std::function<bool()> quit, std::function<void()> quitNow,
+               QObject *parent);
 
     // True when no write is in progress. Otherwise asks whether to quit once the write is done
     // (the default) and answers false: the quit, if chosen, then comes by itself.
@@ -33,7 +38,10 @@ private:
     // Shows the note beside Stop that the program quits after the write.
     void waitToQuit(const QString &note);
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
+    RunFeedback &feedback_;
+    std::function<bool()> quit_;
+    std::function<void()> quitNow_;
     bool quitWaiting_ = false;
     QString waitingNote_; // what the note says while the quit waits
 };

@@ -3,16 +3,17 @@
 // counter reset, the amplifier name, a restore, a backup): the write probe, the question when
 // the history cannot take the record (a history file gone since start-up is made again first),
 // "Updating Device" and the pause, then what the session's write outcome leaves to show.
+#include "controller/PageContext.h"
 #include "session/ModuleSession.h"
 
+#include <QObject>
 #include <QString>
 
-class HalvorixAppDelegate;
-
-class WriteSteps
+class WriteSteps : public QObject
 {
+    Q_OBJECT
 public:
-    explicit WriteSteps(HalvorixAppDelegate &app) : app_(app) {}
+    explicit WriteSteps(PageContext &context) : context_(context) {}
 
     // Everything a write does in the window before the session sends the image; false when
     // the write probe failed (its alert has been shown) or the history cannot take the write's
@@ -36,6 +37,14 @@ public:
     QString load2string(int ignored) const;
     bool writeProbe(const QString &stage);
 
+signals:
+    // The write is about to be sent: what the window says now is painted before the pause.
+    void updateBegun();
+    // A hint about the write for the hint line.
+    void hintGiven(const QString &text);
+    // The module was written: the history holds the write's record.
+    void written();
+
 private:
     // Before anything is sent: whether the history can take the record, and when it cannot,
     // the technician's choice. False: nothing is to be written.
@@ -43,7 +52,7 @@ private:
     // The question before a write whose record the history cannot take: true writes without it.
     bool askToWriteWithoutRecord(const QString &error) const;
 
-    HalvorixAppDelegate &app_;
+    PageContext &context_;
     bool updating_ = false;
     bool withRecord_ = true; // false: the begun update was chosen to be written without a record
     QMetaObject::Connection readFirst_; // waits for a write that reads the module first
