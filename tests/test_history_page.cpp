@@ -297,9 +297,9 @@ private slots:
         QVERIFY(h.controller->history().historyScanRunning());
         QCOMPARE(h.controller->history().historyScanLabel()->text(), QStringLiteral("Reading the history…"));
         QVERIFY(scanned.wait());
-        QCOMPARE(comboItems(h), (QStringList{"All devices", "555 - Studio amp", "777 - Bass rig", "888 - Practice amp", "100 - Default"}));
+        QCOMPARE(comboItems(h), (QStringList{"All modules", "555 - Studio amp", "777 - Bass rig", "888 - Practice amp", "100 - Default"}));
         QCOMPARE(h.controller->history().cbDeviceID.indexOfSelectedItem(), -1);
-        QCOMPARE(h.history().cbDeviceID.comboBox()->placeholderText(), QStringLiteral("Choose a device"));
+        QCOMPARE(h.history().cbDeviceID.comboBox()->placeholderText(), QStringLiteral("Choose a module"));
         QCOMPARE(h.controller->history().historyScanLabel()->text(), QString());
 
         // A pending choice survives the next walk.
@@ -410,8 +410,9 @@ private slots:
         QStringList groupNames;
         for (int i = 0; i < groups->count(); ++i)
             groupNames.append(groups->itemText(i));
-        QCOMPARE(groupNames, (QStringList{"Bias with audio (mA)", "Idle bias (mA)", "Hours (h)", "Faults",
-                                          "Fault current limits (mA)"}));
+        // Named as the value table names the values: a tube's four by their quantity.
+        QCOMPARE(groupNames, (QStringList{"Bias current with audio (mA)", "Idle bias current (mA)", "Hours (h)",
+                                          "Fault counter", "Fault current limits (mA)"}));
 
         struct Line {
             int group;
@@ -422,10 +423,10 @@ private slots:
             {0, "Tube 1", {1, 1}}, // "4x": a gap
             {0, "Tube 2", {3}},
             {1, "Tube 1", {3}},
-            {2, "Service hours", {1, 1}}, // zero counters: a gap
-            {2, "Idle", {1, 1}},
+            {2, "Total service hours", {1, 1}}, // zero counters: a gap
+            {2, "Idle hours", {1, 1}},
             {3, "Tube 4", {1, 1}},
-            {4, "Maximum", {3}},
+            {4, "Fault current maximum", {3}},
         };
         for (int group = 0; group < groups->count(); ++group) {
             groups->setCurrentIndex(group);
@@ -433,11 +434,16 @@ private slots:
             const auto *time = qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).value(0));
             const auto *values = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
             QVERIFY(time && values);
+            // The legend below the chart: one entry per line, however many runs it has.
             QStringList names;
-            for (QLegendMarker *marker : chart->legend()->markers())
-                if (marker->isVisible())
-                    names.append(marker->label());
-            QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size()); // one entry per line
+            for (const QLabel *label : panel->findChild<QWidget *>(QStringLiteral("historyStoryLegend"))->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    names.append(label->text());
+            QStringList lineNames;
+            for (QAbstractSeries *series : chart->series())
+                if (!lineNames.contains(series->name()))
+                    lineNames.append(series->name());
+            QCOMPARE(names, lineNames);
             int points = 0;
             for (QAbstractSeries *series : chart->series()) {
                 const auto *line = static_cast<QLineSeries *>(series);
@@ -529,7 +535,7 @@ private slots:
             QMouseEvent move(QEvent::MouseMove, p, view->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(view->viewport(), &move);
         }
-        QTRY_COMPARE(view->toolTip(), QStringLiteral("2024-03-01 11:00:00 UTC\nService hours: 1234 h"));
+        QTRY_COMPARE(view->toolTip(), QStringLiteral("2024-03-01 11:00:00 UTC\nTotal service hours: 1234 h"));
     }
 
     // File > Export History writes the filtered device's records, or all of them, and says how
@@ -630,7 +636,7 @@ private slots:
         QVERIFY(!h.controller->history().historyScanLabel()->isHidden());
         QVERIFY(scanned.wait(30000));
         QVERIFY2(ticksWhileRunning >= 2, qPrintable(QString::number(ticksWhileRunning)));
-        QCOMPARE(comboItems(h), (QStringList{"All devices", "4321 - Big"}));
+        QCOMPARE(comboItems(h), (QStringList{"All modules", "4321 - Big"}));
     }
 };
 

@@ -130,9 +130,9 @@ private slots:
         QTest::addColumn<QString>("legend");
         QTest::addColumn<int>("field");
         QTest::addColumn<bool>("hoursAxis");
-        QTest::newRow("bias with audio, tube 1") << "Bias with audio, tube 1" << int(FieldBiasAudio1) << false;
+        QTest::newRow("bias with audio, tube 1") << "Bias current with audio, tube 1" << int(FieldBiasAudio1) << false;
         QTest::newRow("bias with audio, tube 4") << "4" << int(FieldBiasAudio1 + 3) << false;
-        QTest::newRow("idle bias, tube 1") << "Idle bias, tube 1" << int(FieldBiasIdle1) << false;
+        QTest::newRow("idle bias, tube 1") << "Idle bias current, tube 1" << int(FieldBiasIdle1) << false;
         QTest::newRow("idle bias, tube 3") << "3" << int(FieldBiasIdle1 + 2) << false;
         QTest::newRow("service hours") << "Total service hours (right)" << int(FieldTotalHours) << true;
     }
@@ -144,7 +144,7 @@ private slots:
         const auto lines = reportChartLines();
         const auto line = std::find_if(lines.begin(), lines.end(), [field](const ReportChartLine &l) { return l.field == field; });
         QVERIFY(line != lines.end());
-        QCOMPARE(QString::fromLatin1(line->legend), legend);
+        QCOMPARE(reportChartLegend(*line), legend);
         QCOMPARE(line->hoursAxis, hoursAxis);
         QCOMPARE(std::count_if(lines.begin(), lines.end(), [](const ReportChartLine &l) { return l.hoursAxis; }), 1);
         QVERIFY(seriesOf(line->field) >= 0);
@@ -186,8 +186,8 @@ private slots:
             ServiceReport report = sample();
             report.historyHeader = {QStringLiteral("Time (UTC)"), QStringLiteral("Notes"),
                                     QStringLiteral("Bias current with audio (mA)"), QStringLiteral("Idle bias current (mA)"),
-                                    QStringLiteral("Fault current (mA)"), QStringLiteral("Total service hours (h)"),
-                                    QStringLiteral("Faults")};
+                                    QStringLiteral("Fault current minimum\u2013maximum (mA)"), QStringLiteral("Total service hours (h)"),
+                                    QStringLiteral("Fault counter")};
             report.historyRows.clear();
             for (int row = 0; row < 20; ++row)
                 report.historyRows.append({QStringLiteral("2026-12-%1 09:00:00").arg(row + 1, 2, 10, QLatin1Char('0')),

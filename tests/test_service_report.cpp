@@ -115,6 +115,10 @@ private slots:
         QCOMPARE(report.historyRows[1][0], QStringLiteral("2025-06-01 10:00:00"));
         QCOMPARE(report.historyRows[2][1], QStringLiteral("bought"));
         QCOMPARE(report.historyRows[0].size(), report.historyHeader.size());
+        // The columns are named as the value table names the values they hold.
+        QCOMPARE(report.historyHeader,
+                 (QStringList{"Time (UTC)", "Notes", "Bias current with audio (mA)", "Idle bias current (mA)",
+                              "Fault current minimum\u2013maximum (mA)", "Total service hours (h)", "Fault counter"}));
         QCOMPARE(report.historyLeftOut, 0);
         QCOMPARE(report.story.points.size(), 3);
 

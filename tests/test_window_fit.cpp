@@ -6,6 +6,7 @@
 #include "ui/PageLayout.h"
 #include "ui/ProgrammerDialog.h"
 
+#include <QGraphicsView>
 #include <QLabel>
 #include <QScreen>
 #include <QtTest>
@@ -102,6 +103,34 @@ private slots:
         QVERIFY(showOneAmplifiersHistory(h, story));
         const QStringList faults = windowFaults(h.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // The story chart is drawn light under a light palette and dark under a dark one.
+    void storyChartFollowsThePalette_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("base");
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::white);
+        QTest::newRow("dark") << QColor(0x2b, 0x2b, 0x2b) << QColor(0x1e, 0x1e, 0x1e);
+    }
+    void storyChartFollowsThePalette()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, base);
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, base.lightness() < 128 ? Qt::white : Qt::black);
+        QApplication::setPalette(palette);
+        AppHarness h;
+        h.start();
+        const bool shown = showOneAmplifiersHistory(h, true);
+        auto *view = h.window->findChild<QGraphicsView *>(QStringLiteral("historyStory"));
+        const QColor drawn = view ? view->grab().toImage().pixelColor(2, 2) : QColor();
+        QApplication::setPalette(before);
+        QVERIFY(shown && view);
+        QCOMPARE(drawn.lightness() < 128, window.lightness() < 128);
     }
 
     // Settings > Programmer… shows each of its texts whole, however long the check's answer

@@ -6,9 +6,10 @@
 #include <QDateTimeAxis>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
+#include <QLegend>
 #include <QLineSeries>
 #include <QTimeZone>
 #include <QToolTip>
@@ -88,11 +89,17 @@ StoryChartView::StoryChartView(QWidget *parent)
     row->addWidget(groups_, 1);
     layout->addLayout(row);
     layout->addWidget(view_, 1);
+    // The legend beside the chart, not in it: its names wrap in a narrow window instead of
+    // being cut short, two lines to a row.
+    legend_ = new QWidget;
+    legend_->setObjectName(QStringLiteral("historyStoryLegend"));
+    new QGridLayout(legend_);
+    layout->addWidget(legend_);
 
     groups_->setObjectName(QStringLiteral("historyStoryGroup"));
     groups_->setAccessibleName(tr("Values shown in the chart"));
     view_->setObjectName(QStringLiteral("historyStory"));
-    view_->setAccessibleName(tr("The device's settings and counters over time"));
+    view_->setAccessibleName(tr("The module's settings and counters over time"));
     view_->setRenderHint(QPainter::Antialiasing);
     connect(groups_, &QComboBox::currentIndexChanged, this, [this] { showGroup(); });
     showGroup();
@@ -119,6 +126,9 @@ void StoryChartView::setGroup(int group) { groups_->setCurrentIndex(group); }
 void StoryChartView::showGroup()
 {
     auto *chart = new QChart;
+    chart->legend()->hide();
+    // Dark under a dark palette, as the window around it; the lines keep their own colours.
+    chart->setTheme(palette().color(QPalette::Window).lightness() < 128 ? QChart::ChartThemeDark : QChart::ChartThemeLight);
     chart->setTitle(story_.title);
     // The plot keeps the room a small window has.
     chart->setMargins(QMargins(4, 4, 4, 4));
@@ -134,6 +144,7 @@ void StoryChartView::showGroup()
 
     Range x, y;
     const int index = groups_->currentIndex();
+    showLegend(index >= 0 && index < story_.groups.size() ? story_.groups[index].lines : QList<ChartLine>());
     if (index >= 0 && index < story_.groups.size()) {
         const ChartGroup &group = story_.groups[index];
         // The unit alone: the group's name is chosen above the chart, and a longer title would be
@@ -142,7 +153,6 @@ void StoryChartView::showGroup()
         for (int l = 0; l < group.lines.size(); ++l) {
             const ChartLine &line = group.lines[l];
             const QColor colour(kLineColours[l % std::size(kLineColours)]);
-            bool first = true;
             for (const QList<QPointF> &run : line.runs) {
                 auto *series = new QLineSeries;
                 series->setName(line.name);
@@ -153,10 +163,6 @@ void StoryChartView::showGroup()
                 chart->addSeries(series);
                 series->attachAxis(time_);
                 series->attachAxis(values);
-                // One legend entry per line, however many runs it has.
-                for (QLegendMarker *marker : chart->legend()->markers(series))
-                    marker->setVisible(first);
-                first = false;
                 for (const QPointF &p : run) {
                     x.add(p.x());
                     y.add(p.y());
@@ -182,6 +188,31 @@ void StoryChartView::showGroup()
     view_->setChart(chart);
     delete old;
     fitTimeLabels();
+}
+
+void StoryChartView::showLegend(const QList<ChartLine> &lines)
+{
+    auto *grid = static_cast<QGridLayout *>(legend_->layout());
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const int size = fontMetrics().height() * 2 / 3;
+    for (int l = 0; l < lines.size(); ++l) {
+        auto *swatch = new QLabel;
+        swatch->setFixedSize(size, size);
+        swatch->setAutoFillBackground(true);
+        QPalette colours = swatch->palette();
+        colours.setColor(QPalette::Window, QColor(kLineColours[l % std::size(kLineColours)]));
+        swatch->setPalette(colours);
+        auto *name = new QLabel(lines[l].name);
+        name->setTextFormat(Qt::PlainText);
+        name->setWordWrap(true);
+        grid->addWidget(swatch, l / 2, (l % 2) * 2);
+        grid->addWidget(name, l / 2, (l % 2) * 2 + 1);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 }
 
 void StoryChartView::fitTimeLabels()

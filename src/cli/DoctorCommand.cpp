@@ -75,7 +75,7 @@ Finding moduleFinding(ModuleSession &session, const CommandDeadline &deadline)
     }
     const EepromImage &image = session.knowledge().image();
     return {QStringLiteral("module"), Finding::Status::Ok,
-            QStringLiteral("answers a read: serial number %1, firmware version %2")
+            QStringLiteral("answers a read: serial number %1, version number %2")
                 .arg(eeprom::shownValue(image, eeprom::Field::Serial))
                 .arg(eeprom::shownValue(image, eeprom::Field::Version)),
             {}};

@@ -1,5 +1,7 @@
 #include "ReportChart.h"
 
+#include "settings/NamedValues.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -9,16 +11,28 @@
 namespace {
 
 const ReportChartLine kLines[] = {
-    {FieldBiasAudio1, QColor(0x1f, 0x77, 0xb4), Qt::SolidLine, false, "Bias with audio, tube 1"},
+    {FieldBiasAudio1, QColor(0x1f, 0x77, 0xb4), Qt::SolidLine, false, ""},
     {FieldBiasAudio1 + 1, QColor(0xd6, 0x27, 0x28), Qt::SolidLine, false, "2"},
     {FieldBiasAudio1 + 2, QColor(0x2c, 0xa0, 0x2c), Qt::SolidLine, false, "3"},
     {FieldBiasAudio1 + 3, QColor(0x94, 0x67, 0xbd), Qt::SolidLine, false, "4"},
-    {FieldBiasIdle1, QColor(0x1f, 0x77, 0xb4), Qt::DashLine, false, "Idle bias, tube 1"},
+    {FieldBiasIdle1, QColor(0x1f, 0x77, 0xb4), Qt::DashLine, false, ""},
     {FieldBiasIdle1 + 1, QColor(0xd6, 0x27, 0x28), Qt::DashLine, false, "2"},
     {FieldBiasIdle1 + 2, QColor(0x2c, 0xa0, 0x2c), Qt::DashLine, false, "3"},
     {FieldBiasIdle1 + 3, QColor(0x94, 0x67, 0xbd), Qt::DashLine, false, "4"},
-    {FieldTotalHours, QColor(0x44, 0x44, 0x44), Qt::DotLine, true, "Total service hours (right)"},
+    {FieldTotalHours, QColor(0x44, 0x44, 0x44), Qt::DotLine, true, ""},
 };
+
+} // namespace
+
+QString reportChartLegend(const ReportChartLine &line)
+{
+    if (*line.legend)
+        return QString::fromLatin1(line.legend);
+    const QString name = QString::fromUtf8(named::nameOf(*named::rowOfRecordField(line.field)));
+    return line.hoursAxis ? QStringLiteral("%1 (right)").arg(name) : name;
+}
+
+namespace {
 
 // The line's index into kStorySeries and StoryPoint::values.
 int seriesOf(const ReportChartLine &line)
@@ -91,7 +105,7 @@ QImage reportChart(const AmpStory &story, QSize size, int fontPixels)
     QList<Placed> legend;
     QPointF at(0, text * 0.8);
     for (const ReportChartLine &line : kLines) {
-        const qreal width = sample + gap + metrics.horizontalAdvance(QString::fromLatin1(line.legend)) + text;
+        const qreal width = sample + gap + metrics.horizontalAdvance(reportChartLegend(line)) + text;
         if (at.x() > 0 && at.x() + width > size.width()) {
             at.rx() = 0;
             at.ry() += rowHeight;
@@ -157,7 +171,7 @@ QImage reportChart(const AmpStory &story, QSize size, int fontPixels)
         p.drawLine(QPointF(placed.at.x(), y), QPointF(placed.at.x() + sample, y));
         p.setPen(Qt::black);
         p.drawText(QPointF(placed.at.x() + sample + gap, y + metrics.ascent() / 2 - metrics.descent() / 2),
-                   QString::fromLatin1(line.legend));
+                   reportChartLegend(line));
     }
     return image;
 }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <span>
 
 // A line of the chart: the history-record field it plots, how it is drawn, its legend.
@@ -15,9 +16,11 @@ struct ReportChartLine {
     QColor color;
     Qt::PenStyle style;
     bool hoursAxis; // on the right axis, in hours; else the left one, in mA
-    const char *legend;
+    const char *legend; // empty: the value's name; else the tube's number, after the line of tube 1
 };
 std::span<const ReportChartLine> reportChartLines();
+// "Idle bias current, tube 1", "3", "Total service hours (right)".
+QString reportChartLegend(const ReportChartLine &line);
 
 // A value axis from zero: its top, above every value it holds, and the step of its ticks.
 struct ChartAxis {

@@ -1,5 +1,7 @@
 #include "history/AmpStory.h"
 
+#include "settings/NamedValues.h"
+
 #include <QTimeZone>
 
 #include <algorithm>
@@ -75,4 +77,25 @@ QList<QList<QPointF>> storyRuns(const AmpStory &story, int series)
         inRun = true;
     }
     return runs;
+}
+
+QString storyGroupName(int group)
+{
+    if (const char *heading = kStoryGroups[group].heading)
+        return QString::fromUtf8(heading);
+    const auto series = std::find_if(std::begin(kStorySeries), std::end(kStorySeries),
+                                     [group](const StorySeriesInfo &s) { return s.group == group; });
+    return named::quantityNameOf(*named::rowOfRecordField(series->field));
+}
+
+QString storyLineName(int series)
+{
+    const named::NamedValue &row = *named::rowOfRecordField(kStorySeries[series].field);
+    const QString name = QString::fromUtf8(named::nameOf(row));
+    if (kStoryGroups[kStorySeries[series].group].heading)
+        return name;
+    // "Bias current with audio, tube 1": "Tube 1".
+    QString tube = name.sliced(named::quantityNameOf(row).size() + 2);
+    tube[0] = tube[0].toUpper();
+    return tube;
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
+#include <QString>
 #include <QStringView>
 #include <array>
 #include <optional>
@@ -15,34 +16,36 @@ inline constexpr int kMaxStoryRecords = 5000; // the newest this many records of
 
 // The chart shows one group at a time, on one value axis.
 struct StoryGroupInfo {
-    const char *name;
-    const char *unit; // empty: a count
+    const char *heading; // none: a value of each tube, named by the quantity they share
+    const char *unit;    // empty: a count
 };
 enum StoryGroup { StoryBiasAudio, StoryBiasIdle, StoryHours, StoryFaults, StoryFaultLimits };
 inline constexpr StoryGroupInfo kStoryGroups[] = {
-    {"Bias with audio", "mA"}, {"Idle bias", "mA"}, {"Hours", "h"}, {"Faults", ""}, {"Fault current limits", "mA"},
+    {nullptr, "mA"}, {nullptr, "mA"}, {"Hours", "h"}, {nullptr, ""}, {"Fault current limits", "mA"},
 };
 inline constexpr int kStoryGroupCount = int(std::size(kStoryGroups));
 
 struct StorySeriesInfo {
     int field;
     StoryGroup group;
-    const char *legend; // the line's name within its group
 };
 
 // The charted fields, by group in the legend's order.
 inline constexpr StorySeriesInfo kStorySeries[] = {
-    {FieldBiasAudio1, StoryBiasAudio, "Tube 1"},      {FieldBiasAudio1 + 1, StoryBiasAudio, "Tube 2"},
-    {FieldBiasAudio1 + 2, StoryBiasAudio, "Tube 3"},  {FieldBiasAudio1 + 3, StoryBiasAudio, "Tube 4"},
-    {FieldBiasIdle1, StoryBiasIdle, "Tube 1"},        {FieldBiasIdle1 + 1, StoryBiasIdle, "Tube 2"},
-    {FieldBiasIdle1 + 2, StoryBiasIdle, "Tube 3"},    {FieldBiasIdle1 + 3, StoryBiasIdle, "Tube 4"},
-    {FieldTotalHours, StoryHours, "Service hours"},   {FieldAudioHours, StoryHours, "With audio"},
-    {FieldIdleHours, StoryHours, "Idle"},             {FieldFaultCount1, StoryFaults, "Tube 1"},
-    {FieldFaultCount1 + 1, StoryFaults, "Tube 2"},    {FieldFaultCount1 + 2, StoryFaults, "Tube 3"},
-    {FieldFaultCount1 + 3, StoryFaults, "Tube 4"},    {FieldFaultCurrentMin, StoryFaultLimits, "Minimum"},
-    {FieldFaultCurrentMax, StoryFaultLimits, "Maximum"},
+    {FieldBiasAudio1, StoryBiasAudio},       {FieldBiasAudio1 + 1, StoryBiasAudio}, {FieldBiasAudio1 + 2, StoryBiasAudio},
+    {FieldBiasAudio1 + 3, StoryBiasAudio},   {FieldBiasIdle1, StoryBiasIdle},       {FieldBiasIdle1 + 1, StoryBiasIdle},
+    {FieldBiasIdle1 + 2, StoryBiasIdle},     {FieldBiasIdle1 + 3, StoryBiasIdle},   {FieldTotalHours, StoryHours},
+    {FieldAudioHours, StoryHours},           {FieldIdleHours, StoryHours},          {FieldFaultCount1, StoryFaults},
+    {FieldFaultCount1 + 1, StoryFaults},     {FieldFaultCount1 + 2, StoryFaults},   {FieldFaultCount1 + 3, StoryFaults},
+    {FieldFaultCurrentMin, StoryFaultLimits}, {FieldFaultCurrentMax, StoryFaultLimits},
 };
 inline constexpr int kStorySeriesCount = int(std::size(kStorySeries));
+
+// The names come from the value table: a group of tubes is named by their quantity ("Bias
+// current with audio") and its lines by their tube ("Tube 1"); another group by its heading
+// ("Hours") and its lines by their values' own names ("Idle hours").
+QString storyGroupName(int group);
+QString storyLineName(int series);
 
 struct StoryPoint {
     QDateTime time;

@@ -1,6 +1,7 @@
 #include "report/ServiceReport.h"
 
 #include "history/HistoryRecord.h"
+#include "history/RecordFields.h"
 #include "settings/NamedValues.h"
 #include "settings/TubeRanges.h"
 
@@ -42,22 +43,36 @@ QString fourOf(const QStringList &fields, int first)
     return values.join(u'/');
 }
 
-// The history table's columns: a header and how each record fills it.
+// The history table's columns: the record field each shows (the first of a tube's four) and
+// how each record fills it.
 struct HistoryColumn {
-    const char *header;
+    int field;
     QString (*cell)(const QStringList &fields);
 };
 
 constexpr HistoryColumn kHistoryColumns[] = {
-    {"Time (UTC)", [](const QStringList &f) { return f.value(FieldTime).left(kShownTimeLength); }},
-    {"Notes", [](const QStringList &f) { return f.value(FieldNotes); }},
-    {"Bias current with audio (mA)", [](const QStringList &f) { return fourOf(f, FieldBiasAudio1); }},
-    {"Idle bias current (mA)", [](const QStringList &f) { return fourOf(f, FieldBiasIdle1); }},
-    {"Fault current (mA)",
+    {FieldTime, [](const QStringList &f) { return f.value(FieldTime).left(kShownTimeLength); }},
+    {FieldNotes, [](const QStringList &f) { return f.value(FieldNotes); }},
+    {FieldBiasAudio1, [](const QStringList &f) { return fourOf(f, FieldBiasAudio1); }},
+    {FieldBiasIdle1, [](const QStringList &f) { return fourOf(f, FieldBiasIdle1); }},
+    {FieldFaultCurrentMin,
      [](const QStringList &f) { return QStringLiteral("%1-%2").arg(f.value(FieldFaultCurrentMin), f.value(FieldFaultCurrentMax)); }},
-    {"Total service hours (h)", [](const QStringList &f) { return f.value(FieldTotalHours); }},
-    {"Faults", [](const QStringList &f) { return fourOf(f, FieldFaultCount1); }},
+    {FieldTotalHours, [](const QStringList &f) { return f.value(FieldTotalHours); }},
+    {FieldFaultCount1, [](const QStringList &f) { return fourOf(f, FieldFaultCount1); }},
 };
+
+// A column's header, named as the value table names its values: the record's own field
+// ("Time (UTC)"), a tube's four by their quantity ("Idle bias current (mA)"), and the fault
+// current's two limits together.
+QString columnHeader(const HistoryColumn &column)
+{
+    const named::NamedValue *row = named::rowOfRecordField(column.field);
+    if (!row)
+        return recordFieldLabel(column.field);
+    const QString name = column.field == FieldFaultCurrentMin ? QStringLiteral("Fault current minimum\u2013maximum")
+                                                              : named::quantityNameOf(*row);
+    return *row->unit ? QStringLiteral("%1 (%2)").arg(name, QLatin1StringView(row->unit)) : name;
+}
 
 } // namespace
 
@@ -115,7 +130,7 @@ ServiceReport serviceReport(const ReportSources &sources)
         report.lastWrite = sources.lastCheck->what;
 
     for (const HistoryColumn &column : kHistoryColumns)
-        report.historyHeader.append(QString::fromLatin1(column.header));
+        report.historyHeader.append(columnHeader(column));
     const QList<QStringList> shown = sources.records.mid(0, kReportHistoryRows);
     for (const QStringList &fields : shown) {
         QStringList row;

@@ -60,7 +60,7 @@ void HistoryPage::bindForm()
     connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showSelectedRecord(); });
 
-    ui.cbDeviceID->setPlaceholderText(tr("Choose a device"));
+    ui.cbDeviceID->setPlaceholderText(tr("Choose a module"));
     ui.cbDeviceID->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ui.cbDeviceID->setMinimumContentsLength(24);
     scanLabel_ = plainLabel(new QLabel(page_.content()));
@@ -123,15 +123,15 @@ void HistoryPage::showHistoryBrowse(const HistoryBrowse &browse)
     if (!browse.summary.ok())
         notes.append(scanProblemText(browse.summary));
     if (browse.devicesFull)
-        notes.append(tr("Only the first %1 devices are listed.").arg(kMaxListedDevices));
+        notes.append(tr("Only the first %1 modules are listed.").arg(kMaxListedDevices));
     showScanNote(notes.join(u' '));
     showDevices(browse.devices);
     if (browse.serial.isEmpty()) {
-        historyPanel_->clearStory(tr("Filter by one device to see its story."));
+        historyPanel_->clearStory(tr("Filter by one module to see its story."));
     } else {
         if (browse.serial == filterID)
             showRows(browse.rows.entries, browse.rows.lines, browse.serial);
-        historyPanel_->showStory(tr("Device %1").arg(browse.serial), browse.story);
+        historyPanel_->showStory(tr("Module %1").arg(browse.serial), browse.story);
     }
     emit historyScanned();
 }
@@ -142,7 +142,7 @@ void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
     // built yet has no choice); with none, the device the list is narrowed to is shown chosen.
     const int chosen = cbDeviceID.isBuilt() ? cbDeviceID.indexOfSelectedItem() : -1;
     const QString chosenSerial = chosen >= 0 ? deviceSerials.value(chosen) : filterID;
-    mycArray = {tr("All devices")};
+    mycArray = {tr("All modules")};
     deviceSerials = {QString()};
     for (const DeviceEntry &device : devices) {
         mycArray.append(device.ampName.isEmpty() ? device.serial : device.serial + QStringLiteral(" - ") + device.ampName);

@@ -91,7 +91,7 @@ void ReportActions::showReport()
     const std::optional<ServiceReport> report = currentReport();
     if (!report) {
         context_.alerts.show(tr("Halvorix - Service Report"),
-                           tr("Read a module, or choose a device or a record on the history page, first."));
+                           tr("Read a module, or choose a module or a record on the history page, first."));
         return;
     }
     QString why;

@@ -48,7 +48,7 @@ HistoryPanel::HistoryPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("historyPanel"));
     recordNoteText_ = tr("Select a record to see all of its fields.");
-    storyNoteText_ = tr("Filter by one device to see its story.");
+    storyNoteText_ = tr("Filter by one module to see its story.");
 }
 
 void HistoryPanel::showEvent(QShowEvent *event)

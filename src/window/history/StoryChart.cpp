@@ -7,10 +7,10 @@
 ChartStory chartStory(const QString &title, const AmpStory &story)
 {
     ChartStory chart{title, {}};
-    for (const StoryGroupInfo &group : kStoryGroups)
-        chart.groups.append({QObject::tr(group.name), QString::fromUtf8(group.unit), {}});
+    for (int group = 0; group < kStoryGroupCount; ++group)
+        chart.groups.append({storyGroupName(group), QString::fromUtf8(kStoryGroups[group].unit), {}});
     for (int s = 0; s < kStorySeriesCount; ++s)
-        chart.groups[kStorySeries[s].group].lines.append({QObject::tr(kStorySeries[s].legend), storyRuns(story, s)});
+        chart.groups[kStorySeries[s].group].lines.append({storyLineName(s), storyRuns(story, s)});
     return chart;
 }
 
