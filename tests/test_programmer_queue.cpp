@@ -3,6 +3,7 @@
 // cap (a write's output past it read and discarded, never the write cut), the time limit
 // ending the run's whole process group, a query printing without end held to a few MB.
 #include "programmer/ProgrammerQueue.h"
+#include "session/WriteRequests.h"
 #include "programmer/VersionQuery.h"
 #include "support/SessionHarness.h"
 
@@ -125,7 +126,7 @@ private slots:
         const RunLog log(h);
         qputenv("PK2CMD_SIM_DELAY_MS", "800");
         if (write)
-            QCOMPARE(s.writeImage(changedImage(s), {QStringLiteral("amp"), QStringLiteral("q")}).result,
+            QCOMPARE(s.write(imageWriteBack(changedImage(s), CounterRule::FromImage, {QStringLiteral("amp"), QStringLiteral("q")}, {})).result,
                      WriteOutcome::Started);
         else
             s.read();
@@ -187,7 +188,7 @@ private slots:
         QStringList logged;
         connect(&s, &ModuleSession::logMessage, this, [&logged](const QString &line) { logged.append(line); });
         SessionHarness::setFault(QStringLiteral("chatty-write"));
-        QCOMPARE(s.writeImage(changedImage(s), {QStringLiteral("amp"), QStringLiteral("chatty")}).result,
+        QCOMPARE(s.write(imageWriteBack(changedImage(s), CounterRule::FromImage, {QStringLiteral("amp"), QStringLiteral("chatty")}, {})).result,
                  WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd(30000));
         SessionHarness::setFault({});

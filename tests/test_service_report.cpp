@@ -2,6 +2,8 @@
 // setting changed, written and verified. The window's sources (the session) and the tool's (the
 // files alone) must give the same report. And the tube-type log the report names types from.
 #include "report/ReportSources.h"
+#include "session/WriteRequests.h"
+#include "settings/NamedValues.h"
 #include "report/ServiceReport.h"
 #include "session/TubeTypeLog.h"
 #include "support/SessionHarness.h"
@@ -13,7 +15,8 @@
 namespace {
 
 // The factory module's settings with tube 1's idle bias at 22 mA.
-eeprom::StoredSettings visitSettings()
+// The visit's settings in shown units: stored 120 is 30 mA.
+SettingsInput visitSettings()
 {
     eeprom::StoredSettings s;
     s.bcap = {120, 120, 120, 120};
@@ -22,7 +25,12 @@ eeprom::StoredSettings visitSettings()
     s.fcMax = 400;
     s.faultTime = 2;
     s.audioThreshold = 100;
-    return s;
+    EepromImage image{};
+    eeprom::storeSettings(image, s);
+    SettingsInput input = named::settingsFromImage(image, Restrictions::none());
+    input.bcapIndividual = true;
+    input.bciIndividual = true;
+    return input;
 }
 
 QString olderRecord(const char *time, const char *serial, const char *amp, const char *notes)
@@ -58,7 +66,7 @@ private slots:
                               .toUtf8());
         }
         QVERIFY(h.readModule());
-        const WriteOutcome outcome = s.writeSettings(visitSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")});
+        const WriteOutcome outcome = s.write(settingsWrite(visitSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")}));
         QCOMPARE(outcome.result, WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd());
         for (int i = 0; i < 4; ++i)
@@ -165,7 +173,7 @@ private slots:
         QVERIFY(h.readModule());
         QFile::remove(h.homeFile(QStringLiteral("halvorix.hex")));
         QVERIFY(QDir().mkpath(h.homeFile(QStringLiteral("halvorix.hex")))); // a folder: not writable as a file
-        const WriteOutcome outcome = h.session().writeSettings(visitSettings(), {QStringLiteral("amp"), QString()});
+        const WriteOutcome outcome = h.session().write(settingsWrite(visitSettings(), {QStringLiteral("amp"), QString()}));
         QCOMPARE(outcome.result, WriteOutcome::HexFileFailed);
         QCOMPARE(eeprom::shownValue(h.session().knowledge().image(), eeprom::Field::BCI1), 22); // stored, never sent
         const std::optional<ReportSources> sources = reportSourcesFromSession(h.session(), QDateTime::currentDateTime());

@@ -2,6 +2,7 @@
 // writes and their read-back, counter resets, the restore lookup, the run toggle, holding, and
 // every fault the programmer can show against a read and a write.
 #include "support/SessionHarness.h"
+#include "session/WriteRequests.h"
 
 #include "base/TerminationSignals.h"
 #include "eeprom/FieldMap.h"
@@ -72,7 +73,7 @@ QString endName(const RunEnd &end)
 }
 
 // Settings that pass every check, each value different, so a mixed-up cell shows.
-eeprom::StoredSettings validSettings()
+SettingsInput validSettings()
 {
     SettingsInput input;
     input.bcap = {40, 41, 42, 43};
@@ -87,7 +88,7 @@ eeprom::StoredSettings validSettings()
     const ValidationResult checked = validateSettings(input);
     if (!checked.ok())
         qFatal("the test's settings fail a check: %s", qPrintable(checked.message));
-    return storedSettings(input);
+    return input;
 }
 
 int word(const QByteArray &bytes, int cell) { return quint8(bytes[cell]) * 256 + quint8(bytes[cell + 1]); }
@@ -252,7 +253,7 @@ void TestSession::aSignalBeforeTheProgrammerStartsAbandonsTheWrite()
     {
         TerminationSignals handlers;
         QCOMPARE(::raise(signal), 0);
-        const WriteOutcome outcome = s.writeSettings(validSettings(), {QStringLiteral("Bench amp"), QString()});
+        const WriteOutcome outcome = s.write(settingsWrite(validSettings(), {QStringLiteral("Bench amp"), QString()}));
         QCOMPARE(outcome.result, WriteOutcome::Abandoned);
         QCOMPARE(outcome.signal, signal);
         QVERIFY(!s.isRunning());
@@ -262,7 +263,7 @@ void TestSession::aSignalBeforeTheProgrammerStartsAbandonsTheWrite()
     QCOMPARE(h.historyFile(), history);
     QCOMPARE(h.hexFile(), hex);
     // Once the handlers are gone (another start), a write goes ahead again.
-    QCOMPARE(s.writeSettings(validSettings(), {}).result, WriteOutcome::Started);
+    QCOMPARE(s.write(settingsWrite(validSettings(), {})).result, WriteOutcome::Started);
     QVERIFY(h.waitForRunEnd());
 }
 
@@ -275,7 +276,7 @@ void TestSession::writeProgramsTheModuleAndReadsItBack()
     h.ends.clear();
     h.imagesRead = 0;
 
-    const WriteOutcome outcome = s.writeSettings(validSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")});
+    const WriteOutcome outcome = s.write(settingsWrite(validSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")}));
     QCOMPARE(outcome.result, WriteOutcome::Started);
     QVERIFY(outcome.record.ok());
     QCOMPARE(s.state(), RunState::Writing);
@@ -348,7 +349,7 @@ void TestSession::resetClearsExactlyTheCounterOnTheModule()
     h.setModuleBytes(module);
     QVERIFY(h.readModule());
 
-    const WriteOutcome outcome = s.resetCounter(id, {QStringLiteral("amp"), QStringLiteral("reset")});
+    const WriteOutcome outcome = s.write(counterReset(id, {QStringLiteral("amp"), QStringLiteral("reset")}));
     QCOMPARE(outcome.result, WriteOutcome::Started);
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("Programmed"));
@@ -372,11 +373,11 @@ void TestSession::restoreLooksUpRecordsNewestFirst()
     SessionHarness h;
     ModuleSession &s = h.session();
     QVERIFY(h.readModule());
-    s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("first")});
+    s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("first")}));
     QVERIFY(h.waitForRunEnd());
     // The first was not read back yet: the second reads the module first.
     QSignalSpy begun(&s, &ModuleSession::writeBegun);
-    QCOMPARE(s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("second")}).result,
+    QCOMPARE(s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("second")})).result,
              WriteOutcome::ReadingFirst);
     QVERIFY(begun.wait(20000));
     const WriteOutcome second = begun.first().first().value<WriteOutcome>();
@@ -422,7 +423,7 @@ void TestSession::aRunInProgressIsStoppedAndNothingStarts()
     else if (action == u"counters")
         s.runCommand(programmer::Command::ReadCounters);
     else
-        outcome = s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("during a run")});
+        outcome = s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("during a run")}));
 
     // The stopped run's end was reported inside the call, and nothing else was started.
     QCOMPARE(h.ends.size(), ends + 1);
@@ -484,7 +485,7 @@ void TestSession::ticksAreNotCountedWhileHeld()
     QVERIFY(h.readModule());
     bool held = true;
     s.setHoldCheck([&] { return held; });
-    s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("held")});
+    s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("held")}));
     QCOMPARE(s.state(), RunState::Writing);
     QVERIFY(SessionHarness::waitUntil([] { return !SessionHarness::hasChildProcess(); }));
     QTest::qWait(200);
@@ -539,7 +540,7 @@ void TestSession::aReadBackWithoutADumpIsTriedAgainThenGivenUp()
     ModuleSession &s = h.session();
     s.setReadBackLimitMs(kLimitMs);
     QVERIFY(h.readModule());
-    s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")});
+    s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
     SessionHarness::setFault(QStringLiteral("no-programmer")); // the write has started: only the reads see it
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("Programmed"));
@@ -595,7 +596,7 @@ void TestSession::aRunThatDoesNotAnswerIsStoppedAtItsLimit()
     s.setRunTimeLimits(300, 300);
     SessionHarness::setFault(QStringLiteral("hang"));
     if (write)
-        s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")});
+        s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
     else
         s.read();
     QVERIFY(h.waitForRunEnd());
@@ -654,7 +655,7 @@ void TestSession::faultAgainstReadAndWrite()
     s.setRunTimeLimits(s.readLimitMs(), 2000);
     WriteOutcome outcome;
     if (write)
-        outcome = s.writeSettings(validSettings(), {QStringLiteral("amp"), QStringLiteral("fault")});
+        outcome = s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("fault")}));
     else
         s.read();
 

@@ -1,6 +1,7 @@
 // The settings draft against a session on the simulated module: tubes 2-4 following tube 1 in
 // common mode, the modes a read gives, undo steps, a discard, and the read-back of a write.
 #include "session/ModuleSession.h"
+#include "session/WriteRequests.h"
 #include "session/SettingsDraft.h"
 #include "settings/CellValues.h"
 #include "support/SessionHarness.h"
@@ -20,9 +21,7 @@ std::array<int, 4> biasAudio(const SettingsDraft &draft)
 // Sends the image and waits for its programming run and its read-back.
 bool writeAndReadBack(SessionHarness &h, const EepromImage &image)
 {
-    WriteRequest request;
-    request.image = image;
-    if (h.session().write(request).result != WriteOutcome::Started || !h.waitForRunEnd())
+    if (h.session().write(imageWriteBack(image, CounterRule::FromImage, {}, {})).result != WriteOutcome::Started || !h.waitForRunEnd())
         return false;
     for (int i = 0; i < 4; ++i)
         h.session().tick();

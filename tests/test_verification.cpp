@@ -4,7 +4,7 @@
 #include "eeprom/FieldMap.h"
 #include "eeprom/HexWriter.h"
 #include "session/Backups.h"
-#include "session/RestorePreview.h"
+#include "session/WriteRequests.h"
 #include "session/Verification.h"
 
 #include <QDir>
@@ -150,7 +150,8 @@ private slots:
         QStringList fields = QStringLiteral("2020-02-03 04:05:06 +0000|12345|3|A|n|40|30|30|30|25|25|25|25|10|100|1|50|0|0|0|0|0|0|0")
                                  .split(u'|');
         const EepromImage module = sample();
-        const Differences d = imageDifferences(module, imageWithRecordSettings(module, fields));
+        const WriteRequest restore = settingsWrite(recordSettings(fields, {}), {});
+        const Differences d = imageDifferences(module, restore.change(module));
         QVERIFY(names(d).contains(QStringLiteral("Bias current with audio, tube 1 (and its copies)")));
         QVERIFY(!names(d).contains(QStringLiteral("Serial number")));
         QVERIFY(!names(d).contains(QStringLiteral("Total service hours")));

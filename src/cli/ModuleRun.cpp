@@ -1,10 +1,11 @@
 #include "ModuleRun.h"
 
 #include "ProgrammerChoice.h"
+#include "RecordCheck.h"
 
 #include "base/TerminationSignals.h"
-#include "base/WriteProbe.h"
 #include "programmer/Hints.h"
+#include "session/ModuleWrite.h"
 #include "settings/NamedValues.h"
 
 #include <QCoreApplication>
@@ -157,64 +158,63 @@ std::optional<Failure> ModuleRun::read()
     return failureOf(*end);
 }
 
-std::optional<Failure> ModuleRun::probeHexFile() const
+std::optional<Failure> ModuleRun::write(const WriteRequest &request, const Request &command,
+                                        std::function<bool(const PreparedWrite &)> confirm)
 {
-    // The same probe the window makes before every write: the hex file is written and read back.
-    QString cause;
-    const QString &path = session_.files().hexFile;
-    if (session_.probeHexFile(nextProbeText(), &cause))
-        return std::nullopt;
-    return Failure{ExitFile, QStringLiteral("Cannot write the hex file %1 and read it back: %2. Nothing was sent to "
-                                            "the module.")
-                                 .arg(path, cause)};
+    std::optional<Failure> stopped;
+    const auto beforeSending = [&](RecordText &) {
+        session_.history().seed();
+        stopped = refusedForRecord(session_, command);
+        // The file work since the read (the history's check, the probe) counts against the limit too.
+        if (!stopped && deadline_.expired())
+            stopped = Failure{ExitProgrammer, QStringLiteral("The command did not finish within %1 and was stopped; "
+                                                             "nothing was sent to the module.")
+                                                  .arg(deadline_.limitText())};
+        return !stopped;
+    };
+    ModuleWrite write(session_, request, {std::move(confirm), beforeSending});
+    write.start();
+    if (stopped)
+        return stopped;
+    // A programming run is waited for past the command's time limit: cut part-way it would
+    // leave the module half written, and the session's own write limit ends one that hangs.
+    while (!write.result() && !interrupted_ && (!deadline_.expired() || session_.isProgramming()))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kProgrammingPollMs);
+    ends_.clear(); // the write's runs are judged by its result
+    if (!write.result())
+        return timedOut();
+    const WriteResult &result = *write.result();
+    if (result.tubeTypesProblem)
+        std::fprintf(stderr, "%s\n", qPrintable(*result.tubeTypesProblem));
+    return failureOf(result);
 }
 
-std::optional<Failure> ModuleRun::write(const WriteRequest &request)
+std::optional<Failure> ModuleRun::failureOf(const WriteResult &result) const
 {
-    if (auto failure = probeHexFile())
-        return failure;
-    // The file work since the read (the history's check, the probe) counts against the limit too.
-    if (deadline_.expired())
-        return Failure{ExitProgrammer, QStringLiteral("The command did not finish within %1 and was stopped; nothing "
-                                                      "was sent to the module.")
-                                           .arg(deadline_.limitText())};
-    session_.restartCount();
-    WriteOutcome outcome = session_.write(request);
-    if (outcome.result == WriteOutcome::ReadingFirst) {
-        // The last write was not read back: the session reads the module first, then sends.
-        std::optional<WriteOutcome> begun;
-        const auto taken = QObject::connect(&session_, &ModuleSession::writeBegun, &session_,
-                                            [&begun](const WriteOutcome &o) { begun = o; });
-        while (!begun && !interrupted_ && !deadline_.expired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kProgrammingPollMs);
-        QObject::disconnect(taken);
-        if (!begun)
-            return timedOut();
-        ends_.clear(); // the read's end: the write's own follow
-        outcome = *begun;
-    }
-    if (auto failure = sent(outcome))
-        return failure;
-    if (auto failure = awaitReadBack())
-        return failure;
-    return verification();
-}
-
-std::optional<Failure> ModuleRun::verification() const
-{
-    // The session's verdict on the read-back, the one the verification log holds.
-    const std::optional<WriteCheck> &check = session_.backupsAndLog().lastCheck();
-    if (check && check->result == WriteCheck::Verified)
-        return std::nullopt;
-    if (check && check->result == WriteCheck::Failed)
+    switch (result.kind) {
+    case WriteResult::Verified: return std::nullopt;
+    case WriteResult::ProbeFailed:
+        return Failure{ExitFile, QStringLiteral("Cannot write the hex file %1 and read it back: %2. Nothing was sent to "
+                                                "the module.")
+                                     .arg(session_.files().hexFile, result.probeCause)};
+    case WriteResult::Cancelled: return Failure{ExitProgrammer, QStringLiteral("Nothing was sent to the module.")};
+    case WriteResult::NotSent: return notSent(result.sent);
+    case WriteResult::VerifyFailed:
         return Failure{ExitProgrammer, QStringLiteral("The module holds other values than were sent: %1.")
-                                           .arg(describeReadBack(check->differences))};
+                                           .arg(describeReadBack(result.check->differences))};
+    case WriteResult::ProgrammingFailed:
+    case WriteResult::NotVerified: break;
+    }
+    // The programmer's own words when a run of the write failed, else the read-back's verdict.
+    if (result.lastRun)
+        if (auto failure = failureOf(*result.lastRun))
+            return failure;
     return Failure{ExitProgrammer, QStringLiteral("The module was written but not verified: %1. %2.")
-                                       .arg(check ? check->reason : QStringLiteral("no read-back"),
+                                       .arg(result.check ? result.check->reason : QStringLiteral("no read-back"),
                                             moduleHoldsText(session_.knowledge().holds()))};
 }
 
-std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
+std::optional<Failure> ModuleRun::notSent(const WriteOutcome &outcome) const
 {
     const SessionFiles &files = session_.files();
     if (outcome.result == WriteOutcome::Refused)
@@ -244,21 +244,4 @@ std::optional<Failure> ModuleRun::sent(const WriteOutcome &outcome)
     session_.stopWaiting();
     return Failure{ExitProgrammer, QStringLiteral("A programmer run was still in progress; it was stopped and nothing "
                                                   "was sent to the module.")};
-}
-
-std::optional<Failure> ModuleRun::awaitReadBack()
-{
-    // The session reads the module back by itself a few seconds after the programming run;
-    // read-backs that find no dump are tried again until the session gives up.
-    for (;;) {
-        const std::optional<RunEnd> end = nextEnd();
-        if (!end)
-            return timedOut();
-        if (end->retrying)
-            continue;
-        if (auto failure = failureOf(*end))
-            return failure;
-        if (end->purpose == RunPurpose::ReadBack)
-            return std::nullopt;
-    }
 }

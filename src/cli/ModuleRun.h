@@ -3,12 +3,16 @@
 // waited for in the event loop under the command's time limit, each ending in success or in a
 // failure with its exit status and the words to say.
 #include "CommandDeadline.h"
+#include "CommandLine.h"
 #include "ExitCode.h"
 #include "session/ModuleSession.h"
+
+struct WriteResult;
 
 #include <QEventLoop>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct Failure {
@@ -27,12 +31,14 @@ public:
 
     // Reads the module into the session's image.
     std::optional<Failure> read();
-    // Sends the request through the session's one write path (the image is read already), then
-    // waits for the read-back; success only when the session verified it. A history record that
-    // cannot be added stops the write before anything is sent (unless --no-record left it out).
-    // Nothing is sent once the command's time is up; a programming run under way is waited for
-    // past it.
-    std::optional<Failure> write(const WriteRequest &request);
+    // Runs the request as one ModuleWrite (the image is read already) to its end; success only
+    // when the read-back verified it. A history record that cannot be added stops the write
+    // before anything is sent (unless --no-record left it out). Nothing is sent once the
+    // command's time is up; a programming run under way is waited for past it.
+    // confirm, when given, is asked once the request has passed its checks, before the probe;
+    // the history is seeded and asked whether it takes the record (command) just before sending.
+    std::optional<Failure> write(const WriteRequest &request, const Request &command,
+                                 std::function<bool(const PreparedWrite &)> confirm = {});
 
     // A termination signal: a run that is not writing the module is stopped and the command
     // ends with 128 + the signal's number; a write goes on to its read-back first.
@@ -43,10 +49,8 @@ public:
 private:
     std::optional<RunEnd> nextEnd();
     std::optional<Failure> timedOut();
-    std::optional<Failure> probeHexFile() const;
-    std::optional<Failure> sent(const WriteOutcome &outcome);
-    std::optional<Failure> awaitReadBack();
-    std::optional<Failure> verification() const;
+    std::optional<Failure> notSent(const WriteOutcome &outcome) const;
+    std::optional<Failure> failureOf(const WriteResult &result) const;
     std::optional<Failure> failureOf(const RunEnd &end) const;
 
     ModuleSession &session_;

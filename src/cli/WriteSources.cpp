@@ -63,11 +63,3 @@ QString writeNotes(const Request &request, const std::optional<SettingsProfile> 
         return *request.notes;
     return profile ? QStringLiteral("Profile: %1").arg(profile->name) : QString();
 }
-
-std::optional<QString> keepTubeTypes(const ModuleSession &session, const std::optional<Failure> &failure,
-                                     const TubeTypes &types)
-{
-    if (!session.knowledge().lastSent() || (failure && failure->exitCode == ExitFile))
-        return std::nullopt;
-    return tubetypelog::keep(session.backupsAndLog().dataFolder(), eeprom::shownValue(*session.knowledge().lastSent(), eeprom::Field::Serial), types);
-}

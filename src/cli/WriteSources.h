@@ -5,7 +5,6 @@
 #include "ModuleRun.h"
 
 #include "session/ModuleSession.h"
-#include "session/TubeTypeLog.h"
 #include "settings/SettingsProfile.h"
 #include "settings/Validation.h"
 
@@ -31,8 +30,3 @@ SettingsInput settingsToWrite(const EepromImage &image, const Request &request,
 
 // The history notes of the write: the words' notes, or the profile's name.
 QString writeNotes(const Request &request, const std::optional<SettingsProfile> &profile);
-
-// Logs the tube types of a write whose programming run was started (not one refused or stopped
-// before it, whose failure is a file's); the problem, when the log could not be written.
-std::optional<QString> keepTubeTypes(const ModuleSession &session, const std::optional<Failure> &failure,
-                                     const TubeTypes &types);

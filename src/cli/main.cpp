@@ -119,13 +119,7 @@ int writeCommand(ModuleSession &session, const Request &request, const CommandDe
     }
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
                           writeNotes(request, taken.profile), !request.noRecord};
-    session.history().seed();
-    if (auto refused = refusedForRecord(session, request))
-        return failed(*refused);
-    const std::optional<Failure> failure = run.write(settingsWrite(input, text));
-    if (const std::optional<QString> problem = keepTubeTypes(session, failure, input.tubeType))
-        say(*problem);
-    if (failure)
+    if (auto failure = run.write(settingsWrite(input, text), request))
         return failed(*failure);
     return finishWrite(session, request);
 }
@@ -137,10 +131,7 @@ int resetCommand(ModuleSession &session, const Request &request, const CommandDe
         return failed(*failure);
     const RecordText text{request.ampName ? *request.ampName : ampNameOf(session).value_or(QString()),
                           QString::fromUtf8(resetNote(request.counter)), !request.noRecord};
-    session.history().seed();
-    if (auto refused = refusedForRecord(session, request))
-        return failed(*refused);
-    if (auto failure = run.write(counterReset(request.counter, text)))
+    if (auto failure = run.write(counterReset(request.counter, text), request))
         return failed(*failure);
     return finishWrite(session, request);
 }
@@ -170,20 +161,13 @@ int restoreCommand(ModuleSession &session, const Request &request, const Command
                           request.notes.value_or(QStringLiteral("Restoring %1").arg(QFileInfo(request.restoreFile).fileName())),
                           !request.noRecord};
     const CounterRule counters = request.rollBackCounters ? CounterRule::FromImage : CounterRule::KeepModule;
-    const WriteRequest write{*file.image, text, {request.tubeTypes, restrictions}, counters, {}};
-    // Refused before any file is touched, with every check's message.
-    if (const ImageVerdict verdict = session.prepareWrite(write).verdict; !verdict.ok()) {
-        for (const QString &message : verdict.messages)
-            say(message);
-        say(QStringLiteral("Nothing was sent to the module."));
-        return ExitRefused;
-    }
-    session.history().seed();
-    if (auto refused = refusedForRecord(session, request))
-        return failed(*refused);
-    for (const QString &line : file.unwritten)
-        say(line);
-    if (auto failure = run.write(write))
+    // Refused with every check's message before anything else is said or written.
+    const auto sayUnwritten = [&file](const PreparedWrite &) {
+        for (const QString &line : file.unwritten)
+            say(line);
+        return true;
+    };
+    if (auto failure = run.write(imageWriteBack(*file.image, counters, text, {request.tubeTypes, restrictions}), request, sayUnwritten))
         return failed(*failure);
     return finishWrite(session, request);
 }

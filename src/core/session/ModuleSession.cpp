@@ -316,7 +316,7 @@ PreparedWrite ModuleSession::prepareWrite(const WriteRequest &request) const
 {
     const EepromImage &module = knowledge_.moduleImage();
     PreparedWrite prepared;
-    prepared.image = withCounters(request.change ? request.change(module) : request.image, module, request.counters);
+    prepared.image = request.change ? request.change(module) : module;
     prepared.verdict = checkImage(prepared.image, module, request.checks);
     // New settings go out in every copy the module keeps; the module's own are sent as they are.
     if (!sameSettings(prepared.image, module))
@@ -350,18 +350,22 @@ WriteOutcome ModuleSession::write(const WriteRequest &request)
         return outcome;
     }
     const PreparedWrite prepared = prepareWrite(request);
-    if (!prepared.verdict.ok()) {
-        WriteOutcome outcome;
-        outcome.result = WriteOutcome::Refused;
-        outcome.refusal = prepared.verdict;
-        const QString what = request.text.notes.isEmpty() ? QStringLiteral("Settings") : request.text.notes;
-        const QString line = QStringLiteral("Save(1): %1 refused, nothing sent: %2\n")
-                                 .arg(what, prepared.verdict.messages.join(QStringLiteral(" ")));
-        emit logMessage(line); // the window's log, as the session's other messages
-        return outcome;
-    }
+    if (!prepared.verdict.ok())
+        return refuse(request, prepared.verdict);
     knowledge_.image_ = prepared.image;
     return send(request.text);
+}
+
+WriteOutcome ModuleSession::refuse(const WriteRequest &request, const ImageVerdict &verdict)
+{
+    WriteOutcome outcome;
+    outcome.result = WriteOutcome::Refused;
+    outcome.refusal = verdict;
+    const QString what = request.text.notes.isEmpty() ? QStringLiteral("Settings") : request.text.notes;
+    const QString line =
+        QStringLiteral("Save(1): %1 refused, nothing sent: %2\n").arg(what, verdict.messages.join(QStringLiteral(" ")));
+    emit logMessage(line); // the window's log, as the session's other messages
+    return outcome;
 }
 
 void ModuleSession::writeAfterReading(bool readOk, const QString &says)
@@ -407,29 +411,6 @@ void ModuleSession::writeAfterReading(bool readOk, const QString &says)
     outcome = write(*request);
     outcome.readFirst = differs;
     emit writeBegun(outcome);
-}
-
-WriteOutcome ModuleSession::writeSettings(const eeprom::StoredSettings &settings, const RecordText &text,
-                                          const WriteChecks &checks)
-{
-    WriteRequest request{{}, text, checks, CounterRule::FromImage, {}};
-    request.change = [settings](const EepromImage &module) {
-        EepromImage image = module;
-        eeprom::storeSettings(image, settings);
-        return image;
-    };
-    return write(request);
-}
-
-WriteOutcome ModuleSession::writeImage(const EepromImage &image, const RecordText &text, const WriteChecks &checks,
-                                       CounterRule counters)
-{
-    return write({image, text, checks, counters, {}});
-}
-
-WriteOutcome ModuleSession::resetCounter(eeprom::Counter counter, const RecordText &text)
-{
-    return write(counterReset(counter, text));
 }
 
 WriteOutcome ModuleSession::send(const RecordText &text)

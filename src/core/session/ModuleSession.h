@@ -60,15 +60,14 @@ struct SessionFiles {
     static SessionFiles inHome();
 };
 
-// One image on its way to the module, whichever road it came by.
+// One write on its way to the module, whichever road it came by (session/WriteRequests.h builds them).
 struct WriteRequest {
-    EepromImage image;
     RecordText text;
     WriteChecks checks;
-    CounterRule counters = CounterRule::FromImage;
-    // The change a write makes to what the module holds (a counter cleared, settings stored):
-    // applied to the module as the session knows it when the write is sent, in place of image.
+    // The change the write makes to what the module holds (a counter cleared, settings stored, a
+    // backup written back): applied to the module as the session knows it when the write is sent.
     std::function<EepromImage(const EepromImage &module)> change;
+    bool keepsTubeTypes = false; // the checks' tube types are kept for the module's service report
 };
 
 // What a request would send, before it is sent: for a person to see and decide on.
@@ -169,13 +168,8 @@ public:
     // seconds after it and the read-back compared with what was sent.
     PreparedWrite prepareWrite(const WriteRequest &request) const;
     WriteOutcome write(const WriteRequest &request);
-    // The working image with the settings stored into it.
-    WriteOutcome writeSettings(const eeprom::StoredSettings &settings, const RecordText &text,
-                               const WriteChecks &checks = {});
-    WriteOutcome writeImage(const EepromImage &image, const RecordText &text, const WriteChecks &checks = {},
-                            CounterRule counters = CounterRule::FromImage);
-    // The working image with one counter cleared, sent as it is.
-    WriteOutcome resetCounter(eeprom::Counter counter, const RecordText &text);
+    // A request its checks refused (verdict), logged as write() logs a refusal: nothing is sent.
+    WriteOutcome refuse(const WriteRequest &request, const ImageVerdict &verdict);
 
     // --- the re-read after a write. The session's own timer ticks once a second; ticks
     // are counted while a write runs or waits to be read back, and the fourth starts the read.

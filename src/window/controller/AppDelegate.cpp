@@ -59,7 +59,9 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     edits_ = std::make_unique<UnsentEdits>(context_, device_->page(), device_->binder());
     link_ = std::make_unique<ModuleLink>(context_, *edits_, *writes_);
     history_ = std::make_unique<HistoryPage>(context_, *edits_, *device_,
-                                             [this](const QStringList &fields) { return safeguards_->confirmRecordRestore(fields); });
+                                             [this](const QStringList &fields, const std::function<void()> &showRestored) {
+                                                 return safeguards_->restoreRecord(fields, showRestored);
+                                             });
     bindMenus();
     safeguards_ = new Safeguards(context_, *history_, *writes_, *edits_,
                                  [this](const SimulatedImage &started) { return programmerStart_->startOnImage(started); }, this);

@@ -29,17 +29,13 @@ BundleActions::BundleActions(PageContext &context, std::function<QString()> howT
 void BundleActions::start()
 {
     const QString path = context_.session.programmer();
-    // One programmer at a time: a run in progress is not interrupted to ask for the version.
-    if (context_.session.isRunning()) {
-        showList(tr("Programmer: %1\nNot asked: a programmer run was in progress.\n").arg(path));
-        return;
-    }
     if (!query_) {
         query_ = new programmer::VersionQuery(context_.session.programmerQueue(), this);
         connect(query_, &programmer::VersionQuery::answered, this, [this](const programmer::ProgrammerCheck &check) {
             showList(bundle::versionAnswer(context_.session.programmer(), check));
         });
     }
+    // The query waits in the session's programmer queue for a run in progress, as every query does.
     window_->statusBar()->showMessage(tr("Asking the programmer for its version\u2026"), 5000);
     query_->start(path, howToChoose_());
 }

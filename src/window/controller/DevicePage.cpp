@@ -3,7 +3,6 @@
 
 #include "controller/WriteSteps.h"
 #include "session/SettingsDraft.h"
-#include "session/TubeTypeLog.h"
 #include "session/WriteRequests.h"
 #include "settings/CellValues.h"
 #include "ui/Alerts.h"
@@ -187,18 +186,9 @@ void DevicePage::doSave(QObject *)
         return;
     }
     guide_.clearMarks();
-    WriteSteps &writes = writes_;
-    if (!writes.beginUpdate())
-        return;
-    // The module as last read with the settings over it: what the EEPROM view says a Save sends.
-    const WriteOutcome outcome = context_.session.write(settingsWrite(settings, writes.recordText()));
-    // The module keeps no tube type: the types of each write are logged for its service report.
-    if (outcome.result == WriteOutcome::Started && context_.session.knowledge().lastSent())
-        if (const std::optional<QString> problem = tubetypelog::keep(
-                context_.session.backupsAndLog().dataFolder(), eeprom::shownValue(*context_.session.knowledge().lastSent(), eeprom::Field::Serial),
-                settings.tubeType))
-            context_.log(*problem + u'\n');
-    writes.finishUpdate(outcome);
+    // The settings over what the module holds (read first when the last write was not read
+    // back): what the EEPROM view says a Save sends.
+    writes_.send(settingsWrite(settings, writes_.recordText()));
 }
 
 void DevicePage::doSaveAmpName(QObject *)

@@ -35,19 +35,19 @@ constexpr int kStartPage = PageContext::kStartPage;
 constexpr int kHistoryPage = PageContext::kHistoryPage;
 } // namespace
 
-HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, ConfirmRestore confirmRestore)
-    : HistoryPage(context, edits, device, std::move(confirmRestore), &context.window)
+HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, SendRestore sendRestore)
+    : HistoryPage(context, edits, device, std::move(sendRestore), &context.window)
 {
 }
 
-HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, ConfirmRestore confirmRestore,
+HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, SendRestore sendRestore,
                          MainWindow *window)
     : cbDeviceID(*window->ui.tabHistory, "cbDeviceID"),
       tableView(*window->ui.tabHistory, "tableView", [this] { return rows_.count(); },
                 [this](int row) { return rows_.shownText(row); }),
       btnFilter(*window->ui.tabHistory, "btnFilter"), btnRefresh2(*window->ui.tabHistory, "btnRefresh2"),
       btnBack(*window->ui.tabHistory, "btnBack"), btnRestore(*window->ui.tabHistory, "btnRestore"), context_(context),
-      edits_(edits), device_(device), confirmRestore_(std::move(confirmRestore)), window_(window), page_(*window->ui.tabHistory)
+      edits_(edits), device_(device), sendRestore_(std::move(sendRestore)), window_(window), page_(*window->ui.tabHistory)
 {
     index_ = std::make_shared<HistoryIndexCache>();
     page_.setForm([this](QWidget *content) {

@@ -30,10 +30,11 @@ class HistoryPage : public QObject
 {
     Q_OBJECT
 public:
-    // A restore asks about unsent edits, then confirmRestore (what it would change), and puts
-    // the record's settings on the device page and saves them.
-    using ConfirmRestore = std::function<bool(const QStringList &fields)>;
-    HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, ConfirmRestore confirmRestore);
+    // A restore asks about unsent edits, then sendRestore writes the record's settings to the
+    // module as one write, asking what it would change first; showRestored puts them on the
+    // device page once that was confirmed. False: nothing was sent.
+    using SendRestore = std::function<bool(const QStringList &fields, const std::function<void()> &showRestored)>;
+    HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, SendRestore sendRestore);
     ~HistoryPage() override;
 
     void loadFromRecord(int ignored);
@@ -81,7 +82,7 @@ signals:
     void restoreSent();
 
 private:
-    HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, ConfirmRestore confirmRestore,
+    HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, SendRestore sendRestore,
                 MainWindow *window);
     void installHistoryViews(MainWindow *window); // the record panel and File > Export History
     void bindForm(); // the page's form is built: its actions, the list beside the panel, what it shows
@@ -99,7 +100,7 @@ private:
     PageContext &context_;
     UnsentEdits &edits_;
     DevicePage &device_;
-    ConfirmRestore confirmRestore_;
+    SendRestore sendRestore_;
     bool browsedWithoutModule_ = false; // the page was opened from the start page, no module at hand
     MainWindow *window_;
     FormPage &page_;

@@ -4,6 +4,7 @@
 #include "controller/WriteSteps.h"
 #include "eeprom/FieldMap.h"
 #include "history/ResetNotes.h"
+#include "session/WriteRequests.h"
 #include "session/SettingsDraft.h"
 #include "settings/NamedValues.h"
 #include "ui/Alerts.h"
@@ -32,9 +33,7 @@ void DevicePage::resetCounter(eeprom::Counter counter)
     draft.setNotes(QString::fromUtf8(reset->note));
     // The module's image goes to it with only this counter cleared; settings edited and not
     // saved stay in the draft, still marked, for a Save of their own.
-    WriteSteps &writes = writes_;
-    if (writes.beginUpdate())
-        writes.finishUpdate(context_.session.resetCounter(reset->counter, writes.recordText()));
+    writes_.send(counterReset(reset->counter, writes_.recordText()));
     showImage(2);
     draft.setNotes(QString());
 }

@@ -17,6 +17,28 @@
 #include <optional>
 #include <utility>
 
+namespace {
+
+// The record's settings go into the draft; each bias quantity is common when its four values
+// are equal.
+void showRecordInDraft(SettingsDraft &draft, DevicePage &device, const QStringList &fields)
+{
+    const auto value = [&fields](int field) { return leadingInt(fields[field]); };
+    draft.setBcapIndividual(true);
+    draft.setBciIndividual(true);
+    for (const named::NamedValue &row : named::kNamedValues)
+        if (row.kind == named::Kind::Setting)
+            draft.setValue(*row.field, value(row.recordField));
+    const auto allEqual = [&](int first) {
+        return std::all_of(fields.begin() + first, fields.begin() + first + 4,
+                           [&](const QString &text) { return leadingInt(text) == value(first); });
+    };
+    device.modes().setBiasAudioMode(allEqual(FieldBiasAudio1));
+    device.modes().setBiasIdleMode(allEqual(FieldBiasIdle1));
+}
+
+} // namespace
+
 void HistoryPage::doRestore(QObject *)
 {
     const QString title = QStringLiteral("Halvorix");
@@ -36,34 +58,14 @@ void HistoryPage::doRestore(QObject *)
     if (!edits_.mayDiscardEdits())
         return;
     const QStringList &fields = *found;
-    if (!confirmRestore_(fields))
-        return; // cancelled: nothing is sent, nothing written
-    emit restoreBegun();
-    if (lcWindow().isDebugEnabled())
-        context_.log(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
-
-    // The record's settings go into the draft; each bias quantity is common when its four
-    // values are equal.
-    SettingsDraft &draft = context_.draft;
-    const auto value = [&fields](int field) { return leadingInt(fields[field]); };
-    draft.setBcapIndividual(true);
-    draft.setBciIndividual(true);
-    for (const named::NamedValue &row : named::kNamedValues)
-        if (row.kind == named::Kind::Setting)
-            draft.setValue(*row.field, value(row.recordField));
-    const auto allEqual = [&](int first) {
-        return std::all_of(fields.begin() + first, fields.begin() + first + 4,
-                           [&](const QString &text) { return leadingInt(text) == value(first); });
+    const auto showRestored = [this, &fields] {
+        emit restoreBegun();
+        if (lcWindow().isDebugEnabled())
+            context_.log(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
+        showRecordInDraft(context_.draft, device_, fields);
     };
-    DevicePage &device = device_;
-    device.modes().setBiasAudioMode(allEqual(FieldBiasAudio1));
-    device.modes().setBiasIdleMode(allEqual(FieldBiasIdle1));
-
-    draft.setNotes(QStringLiteral("Restoring data from history"));
-    device.doSave(nullptr);
-    // Also when the restored values were refused: the module is read again shortly.
-    if (context_.session.state() == RunState::Idle)
-        context_.session.waitToReadBack();
+    if (!sendRestore_(fields, showRestored))
+        return; // refused or cancelled: nothing is sent, nothing written
     doBack(btnBack.widget());
     emit restoreSent();
 }

@@ -8,9 +8,9 @@
 #include "eeprom/FieldMap.h"
 #include "history/HistoryRecord.h"
 #include "session/ModuleSession.h"
-#include "session/RestorePreview.h"
 #include "session/SettingsDraft.h"
 #include "session/SimulatedImage.h"
+#include "session/WriteRequests.h"
 #include "ui/Alerts.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
@@ -223,11 +223,28 @@ bool Safeguards::confirmWrite(const QString &source, int sourceSerial, const Eep
     return answer == 1;
 }
 
-bool Safeguards::confirmRecordRestore(const QStringList &fields)
+bool Safeguards::confirmRecordRestore(const QStringList &fields, const EepromImage &toSend)
 {
-    const EepromImage toSend = imageWithRecordSettings(writes_.moduleImage(), fields);
     return confirmWrite(tr("record of %1").arg(fields.value(FieldTime).left(kShownTimeLength)),
                         fields.value(FieldSerial).toInt(), toSend);
+}
+
+bool Safeguards::restoreRecord(const QStringList &fields, const std::function<void()> &showRestored)
+{
+    SettingsDraft &draft = context_.draft;
+    const QString notesBefore = draft.notes();
+    draft.setNotes(QStringLiteral("Restoring data from history"));
+    const SettingsInput settings = recordSettings(fields, draft.input(context_.restrictions));
+    const auto confirm = [&](const PreparedWrite &prepared) {
+        if (!confirmRecordRestore(fields, prepared.image))
+            return false;
+        showRestored();
+        return true;
+    };
+    if (writes_.send(settingsWrite(settings, writes_.recordText()), confirm))
+        return true;
+    draft.setNotes(notesBefore); // refused or cancelled: nothing was sent
+    return false;
 }
 
 bool Safeguards::restoreBackup(const QString &path, CounterRule counters)
@@ -263,23 +280,17 @@ bool Safeguards::writeImageFile(const BackupRead &read, const QString &source, c
     // The file's settings replace the draft: the unsent edits are asked about first.
     if (!edits_.mayDiscardEdits())
         return false;
-    // Checked as Save checks, with the tube types drafted.
-    WriteRequest request{*read.image, {context_.draft.ampName(), notes},
-                         {context_.draft.input(context_.restrictions).tubeType, context_.restrictions}, counters, {}};
-    const PreparedWrite prepared = context_.session.prepareWrite(request);
-    if (!prepared.verdict.ok()) {
-        context_.alerts.show(tr("Halvorix"), prepared.verdict.message);
-        return false;
-    }
-    if (!confirmWrite(source, serialOf(*read.image), prepared.image, read.unwritten))
-        return false;
-    WriteSteps &writes = writes_;
-    if (!writes.beginUpdate())
-        return false;
+    // Checked as Save checks, with the tube types drafted; asked about once it passes.
+    const WriteRequest request = imageWriteBack(*read.image, counters, {context_.draft.ampName(), notes},
+                                                {context_.draft.input(context_.restrictions).tubeType, context_.restrictions});
+    EepromImage toSend{};
+    const auto confirm = [&](const PreparedWrite &prepared) {
+        toSend = prepared.image;
+        return confirmWrite(source, serialOf(*read.image), prepared.image, read.unwritten);
+    };
     // The draft holds what goes, marked until the read-back shows the module holds it.
-    context_.draft.takeImage(prepared.image);
-    request.text.keep = writes.recordText().keep; // as the technician chose when the history cannot take it
-    writes.finishUpdate(context_.session.write(request));
+    if (!writes_.send(request, confirm, [&] { context_.draft.takeImage(toSend); }))
+        return false;
     emit imageWritten();
     return true;
 }

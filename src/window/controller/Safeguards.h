@@ -32,8 +32,10 @@ public:
                StartOnImage startOnImage, QObject *parent);
     ~Safeguards() override;
 
-    // Shows what restoring the record would change and asks; false: nothing is to be sent.
-    bool confirmRecordRestore(const QStringList &fields);
+    // Writes the record's settings over what the module holds, checked as Save checks them,
+    // once what it would change was shown and confirmed (then showRestored puts them in the
+    // draft); false when it was refused or cancelled (nothing sent).
+    bool restoreRecord(const QStringList &fields, const std::function<void()> &showRestored);
     // Reads the backup strictly, asks as a restore does, and writes it through the ordinary
     // write path; false when it was refused or cancelled (nothing sent). The module keeps its
     // running counters unless they are to go back to the backup's.
@@ -59,6 +61,8 @@ private:
     // read: the file as read strictly; source names it in the question, notes in the record.
     bool writeImageFile(const BackupRead &read, const QString &source, const QString &notes, CounterRule counters);
     void reloadMarks();
+    // Shows what restoring the record would change (toSend: as it would go) and asks.
+    bool confirmRecordRestore(const QStringList &fields, const EepromImage &toSend);
     // Asks before an image is written to the module; names both serials when they differ.
     // unwritten: what else the source holds that is not written, a line each below the changes.
     bool confirmWrite(const QString &source, int sourceSerial, const EepromImage &toSend,

@@ -1,8 +1,8 @@
 #include "controller/WriteSteps.h"
 
-#include "base/WriteProbe.h"
 #include "eeprom/HexWriter.h"
 #include "history/HistoryFile.h"
+#include "session/ModuleWrite.h"
 #include "session/SettingsDraft.h"
 #include "session/WriteRequests.h"
 #include "settings/Validation.h"
@@ -22,28 +22,63 @@ constexpr unsigned long kUpdatePauseMs = 500;
 
 } // namespace
 
-bool WriteSteps::writeProbe(const QString &stage)
+bool WriteSteps::send(const WriteRequest &request, std::function<bool(const PreparedWrite &)> confirm,
+                      std::function<void()> whenSending)
 {
-    const QString probe = nextProbeText();
+    ModuleSession &session = context_.session;
+    const auto beforeSending = [this, whenSending = std::move(whenSending)](RecordText &text) {
+        if (!beginUpdate())
+            return false;
+        text.keep = withRecord_;
+        if (whenSending)
+            whenSending();
+        return true;
+    };
+    auto *write = new ModuleWrite(session, request, {std::move(confirm), beforeSending});
+    connect(write, &ModuleWrite::readingFirst, this, [this] {
+        // The last write was not read back: the module is read first, then the write is sent.
+        emit hintGiven(tr("Reading the module before writing: %1.").arg(moduleHoldsText(context_.session.knowledge().holds())));
+    });
+    connect(write, &ModuleWrite::sent, this, [this](const WriteOutcome &outcome) {
+        if (outcome.result == WriteOutcome::Started)
+            finishUpdate(outcome);
+    });
+    connect(write, &ModuleWrite::finished, this, [this, write](const WriteResult &result) {
+        showResult(result);
+        write->deleteLater();
+    });
+    write->start();
+    return !write->result() || !write->result()->nothingSent();
+}
+
+void WriteSteps::logProbe()
+{
     const QString hexFile = context_.session.files().hexFile;
-    context_.log(QStringLiteral("%1(0): trying save to file %2 of %3\n").arg(stage, hexFile, QStringLiteral("~/halvorix.hex")));
-    QString cause;
-    const bool readBack = context_.session.probeHexFile(probe, &cause);
-    context_.log(QStringLiteral("%1(0): trying save to file %2\n").arg(stage, hexFile));
-    if (!readBack)
+    context_.log(QStringLiteral("Save(0): trying save to file %1 of %2\n").arg(hexFile, QStringLiteral("~/halvorix.hex")));
+    context_.log(QStringLiteral("Save(0): trying save to file %1\n").arg(hexFile));
+}
+
+void WriteSteps::showResult(const WriteResult &result)
+{
+    if (result.tubeTypesProblem)
+        context_.log(*result.tubeTypesProblem + u'\n');
+    switch (result.kind) {
+    case WriteResult::ProbeFailed:
+        logProbe();
         context_.alerts.run({QStringLiteral("Error"),
-                           QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try "
-                                          "again from the account Halvorix was installed in."),
-                           QStringLiteral("OK"), QString(), cause});
-    return readBack;
+                             QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try "
+                                            "again from the account Halvorix was installed in."),
+                             QStringLiteral("OK"), QString(), result.probeCause});
+        return;
+    case WriteResult::NotSent: finishUpdate(result.sent); return;
+    default: return; // the verification indicator shows the read-back's verdict
+    }
 }
 
 void WriteSteps::sendImageAsIs(const QString &notes)
 {
     context_.draft.setNotes(notes);
-    if (!beginUpdate())
-        return;
-    finishUpdate(context_.session.write(moduleAsItIs(recordText())));
+    send(moduleAsItIs(recordText()));
 }
 
 QString WriteSteps::load2Record(int) const
@@ -59,7 +94,7 @@ RecordText WriteSteps::recordText() const
 
 EepromImage WriteSteps::moduleImage() const
 {
-    return context_.session.knowledge().lastRead().value_or(context_.session.knowledge().image());
+    return context_.session.knowledge().moduleImage();
 }
 
 bool WriteSteps::decideRecord()
@@ -101,8 +136,7 @@ bool WriteSteps::askToWriteWithoutRecord(const QString &error) const
 
 bool WriteSteps::beginUpdate()
 {
-    if (!writeProbe(QStringLiteral("Save")))
-        return false;
+    logProbe();
     if (!decideRecord())
         return false;
     context_.actions.enable(false);
@@ -116,17 +150,6 @@ bool WriteSteps::beginUpdate()
 
 void WriteSteps::finishUpdate(const WriteOutcome &outcome)
 {
-    ModuleSession &session = context_.session;
-    if (outcome.result == WriteOutcome::ReadingFirst) {
-        // The last write was not read back: the module is read first, and the write's own
-        // outcome comes when it is sent.
-        emit hintGiven(tr("Reading the module before writing: %1.").arg(moduleHoldsText(session.knowledge().holds())));
-        readFirst_ = connect(&session, &ModuleSession::writeBegun, &session, [this](const WriteOutcome &sent) {
-            disconnect(readFirst_);
-            finishUpdate(sent);
-        });
-        return;
-    }
     updating_ = false;
     withRecord_ = true;
     if (outcome.result == WriteOutcome::ReadFailed) {

@@ -1,13 +1,17 @@
 #pragma once
-// The steps every write from the window goes through, whichever control started it (Save, a
-// counter reset, the amplifier name, a restore, a backup): the write probe, the question when
-// the history cannot take the record (a history file gone since start-up is made again first),
-// "Updating Device" and the pause, then what the session's write outcome leaves to show.
+// The window's side of every write, whichever control started it (Save, a counter reset, the
+// amplifier name, a restore, a backup): the core's ModuleWrite runs it; here are the questions
+// it asks (the confirmation, when the control has one, and the question when the history cannot
+// take the record: a history file gone since start-up is made again first), "Updating Device"
+// and the pause, and what its result leaves to show.
 #include "controller/PageContext.h"
 #include "session/ModuleSession.h"
 
 #include <QObject>
 #include <QString>
+#include <functional>
+
+struct WriteResult;
 
 class WriteSteps : public QObject
 {
@@ -15,18 +19,17 @@ class WriteSteps : public QObject
 public:
     explicit WriteSteps(PageContext &context) : context_(context) {}
 
-    // Everything a write does in the window before the session sends the image; false when
-    // the write probe failed (its alert has been shown) or the history cannot take the write's
-    // record and the technician chose not to write without one.
-    bool beginUpdate();
-    // After the session's write: the hex file's and the history's problems, and the listing.
-    void finishUpdate(const WriteOutcome &outcome);
+    // Runs the request as one ModuleWrite; confirm, when given, is asked once the request has
+    // passed its checks, and whenSending runs once every question has said to write. False when
+    // nothing was sent and nothing is on its way (refused, cancelled, a failed probe); the alert
+    // has been shown.
+    bool send(const WriteRequest &request, std::function<bool(const PreparedWrite &)> confirm = {},
+              std::function<void()> whenSending = {});
     // True from a begun update until its finish: a run the write stops on its way ends then.
     bool updating() const { return updating_; }
     // Sends the module's image as it is, with the notes in its history record.
     void sendImageAsIs(const QString &notes);
-    // The module as last read (the session's working image before any read): what a write of
-    // no new settings sends, and what a Save stores its settings over.
+    // What the session knows the module holds: what a question about a write compares with.
     EepromImage moduleImage() const;
     // The amplifier name and notes a write's history record carries, and whether the begun
     // update adds a record at all.
@@ -35,7 +38,6 @@ public:
     QString load2Record(int ignored) const;
     // The session's working image as the Intel HEX text that programs the module.
     QString load2string(int ignored) const;
-    bool writeProbe(const QString &stage);
 
 signals:
     // The write is about to be sent: what the window says now is painted before the pause.
@@ -46,6 +48,15 @@ signals:
     void written();
 
 private:
+    // Before the write is sent: the history's question, "Updating Device" and the pause; false
+    // when nothing is to be written.
+    bool beginUpdate();
+    // Once the programming run started, or nothing was sent: the hex file's and the history's
+    // problems, and the listing.
+    void finishUpdate(const WriteOutcome &outcome);
+    void showResult(const WriteResult &result);
+    // The write probe's lines in the log (the probe is the write's first step).
+    void logProbe();
     // Before anything is sent: whether the history can take the record, and when it cannot,
     // the technician's choice. False: nothing is to be written.
     bool decideRecord();
@@ -55,5 +66,4 @@ private:
     PageContext &context_;
     bool updating_ = false;
     bool withRecord_ = true; // false: the begun update was chosen to be written without a record
-    QMetaObject::Connection readFirst_; // waits for a write that reads the module first
 };
