@@ -205,6 +205,7 @@ private slots:
         edited[12] = edited[12] == '0' ? '1' : '0'; // a value changed by hand, checksum left alone
         QTest::newRow("value edited") << edited << "line 1: checksum error";
         QTest::newRow("empty") << QByteArray() << "line 1: the file is empty";
+        QTest::newRow("blank lines only") << QByteArray("\t\n\r\n") << "line 1: the file is empty";
         QTest::newRow("truncated record") << own.left(400) << "line 9: a record of";
         QTest::newRow("records missing") << lines.mid(0, 5).join('\n')
                                          << "line 5: the file does not give cells 0x28-0x7F"; // the text stops on its fifth line

@@ -139,7 +139,7 @@ HexReadResult readHexText(QByteArrayView text)
         result.fault = QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
         return result;
     };
-    if (text.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         lineNumber = 1;
         return refuse(QStringLiteral("the file is empty"));
     }
