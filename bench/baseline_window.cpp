@@ -4,10 +4,10 @@
 //   --text       a bare main window showing one line of text, so it also loads the system's
 //                fonts as any window with text does;
 //   --floor      the reference floor: a main window built in code at the program's size with
-//                the program's menus and entries, its start page (with the Check Programmer…
-//                button below the programmer lines) and the status bar, and nothing the program
-//                does not show at its first frame (no page frame around the start page, no
-//                shortcuts, no status lines, no wrapped text).
+//                the program's menus and entries, its start page (with the History… and
+//                Check Programmer… buttons the program adds to it) and the status bar, and
+//                nothing the program does not show at its first frame (no page frame around the
+//                start page, no shortcuts, no status lines, no wrapped text).
 #include "app/FirstFrameQuit.h"
 
 #include <QApplication>
@@ -66,6 +66,7 @@ QWidget *startPage()
     auto *connect = new QPushButton(QStringLiteral("Connect"));
     connect->setMinimumSize(220, 48);
     layout->addWidget(connect, 0, Qt::AlignHCenter);
+    layout->addWidget(new QPushButton(QStringLiteral("History…")), 0, Qt::AlignHCenter);
     // The programmer lines as the program's first frame shows them: the programmer in use (the
     // benchmark's simulator, HALVORIX_PK2CMD) and its check, which starts after that frame.
     const QString programmer = qEnvironmentVariable("HALVORIX_PK2CMD", QStringLiteral("/usr/bin/pk2cmd"));
