@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cerrno>
@@ -110,6 +111,22 @@ private slots:
         QCOMPARE(readAll(hex), probe.toUtf8());
         QCOMPARE(cause, QStringLiteral("untouched"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"halvorix.hex"});
+    }
+
+    // The file each probe replaces is let go on another thread: none stays open.
+    void replacedFilesAreLetGo()
+    {
+        QTemporaryDir dir;
+        const QString hex = dir.filePath("halvorix.hex");
+        QVERIFY(writeAll(hex, kOldHex));
+        const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+        QThreadPool::globalInstance()->waitForDone();
+        const qsizetype before = openFiles();
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(probeRoundTrip(hex, QStringLiteral("First test # %1").arg(i)));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCOMPARE(openFiles(), before);
+        QCOMPARE(readAll(hex), QByteArray("First test # 19"));
     }
 
     void failedWriteKeepsTheOldFileAndSaysWhy_data()

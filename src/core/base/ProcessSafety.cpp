@@ -112,11 +112,12 @@ bool InstanceLock::tryLock()
             continue;
         }
         // The holder's name, as QLockFile writes it; not synced, since after a crash nothing
-        // holds the lock whatever the file says.
+        // holds the lock whatever the file says. Written over what a dead holder left, then cut
+        // to its length: a file cut to nothing would be flushed to the disk when it is closed.
         const QByteArray info = QByteArray::number(qint64(::getpid())) + '\n'
                                 + QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName().toUtf8()
                                 + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, info.constData(), size_t(info.size()), 0) != info.size())
+        if (::pwrite(fd, info.constData(), size_t(info.size()), 0) != info.size() || ::ftruncate(fd, info.size()) != 0)
             systemLog(QStringLiteral("Lock: the holder could not be named in %1: %2\n").arg(path_, systemErrorText(errno)));
         fd_ = fd;
         return true;

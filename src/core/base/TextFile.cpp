@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
@@ -339,9 +340,19 @@ bool AtomicFileWriter::commit(Sync sync)
         return fail(errno);
     if (::close(std::exchange(m_fd, -1)) != 0)
         return fail(errno);
-    if (::rename(m_tempPath.constData(), m_path.constData()) != 0)
-        return fail(errno);
+    // The file this one replaces is let go on another thread: freeing its blocks can wait for the
+    // disk (a file system mounted with discard trims them there and then), which would hold up
+    // this thread and gains it nothing. The O_PATH handle keeps that file without opening it.
+    const int replaced = ::open(m_path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (::rename(m_tempPath.constData(), m_path.constData()) != 0) {
+        const int e = errno;
+        if (replaced >= 0)
+            ::close(replaced);
+        return fail(e);
+    }
     m_tempPath.clear();
+    if (replaced >= 0)
+        QThreadPool::globalInstance()->start([replaced] { ::close(replaced); });
     return true;
 }
 

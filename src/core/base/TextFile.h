@@ -138,7 +138,8 @@ private:
 // A link at the path is replaced by the new file and its target left alone (QSaveFile would
 // write the target): a link planted in the file's place cannot make the program overwrite
 // another file. A writer that means to write through links passes resolvedFilePath(). An
-// existing file the account may not write is refused, as it would be written in place.
+// existing file the account may not write is refused, as it would be written in place. The file
+// it replaces is let go on the global thread pool, where freeing its blocks may wait for the disk.
 class AtomicFileWriter
 {
 public:
