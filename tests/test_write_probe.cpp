@@ -1,5 +1,6 @@
 // The write probe: what it leaves, and that a failed write keeps the old hex file and says why
 // in the system's words.
+#include "base/TextFile.h"
 #include "base/WriteProbe.h"
 
 #include <QDir>
@@ -113,7 +114,8 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"halvorix.hex"});
     }
 
-    // The file each probe replaces is let go on another thread: none stays open.
+    // The file each probe replaces, and a file removed, are let go on another thread: the file
+    // is gone at once, and no handle stays open.
     void replacedFilesAreLetGo()
     {
         QTemporaryDir dir;
@@ -124,6 +126,11 @@ private slots:
         const qsizetype before = openFiles();
         for (int i = 0; i < 20; ++i)
             QVERIFY(probeRoundTrip(hex, QStringLiteral("First test # %1").arg(i)));
+        const QString old = dir.filePath("old-run.txt");
+        QVERIFY(writeAll(old, kOldHex));
+        QVERIFY(removeFile(old));
+        QVERIFY(!QFileInfo::exists(old));
+        QVERIFY(!removeFile(old));
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         QCOMPARE(openFiles(), before);
         QCOMPARE(readAll(hex), QByteArray("First test # 19"));

@@ -17,6 +17,21 @@
 
 namespace {
 
+// A handle that keeps the file at the path (not a link's target) without opening it, or -1.
+int holdFile(const char *path)
+{
+    return ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Closes a handle from holdFile() on the global thread pool. A file removed or replaced while
+// held is freed there: freeing its blocks can wait for the disk (a file system mounted with
+// discard trims them there and then), which would hold up the caller and gains it nothing.
+void letGoOnThreadPool(int held)
+{
+    if (held >= 0)
+        QThreadPool::globalInstance()->start([held] { ::close(held); });
+}
+
 // Whole-file reads grow their buffer by this much at a time.
 constexpr qsizetype kReadChunk = qsizetype(1) << 20;
 
@@ -340,10 +355,7 @@ bool AtomicFileWriter::commit(Sync sync)
         return fail(errno);
     if (::close(std::exchange(m_fd, -1)) != 0)
         return fail(errno);
-    // The file this one replaces is let go on another thread: freeing its blocks can wait for the
-    // disk (a file system mounted with discard trims them there and then), which would hold up
-    // this thread and gains it nothing. The O_PATH handle keeps that file without opening it.
-    const int replaced = ::open(m_path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int replaced = holdFile(m_path.constData());
     if (::rename(m_tempPath.constData(), m_path.constData()) != 0) {
         const int e = errno;
         if (replaced >= 0)
@@ -351,9 +363,19 @@ bool AtomicFileWriter::commit(Sync sync)
         return fail(e);
     }
     m_tempPath.clear();
-    if (replaced >= 0)
-        QThreadPool::globalInstance()->start([replaced] { ::close(replaced); });
+    letGoOnThreadPool(replaced);
     return true;
+}
+
+bool removeFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int held = holdFile(name.constData());
+    const bool removed = ::unlink(name.constData()) == 0;
+    const int e = errno;
+    letGoOnThreadPool(held);
+    errno = e;
+    return removed;
 }
 
 bool hasAtLeastLength(QByteArrayView utf8, qsizetype length)

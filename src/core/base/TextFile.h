@@ -165,6 +165,10 @@ private:
     bool m_failed = false;
 };
 
+// Removes the file (a link itself, not its target) at once; the blocks it frees are let go on
+// the global thread pool, where that may wait for the disk. False with errno set on a failure.
+bool removeFile(const QString &path);
+
 // True when the (valid) UTF-8 bytes decode to at least `length` UTF-16 units; only short inputs
 // are decoded to find out.
 bool hasAtLeastLength(QByteArrayView utf8, qsizetype length);

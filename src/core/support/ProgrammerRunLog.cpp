@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 
 #include <unistd.h>
 
@@ -84,5 +83,5 @@ void ProgrammerRunLog::ended(const RunEnd &end)
         return;
     const QStringList files = runlog::runFiles(session_.backupsAndLog().dataFolder());
     for (qsizetype i = 0; i + runlog::kKeptRuns < files.size(); ++i)
-        QFile::remove(files[i]);
+        removeFile(files[i]);
 }
