@@ -1,7 +1,7 @@
 // The command-line tool against the floor of its work, each a whole process from its start to
 // its end (the small measuring process runs it, its output discarded): `history --csv` of a
 // million records against `cat` of the same file, `read` and the tool's start alone against the
-// simulator's read alone.
+// simulator's read alone and against their floor on Qt Core (bench/baseline_tool.cpp).
 #include "BenchHistoryFiles.h"
 #include "BenchSupport.h"
 
@@ -64,25 +64,68 @@ void BM_ToolCsv(benchmark::State &state)
 }
 BENCHMARK(BM_ToolCsv)->Iterations(std::min(repetitions(), 11))->UseManualTime()->Unit(benchmark::kMillisecond);
 
+const QStringList kSimulatorRead{QStringLiteral(HALVORIX_SIM_PATH), QStringLiteral("/PPIC16F883"), QStringLiteral("-GE0-7F")};
+
+// The commands in turn, each repetition starting with the next one; the median time of each, in ms.
+std::optional<std::vector<double>> rotateChildren(benchmark::State &state, const std::vector<QStringList> &commands)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    std::vector<Side> sides;
+    for (const QStringList &command : commands) {
+        if (!runMeasured(command, environment)) { // one of each to warm up
+            state.SkipWithError("the tool or its floor did not run");
+            return std::nullopt;
+        }
+        sides.push_back([command, environment] { return runMeasured(command, environment); });
+    }
+    const std::optional<std::vector<std::vector<double>>> times = runRotated(state, sides, "the tool or its floor did not run");
+    if (!times)
+        return std::nullopt;
+    std::vector<double> medians;
+    for (const std::vector<double> &side : *times)
+        medians.push_back(median(side) * 1e3);
+    state.counters["ratio"] = medians[0] / medians.back();
+    return medians;
+}
+
+// The tool's read against the simulator's read alone, and against the floor of that work: a
+// program that starts Qt Core, runs the simulator's read and waits for it (any read on Qt Core).
+// The benchmark's scratch home: HOME, the simulator's state and the programmer path.
 void BM_ToolRead(benchmark::State &state)
 {
-    // The benchmark's scratch home: HOME, the simulator's state and the programmer path.
-    pairChildren(state, {QStringLiteral(HALVORIX_CLI_PATH), QStringLiteral("read")},
-                 {QStringLiteral(HALVORIX_SIM_PATH), QStringLiteral("/PPIC16F883"), QStringLiteral("-GE0-7F")},
-                 QProcessEnvironment::systemEnvironment(), QStringLiteral("12. The command-line tool"),
-                 QStringLiteral("read / the simulator's read alone"),
-                 QStringLiteral("halvorix-cli read / the simulator's read alone"), 2.5);
+    QStringList floor{QStringLiteral(HALVORIX_BASELINE_TOOL_PATH)};
+    floor += kSimulatorRead;
+    const auto m = rotateChildren(state, {{QStringLiteral(HALVORIX_CLI_PATH), QStringLiteral("read")}, floor, kSimulatorRead});
+    if (!m)
+        return;
+    const QString group = QStringLiteral("12. The command-line tool");
+    const QString unit = QStringLiteral("ms");
+    const Figure read{group, QStringLiteral("read / the simulator's read alone"), (*m)[0], (*m)[2], unit, 2.5, {}};
+    addFigure(read);
+    addSummary(read, QStringLiteral("halvorix-cli read / the simulator's read alone"));
+    const Figure overFloor{group, QStringLiteral("read / Qt Core started and the simulator's read (the floor of that work)"),
+                           (*m)[0], (*m)[1], unit, {}, {}};
+    addFigure(overFloor);
+    addSummary(overFloor, QStringLiteral("halvorix-cli read / its floor: Qt Core started, the simulator's read"));
+    const Figure floorAlone{group, QStringLiteral("that floor / the simulator's read alone"), (*m)[1], (*m)[2], unit, {}, {}};
+    addFigure(floorAlone);
+    addSummary(floorAlone, QStringLiteral("that floor (Qt Core started, the simulator's read) / the simulator's read alone"));
 }
 BENCHMARK(BM_ToolRead)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The tool's start alone (Qt Core loaded and relocated, the command line parsed), the floor under
-// every command: it takes no lock and runs no programmer.
+// every command: it takes no lock and runs no programmer. Against a program that only starts Qt
+// Core, and the simulator's read alone.
 void BM_ToolStart(benchmark::State &state)
 {
-    pairChildren(state, {QStringLiteral(HALVORIX_CLI_PATH), QStringLiteral("--version")},
-                 {QStringLiteral(HALVORIX_SIM_PATH), QStringLiteral("/PPIC16F883"), QStringLiteral("-GE0-7F")},
-                 QProcessEnvironment::systemEnvironment(), QStringLiteral("12. The command-line tool"),
-                 QStringLiteral("--version (its start alone) / the simulator's read alone"), {}, 0);
+    const auto m = rotateChildren(state, {{QStringLiteral(HALVORIX_CLI_PATH), QStringLiteral("--version")},
+                                          {QStringLiteral(HALVORIX_BASELINE_TOOL_PATH)}, kSimulatorRead});
+    if (!m)
+        return;
+    const QString group = QStringLiteral("12. The command-line tool");
+    const QString unit = QStringLiteral("ms");
+    addFigure({group, QStringLiteral("--version (its start alone) / the simulator's read alone"), (*m)[0], (*m)[2], unit, {}, {}});
+    addFigure({group, QStringLiteral("--version / a program that only starts Qt Core"), (*m)[0], (*m)[1], unit, {}, {}});
 }
 BENCHMARK(BM_ToolStart)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 

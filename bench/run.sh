@@ -52,7 +52,7 @@ log="$work/bench.log"
 [[ " $* " == *" --verbose "* ]] && log=/dev/stderr
 # The read cycle on the X display too: its rows join the table's.
 if [ -n "${HALVORIX_BENCH_DISPLAY:-}" ]; then
-  DISPLAY="$HALVORIX_BENCH_DISPLAY" QT_QPA_PLATFORM=xcb "$dir/bench/halvorix_bench" "$@" --benchmark_filter='^BM_ReadCycle$' \
+  DISPLAY="$HALVORIX_BENCH_DISPLAY" QT_QPA_PLATFORM=xcb "$dir/bench/halvorix_bench" "$@" --benchmark_filter='^BM_ReadCycle/' \
     --figures-out="$work/figures.tsv" 2>>"$log" >/dev/null || echo "The read cycle on the X display failed." >&2
 fi
 QT_QPA_PLATFORM=offscreen "$dir/bench/halvorix_bench" --callgrind-ir="${ir:-0}" --figures="$work/figures.tsv" "$@" 2>"$log" || {
