@@ -24,7 +24,17 @@ SessionFiles SessionFiles::inHome()
 }
 
 ModuleSession::ModuleSession(SessionFiles files, QObject *parent)
-    : QObject(parent), files_(std::move(files)), history_([this] { return files_.historyFile; })
+    : QObject(parent), files_(std::move(files)),
+      delivery_({[this] {
+                     running_ = true;
+                     output_.clear();
+                 },
+                 [this](const QString &chunk) {
+                     output_ += chunk;
+                     emit outputAppended(chunk);
+                 },
+                 [this] { judgeFinishedRun(); }}),
+      history_([this] { return files_.historyFile; })
 {
     // A write's outcome known at last lets what waited for it run.
     connect(&backupsAndLog_, &BackupsAndLog::writeChecked, this, [this](const WriteCheck &check) {
@@ -36,8 +46,6 @@ ModuleSession::ModuleSession(SessionFiles files, QObject *parent)
     ticker_.start();
     // A programmer that does not answer is stopped as the run toggle stops it.
     connect(&queue_, &ProgrammerQueue::runTimeLimitReached, this, [this] { stopRunInProgress(StopWrite::Yes); });
-    heldRetry_.setInterval(20);
-    connect(&heldRetry_, &QTimer::timeout, this, &ModuleSession::deliverHeld);
 }
 
 ModuleSession::~ModuleSession()
@@ -94,12 +102,12 @@ bool ModuleSession::stopRunInProgress(StopWrite stopWrite)
     }
     // Our own stop takes the run's end at once, and what arrived while held comes first (and
     // may already have ended the run).
-    stopping_ = true;
-    deliverHeld();
-    const bool running = isRunning();
-    if (running)
-        queue_.stopRun(); // its end is judged inside this call
-    stopping_ = false;
+    bool running = false;
+    delivery_.atOnce([&] {
+        running = isRunning();
+        if (running)
+            queue_.stopRun(); // its end is judged inside this call
+    });
     return running;
 }
 
@@ -120,50 +128,9 @@ void ModuleSession::startRun(Command command, RunPurpose purpose)
     words += programmer::argumentsFor(command, files_.hexFile);
     const bool writes = programmer::writesModule(command);
     emit runStarted(words);
-    queue_.startRun(words, writes, writes ? writeLimitMs_ : readLimitMs_, static_cast<TaskController *>(this));
+    queue_.startRun(words, writes, writes ? writeLimitMs_ : readLimitMs_, &delivery_);
     if (writes && running_ && queue_.lastRun()->processId() > 0)
         emit programmingStarted(queue_.lastRun()->processId());
-}
-
-void ModuleSession::processStarted()
-{
-    running_ = true;
-    output_.clear();
-}
-
-void ModuleSession::appendOutput(const QString &text)
-{
-    if (!stopping_ && (isHeld() || !heldChunks_.isEmpty())) {
-        heldChunks_.append(text);
-        heldRetry_.start();
-        return;
-    }
-    output_ += text;
-    emit outputAppended(text);
-}
-
-void ModuleSession::processFinished()
-{
-    if (!stopping_ && (isHeld() || !heldChunks_.isEmpty())) {
-        heldFinish_ = true;
-        heldRetry_.start();
-        return;
-    }
-    judgeFinishedRun();
-}
-
-void ModuleSession::deliverHeld()
-{
-    if (!stopping_ && isHeld())
-        return;
-    heldRetry_.stop();
-    const QStringList chunks = std::exchange(heldChunks_, {});
-    for (const QString &chunk : chunks) {
-        output_ += chunk;
-        emit outputAppended(chunk);
-    }
-    if (std::exchange(heldFinish_, false))
-        judgeFinishedRun();
 }
 
 void ModuleSession::judgeFinishedRun()
@@ -500,7 +467,7 @@ void ModuleSession::stopWaiting()
 void ModuleSession::tick()
 {
     // An open alert holds the action that showed it: no read starts behind it.
-    if (isHeld())
+    if (delivery_.isHeld())
         return;
     const bool counting = state_ == RunState::Writing || state_ == RunState::WaitingToReadBack
                           || state_ == RunState::ReadingBack;

@@ -12,6 +12,7 @@
 #include "programmer/RunJudgement.h"
 #include "programmer/TaskWrapper.h"
 #include "session/BackupsAndLog.h"
+#include "session/HeldDelivery.h"
 #include "session/ModuleKnowledge.h"
 #include "session/SessionHistory.h"
 #include "session/Verification.h"
@@ -101,7 +102,7 @@ struct WriteOutcome {
     QString readFirst;
 };
 
-class ModuleSession : public QObject, private TaskController
+class ModuleSession : public QObject
 {
     Q_OBJECT
 public:
@@ -193,7 +194,7 @@ public:
 
     // While this says yes (an alert waits for its answer), a run's output and its end and the
     // refresh ticks wait, and are delivered once it says no.
-    void setHoldCheck(std::function<bool()> held) { held_ = std::move(held); }
+    void setHoldCheck(std::function<bool()> held) { delivery_.setHoldCheck(std::move(held)); }
 
     static constexpr int kTicksBeforeRead = 3;
     static constexpr int kReadBackLimitMs = 20000;
@@ -220,9 +221,6 @@ signals:
     void programmingStarted(qint64 group);
     void programmingEnded();
 private:
-    void processStarted() override;
-    void appendOutput(const QString &text) override;
-    void processFinished() override;
     void startRun(programmer::Command command, RunPurpose purpose);
     // The run toggle: true when a run was in progress and has been stopped (or, for a
     // programming run unless stopWrite, goes on to its end); nothing new is started then.
@@ -232,8 +230,6 @@ private:
     void judgeFinishedRun();
     void takeDump(RunEnd &end);
     void setState(RunState state);
-    bool isHeld() const { return held_ && held_(); }
-    void deliverHeld();
     WriteOutcome send(const RecordText &text);
     void writeAfterReading(bool readOk, const QString &says);
     void checkAfterRun(const RunEnd &end, RunState next);
@@ -256,11 +252,7 @@ private:
     int readLimitMs_ = kReadLimitMs;
     int writeLimitMs_ = kWriteLimitMs;
 
-    std::function<bool()> held_;
-    bool stopping_ = false;      // our own stop: its end is taken at once
-    QStringList heldChunks_;
-    bool heldFinish_ = false;
-    QTimer heldRetry_;
+    HeldDelivery delivery_; // the run's output and end, held while an alert waits
 
     QList<std::function<void()>> afterWrite_;
 
