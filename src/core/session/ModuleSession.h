@@ -1,8 +1,9 @@
 #pragma once
-// The module as this program knows it: the image as last read, the image last sent, the
-// programmer run in progress and its output, the files a write goes through, and the re-read
-// that follows every write. The window and the command-line tool both drive the module
-// through one session; neither keeps any of this state of its own.
+// The module as this program knows it: the programmer run in progress and its output, the files
+// a write goes through, the write itself and the re-read that follows it; beside them what the
+// module holds (ModuleKnowledge), the backups and the verification log (BackupsAndLog) and the
+// history (SessionHistory). The window and the command-line tool both drive the module through
+// one session, each write as one ModuleWrite; neither keeps any of this state of its own.
 #include "eeprom/EepromImage.h"
 #include "eeprom/FieldMap.h"
 #include "history/HistoryFile.h"
