@@ -7,8 +7,10 @@
 #include "eeprom/HexWriter.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
+#include "session/ModuleWrite.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -82,6 +84,10 @@ void TestUpdate::saveProgramsTheModuleAndReadsItBack()
     const QString defaultLine = QString::fromUtf8(t.h.readHomeFile(kHistory));
 
     t.save();
+    // The window's Save is the core's write, as the tool's is; it ends in one result.
+    auto *write = t.c.session().findChild<ModuleWrite *>();
+    QVERIFY(write);
+    QSignalSpy finished(write, &ModuleWrite::finished);
     QVERIFY(t.h.alerts.asked.isEmpty());
     QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Updating Device"));
     QCOMPARE(t.c.session().countedTicks(), 0);
@@ -118,6 +124,9 @@ void TestUpdate::saveProgramsTheModuleAndReadsItBack()
     QCOMPARE(t.h.field("txtBCAP1").stringValue(), QStringLiteral("40"));
     QCOMPARE(t.h.field("txtFC2").stringValue(), QStringLiteral("150"));
     QCOMPARE(t.h.programmerCalls().last(), (QStringList{"/PPIC16F883", "-GE0-7F"}));
+    QVERIFY(finished.count() == 1 || finished.wait(8000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().value<WriteResult>().kind, WriteResult::Verified);
 
     // A second update goes on top; older lines stay as they were.
     t.h.field("txtNotes").setStringValue(QStringLiteral("second"));
