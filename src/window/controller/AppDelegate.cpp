@@ -27,6 +27,7 @@
 #include "session/SimulatedImage.h"
 #include "support/ProgrammerRunLog.h"
 #include "ui/Alerts.h"
+#include "ui/BusyIndicator.h"
 #include "ui/FormPage.h"
 #include "ui/MainWindow.h"
 #include "ui/PageLayout.h"
@@ -65,7 +66,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     bindMenus();
     safeguards_ = new Safeguards(context_, *history_, *writes_, *edits_,
                                  [this](const SimulatedImage &started) { return programmerStart_->startOnImage(started); }, this);
-    writeGuard_ = new WriteGuard(context_, *feedback_, [this] { return requestQuit(); }, [this] { quitApplication(); }, this);
+    writeGuard_ = new WriteGuard(context_, [this] { return requestQuit(); }, [this] { quitApplication(); }, this);
     auto *profiles = new ProfileActions(context_, this);                // File > Export Settings…, Apply Settings…
     auto *reports = new ReportActions(context_, *history_, this);       // File > Service Report…, Settings > Report…
     new BundleActions(context_, howToChoose, this);                     // Help > Save Support Bundle…
@@ -118,9 +119,11 @@ void HalvorixAppDelegate::wirePages(ProfileActions &profiles, ReportActions &rep
     // A discard, a restore or an image file sent: the device page shows the session's image.
     const auto showImage = [device] { device->showImage(2); };
     connect(edits, &UnsentEdits::discarded, device, showImage);
-    connect(history, &HistoryPage::restoreBegun, feedback, [feedback] { feedback->showRestoring(false); });
-    connect(history, &HistoryPage::restoreSent, device, showImage);
-    connect(history, &HistoryPage::restoreSent, feedback, [feedback] { feedback->showRestoring(true); });
+    connect(history, &HistoryPage::restoring, device, [showImage](bool sent) {
+        if (sent)
+            showImage();
+    });
+    connect(history, &HistoryPage::restoring, feedback, &RunFeedback::showRestoring);
     connect(safeguards_, &Safeguards::imageWritten, device, showImage);
     connect(history, &HistoryPage::historyScanned, this, &HalvorixAppDelegate::historyScanned);
     connect(history, &HistoryPage::historyExported, this, &HalvorixAppDelegate::historyExported);
@@ -129,6 +132,7 @@ void HalvorixAppDelegate::wirePages(ProfileActions &profiles, ReportActions &rep
     connect(writes_.get(), &WriteSteps::hintGiven, feedback, qOverload<const QString &>(&RunFeedback::showHint));
     connect(writes_.get(), &WriteSteps::written, history, [history] { history->loadFromRecord(1); });
     connect(feedback, &RunFeedback::checkProgrammerRequested, programmerStart_, &ProgrammerStart::checkBench);
+    connect(writeGuard_, &WriteGuard::noteGiven, feedback, [feedback](const QString &text) { feedback->busyIndicator()->showNote(text); });
     connect(&profiles, &ProfileActions::noticeGiven, feedback, &RunFeedback::showNotice);
     connect(&reports, &ReportActions::noticeGiven, feedback, &RunFeedback::showNotice);
 }

@@ -36,18 +36,13 @@ constexpr int kHistoryPage = PageContext::kHistoryPage;
 } // namespace
 
 HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, SendRestore sendRestore)
-    : HistoryPage(context, edits, device, std::move(sendRestore), &context.window)
-{
-}
-
-HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, SendRestore sendRestore,
-                         MainWindow *window)
-    : cbDeviceID(*window->ui.tabHistory, "cbDeviceID"),
-      tableView(*window->ui.tabHistory, "tableView", [this] { return rows_.count(); },
+    : cbDeviceID(*context.window.ui.tabHistory, "cbDeviceID"),
+      tableView(*context.window.ui.tabHistory, "tableView", [this] { return rows_.count(); },
                 [this](int row) { return rows_.shownText(row); }),
-      btnFilter(*window->ui.tabHistory, "btnFilter"), btnRefresh2(*window->ui.tabHistory, "btnRefresh2"),
-      btnBack(*window->ui.tabHistory, "btnBack"), btnRestore(*window->ui.tabHistory, "btnRestore"), context_(context),
-      edits_(edits), device_(device), sendRestore_(std::move(sendRestore)), window_(window), page_(*window->ui.tabHistory)
+      btnFilter(*context.window.ui.tabHistory, "btnFilter"), btnRefresh2(*context.window.ui.tabHistory, "btnRefresh2"),
+      btnBack(*context.window.ui.tabHistory, "btnBack"), btnRestore(*context.window.ui.tabHistory, "btnRestore"),
+      context_(context), edits_(edits), device_(device), sendRestore_(std::move(sendRestore)), window_(&context.window),
+      page_(*context.window.ui.tabHistory)
 {
     index_ = std::make_shared<HistoryIndexCache>();
     page_.setForm([this](QWidget *content) {
@@ -55,18 +50,18 @@ HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &d
         form_->setupUi(content);
     });
     connect(&page_, &FormPage::built, this, &HistoryPage::bindForm);
-    installHistoryViews(window);
+    installHistoryViews(window_);
     // The history can be browsed before a module is read: from the File menu and the start page.
-    auto *browse = new QAction(tr("Browse &History\u2026"), window);
+    auto *browse = new QAction(tr("Browse &History\u2026"), window_);
     browse->setObjectName(QStringLiteral("actionBrowseHistory"));
     browse->setToolTip(tr("The history file's records, with or without a module at hand"));
-    window->ui.menuFile->insertAction(window->ui.actionQuit, browse);
+    window_->ui.menuFile->insertAction(window_->ui.actionQuit, browse);
     connect(browse, &QAction::triggered, this, &HistoryPage::browseHistory);
-    auto *startButton = new QPushButton(tr("History\u2026"), window->ui.sleuthButton->parentWidget());
+    auto *startButton = new QPushButton(tr("History\u2026"), window_->ui.sleuthButton->parentWidget());
     startButton->setObjectName(QStringLiteral("btnStartHistory"));
     startButton->setToolTip(browse->toolTip());
-    if (auto *layout = qobject_cast<QBoxLayout *>(window->ui.sleuthButton->parentWidget()->layout()))
-        layout->insertWidget(layout->indexOf(window->ui.sleuthButton) + 1, startButton, 0, Qt::AlignHCenter);
+    if (auto *layout = qobject_cast<QBoxLayout *>(window_->ui.sleuthButton->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(window_->ui.sleuthButton) + 1, startButton, 0, Qt::AlignHCenter);
     connect(startButton, &QPushButton::clicked, this, &HistoryPage::browseHistory);
 }
 

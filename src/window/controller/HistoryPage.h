@@ -77,13 +77,11 @@ signals:
     void historyScanned();
     void historyExported();
     void rowsShown(); // the list's rows were replaced, whether or not the list is built yet
-    // A restore has begun (its record's settings are being put on the device page), or was sent.
-    void restoreBegun();
-    void restoreSent();
+    // A restore has begun (its record's settings are being put on the device page: sent false),
+    // or was sent (true).
+    void restoring(bool sent);
 
 private:
-    HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, SendRestore sendRestore,
-                MainWindow *window);
     void installHistoryViews(MainWindow *window); // the record panel and File > Export History
     void bindForm(); // the page's form is built: its actions, the list beside the panel, what it shows
     void showScanNote(const QString &text);

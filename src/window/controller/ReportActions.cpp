@@ -25,14 +25,9 @@ constexpr int kHistoryPage = PageContext::kHistoryPage;
 } // namespace
 
 ReportActions::ReportActions(PageContext &context, HistoryPage &history, QObject *parent)
-    : ReportActions(context, history, parent, &context.window)
+    : QObject(parent), context_(context), history_(history), window_(&context.window)
 {
-}
-
-ReportActions::ReportActions(PageContext &context, HistoryPage &history, QObject *parent, MainWindow *window)
-    : QObject(parent), context_(context), history_(history), window_(window)
-{
-    Ui::MainWindow &ui = window->ui;
+    Ui::MainWindow &ui = window_->ui;
     auto *report = new QAction(tr("Service &Report…"), ui.menuFile);
     report->setObjectName(QStringLiteral("actionServiceReport"));
     report->setToolTip(tr("A record of this visit for the customer: settings, counters, changes and history"));
@@ -43,7 +38,7 @@ ReportActions::ReportActions(PageContext &context, HistoryPage &history, QObject
     auto *shop = new QAction(tr("&Report…"), this);
     shop->setObjectName(QStringLiteral("actionReportSettings"));
     shop->setToolTip(tr("The shop's name and address and the technician's name on every service report"));
-    window->settingsMenu()->addAction(shop);
+    window_->settingsMenu()->addAction(shop);
     connect(shop, &QAction::triggered, this, &ReportActions::editShopDetails);
 }
 

@@ -47,7 +47,6 @@ signals:
 private:
     // The printing plugin (Qt Print Support), loaded on first use; null with the reason.
     ReportPrinting *loadPrinting(QString *error);
-    ReportActions(PageContext &context, HistoryPage &history, QObject *parent, MainWindow *window);
 
     PageContext &context_;
     HistoryPage &history_;

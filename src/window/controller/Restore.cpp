@@ -59,7 +59,7 @@ void HistoryPage::doRestore(QObject *)
         return;
     const QStringList &fields = *found;
     const auto showRestored = [this, &fields] {
-        emit restoreBegun();
+        emit restoring(false);
         if (lcWindow().isDebugEnabled())
             context_.log(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
         showRecordInDraft(context_.draft, device_, fields);
@@ -67,5 +67,5 @@ void HistoryPage::doRestore(QObject *)
     if (!sendRestore_(fields, showRestored))
         return; // refused or cancelled: nothing is sent, nothing written
     doBack(btnBack.widget());
-    emit restoreSent();
+    emit restoring(true);
 }

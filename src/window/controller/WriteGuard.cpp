@@ -2,20 +2,16 @@
 
 #include "base/TerminationSignals.h"
 #include "controller/PageContext.h"
-#include "controller/RunFeedback.h"
 #include "session/ModuleSession.h"
 #include "ui/Alerts.h"
-#include "ui/BusyIndicator.h"
 
 #include <cstdio>
 
-WriteGuard::WriteGuard(PageContext &context, RunFeedback &feedback, std::function<bool()> quit,
-                       std::function<void()> quitNow, QObject *parent)
-    : QObject(parent), context_(context), feedback_(feedback), quit_(std::move(quit)), quitNow_(std::move(quitNow))
+WriteGuard::WriteGuard(PageContext &context, std::function<bool()> quit, std::function<void()> quitNow, QObject *parent)
+    : QObject(parent), context_(context), quit_(std::move(quit)), quitNow_(std::move(quitNow))
 {
     connect(&context_.session, &ModuleSession::writeContinues, this, [this] {
-        feedback_.busyIndicator()->showNote(
-            quitWaiting_ ? waitingNote_ : tr("The write is not stopped part-way: it finishes and is read back first."));
+        emit noteGiven(quitWaiting_ ? waitingNote_ : tr("The write is not stopped part-way: it finishes and is read back first."));
     });
 }
 
@@ -23,7 +19,7 @@ void WriteGuard::waitToQuit(const QString &note)
 {
     quitWaiting_ = true;
     waitingNote_ = note;
-    feedback_.busyIndicator()->showNote(note);
+    emit noteGiven(note);
 }
 
 bool WriteGuard::mayQuitNow()

@@ -9,8 +9,6 @@
 #include <QString>
 #include <functional>
 
-class ModuleSession;
-class RunFeedback;
 class TerminationSignals;
 struct PageContext;
 
@@ -18,10 +16,9 @@ class WriteGuard : public QObject
 {
     Q_OBJECT
 public:
-    // Its notes are beside the run feedback's Stop; quit is the rest of the quit path (edits the
-    // module did not take are asked about), quitNow ends the program.
-    WriteGuard(PageContext &context, RunFeedback &feedback, std::function<bool()> quit, std::function<void()> quitNow,
-               QObject *parent);
+    // quit is the rest of the quit path (edits the module did not take are asked about), quitNow
+    // ends the program.
+    WriteGuard(PageContext &context, std::function<bool()> quit, std::function<void()> quitNow, QObject *parent);
 
     // True when no write is in progress. Otherwise asks whether to quit once the write is done
     // (the default) and answers false: the quit, if chosen, then comes by itself.
@@ -34,12 +31,15 @@ public:
     void quitOnSignals(TerminationSignals &terminations);
     void quitOnSignal(int signal);
 
+signals:
+    // What to say beside the busy indicator's Stop.
+    void noteGiven(const QString &text);
+
 private:
     // Shows the note beside Stop that the program quits after the write.
     void waitToQuit(const QString &note);
 
     PageContext &context_;
-    RunFeedback &feedback_;
     std::function<bool()> quit_;
     std::function<void()> quitNow_;
     bool quitWaiting_ = false;
