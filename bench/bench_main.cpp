@@ -63,13 +63,32 @@ QString number(double value, const QString &unit)
     return QString::number(value, 'f', value >= 100 ? 1 : value >= 1 ? 2 : 3);
 }
 
+// Where a row of group 0 stands: in the order of the performance issue's table, each row's
+// floor after it.
+int summaryOrder(const QString &name)
+{
+    static const char *const order[] = {"first frame", "peak RSS", "read:", "save", "History button", "Filter",
+                                        "halvorix-cli history", "halvorix-cli read", "that floor"};
+    int i = 0;
+    for (const char *start : order) {
+        if (name.startsWith(QLatin1StringView(start)))
+            return i;
+        ++i;
+    }
+    return i;
+}
+
 void printTable(const QStringList &failures)
 {
     std::vector<Figure> rows = figures();
     // Groups in the order of their numbers ("10." after "9."), then of their names.
     QCollator order;
     order.setNumericMode(true);
-    std::stable_sort(rows.begin(), rows.end(), [&order](const Figure &a, const Figure &b) { return order.compare(a.group, b.group) < 0; });
+    std::stable_sort(rows.begin(), rows.end(), [&order](const Figure &a, const Figure &b) {
+        if (const int byGroup = order.compare(a.group, b.group))
+            return byGroup < 0;
+        return a.group.startsWith(u'0') && summaryOrder(a.name) < summaryOrder(b.name);
+    });
     const auto line = [](const QString &figure, const QString &measured, const QString &baseline, const QString &ratio,
                          const QString &target, const QString &verdict) {
         std::printf("%-72s %12s %12s %7s %7s  %s\n", qPrintable(figure), qPrintable(measured), qPrintable(baseline),

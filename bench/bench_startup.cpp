@@ -132,9 +132,13 @@ void BM_StartUp(benchmark::State &state, bool onX, Against against)
                                      .arg(median(runs->program.rss), 0, 'f', 2)
                                      .arg(median(runs->other.rss), 0, 'f', 2);
     const QString where = onX ? QStringLiteral("on X") : QStringLiteral("offscreen");
-    if (against == Against::Floor)
+    if (against == Against::Floor) {
         addSummary({group, {}, median(runs->program.time) * 1e3, median(runs->other.time) * 1e3, QStringLiteral("ms"), 1.1, {}},
                    QStringLiteral("first frame / reference floor, %1").arg(where));
+        // The floor of the memory row: what the program holds beyond the reference floor's.
+        addSummary({group, {}, median(runs->program.rssToExit), median(runs->other.rssToExit), QStringLiteral("MB"), {}, {}},
+                   QStringLiteral("peak RSS / reference floor, %1").arg(where));
+    }
     if (against == Against::Bare)
         addSummary({group, {}, median(runs->program.rssToExit), median(runs->other.rssToExit), QStringLiteral("MB"), 1.25, {}},
                    QStringLiteral("peak RSS / bare window, %1").arg(where));
