@@ -11,7 +11,6 @@
 #include <QSysInfo>
 
 #include <csignal>
-#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
