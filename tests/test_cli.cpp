@@ -630,7 +630,7 @@ private slots:
         const Result none = bench.run({"history", "--serial", "99999"});
         QCOMPARE(none.exitCode, 0);
         QVERIFY(none.out.isEmpty());
-        QCOMPARE(none.err, QStringLiteral("no records for serial 99999\n"));
+        QCOMPARE(none.err, QStringLiteral("no records for serial number 99999\n"));
 
         const Result all = bench.run({"history"});
         QCOMPARE(all.out.count('\n'), 300);

@@ -89,7 +89,7 @@ StoryChartView::StoryChartView(QWidget *parent)
     row->addWidget(groups_, 1);
     layout->addLayout(row);
     layout->addWidget(view_, 1);
-    // The legend beside the chart, not in it: its names wrap in a narrow window instead of
+    // The legend below the chart, not in it: its names wrap in a narrow window instead of
     // being cut short, two lines to a row.
     legend_ = new QWidget;
     legend_->setObjectName(QStringLiteral("historyStoryLegend"));
@@ -134,7 +134,6 @@ void StoryChartView::showGroup()
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
-    chart->legend()->setAlignment(Qt::AlignBottom);
     time_ = new QDateTimeAxis;
     time_->setTitleText(tr("Time (UTC)"));
     auto *values = new QValueAxis;

@@ -130,6 +130,6 @@ int historyCommand(const QString &path, const Request &request, const CommandDea
         return fileProblem(path, summary);
     // An empty list is an answer too; said beside it, so a script's output stays the list.
     if (request.serial && printed == 0)
-        say(QStringLiteral("no records for serial %1").arg(*request.serial));
+        say(QStringLiteral("no records for serial number %1").arg(*request.serial));
     return ExitSuccess;
 }
