@@ -204,6 +204,30 @@ private slots:
         QVERIFY(!QFile::exists(path)); // released on destruction
     }
 
+    // A copy of an earlier build holds a QLockFile on the same path (created alone, kept with the
+    // system's lock, never stale by age): each keeps the other out, and takes over when it ends.
+    void earlierBuildsLockAndThisOneKeepEachOtherOut()
+    {
+        const QString path = scratch.filePath("earlier.lock");
+        {
+            QLockFile earlier(path);
+            earlier.setStaleLockTime(0);
+            QVERIFY(earlier.tryLock(0));
+            InstanceLock now(path);
+            QVERIFY(!now.tryLock());
+            QVERIFY2(now.problem().contains(QStringLiteral(", process %1 (").arg(QCoreApplication::applicationPid())),
+                     qPrintable(now.problem()));
+            earlier.unlock();
+            QVERIFY2(now.tryLock(), qPrintable(now.problem()));
+
+            QLockFile earlierStarting(path);
+            earlierStarting.setStaleLockTime(0);
+            QVERIFY(!earlierStarting.tryLock(0));
+            QCOMPARE(earlierStarting.error(), QLockFile::LockFailedError);
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+
     // A lock file that names no holder, as a power cut leaves it (empty, or cut in the middle),
     // is taken over once nobody holds the system's lock on it; one that is still being made (a
     // holder keeps the system's lock from creating it) is not.

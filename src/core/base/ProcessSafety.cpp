@@ -102,8 +102,17 @@ bool InstanceLock::tryLock()
         while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }
         if (locked != 0) {
-            refusal_ = errno == EWOULDBLOCK ? Refusal::Held : Refusal::Unknown;
+            const int e = errno;
             ::close(fd);
+            if (e == EWOULDBLOCK) {
+                refusal_ = Refusal::Held;
+                return false;
+            }
+            // The file is there, but its file system keeps no locks (a network home whose lock
+            // service does not answer, say): the system's reason is said, not "cannot create".
+            blocked_ = QStringLiteral("Halvorix cannot lock its lock file %1 (%2), so it cannot make sure that "
+                                      "only one copy runs.")
+                           .arg(path_, systemErrorText(e));
             return false;
         }
         if (::stat(name.constData(), &current) != 0 || current.st_dev != held.st_dev || current.st_ino != held.st_ino) {
