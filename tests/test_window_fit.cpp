@@ -9,6 +9,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QScreen>
+#include <QTextDocument>
 #include <QtTest>
 
 class WindowFitTest : public QObject
@@ -47,12 +48,14 @@ private slots:
     }
 
     // The programmer's path on the start page: a short one whole, a long one cut in its middle
-    // so that it does not widen the window past 800x600; the tooltip holds it whole.
+    // so that it does not widen the window past 800x600; the tooltip holds it whole, and shows
+    // markup in it as the characters it is (a tooltip that looks like rich text is drawn as such).
     void programmerPathFitsTheStartPage_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("whole");
         QTest::newRow("installed") << "/usr/bin/pk2cmd" << true;
+        QTest::newRow("markup") << "/opt/<b>bench</b>/pk2cmd" << true;
         QTest::newRow("deep folder")
             << "/home/technician/workshop/bench-tools/programmers/pickit-firmware-2.61/linux-x86_64/release/build/"
                "staging/usr/local/bin/pk2cmd"
@@ -75,7 +78,12 @@ private slots:
         const QStringList faults = windowFaults(h.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         const QLabel *label = h.window->ui.lblProgrammer;
-        QCOMPARE(label->toolTip(), path);
+        QTextDocument shownTip;
+        if (Qt::mightBeRichText(label->toolTip()))
+            shownTip.setHtml(label->toolTip());
+        else
+            shownTip.setPlainText(label->toolTip());
+        QCOMPARE(shownTip.toPlainText(), path);
         if (whole) {
             QCOMPARE(label->text(), QStringLiteral("Programmer: ") + path);
         } else {

@@ -7,6 +7,7 @@
 #include "ui/BenchCheckDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/PageLayout.h"
+#include "ui/PlainText.h"
 #include "ui/ProgrammerDialog.h"
 
 #include <QAction>
@@ -125,7 +126,7 @@ void ProgrammerStart::showProgrammer()
     const QFontMetrics metrics(label->font());
     const QString shown = metrics.elidedText(path, Qt::ElideMiddle, metrics.averageCharWidth() * kLongestShownPath);
     label->setText(tr("Programmer: %1").arg(shown));
-    label->setToolTip(path);
+    label->setToolTip(plainToolTip(path));
     reserveWrappedHeight(window_.ui.pageStart);
     if (programmer::isSimulator(path))
         window_.setWindowTitle(tr("Halvorix (simulated module)[*]"));
