@@ -1245,6 +1245,21 @@ private slots:
         QCOMPARE(bench.calls(), QStringList());
     }
 
+    // A folder in the lock's place is no other copy: the fix says what to mend, not what to close.
+    void doctorSaysWhatStandsInTheLocksPlace()
+    {
+        Bench bench;
+        QVERIFY(QDir().mkdir(bench.file(".halvorix.lock")));
+        const Result result = bench.run({"doctor"});
+        QCOMPARE(result.exitCode, 2);
+        const QString out = QString::fromUtf8(result.out);
+        QVERIFY2(out.contains("PROBLEM instance: "), qPrintable(out + result.err));
+        const QString instance = out.sliced(out.indexOf("PROBLEM instance: "));
+        QVERIFY2(instance.contains("is a folder. Remove that folder") && instance.contains("fix: make " + bench.file(".halvorix.lock"))
+                     && !instance.contains("close"),
+                 qPrintable(out + result.err));
+    }
+
     // A programmer that a killed copy left writing is as busy as a held lock: doctor names its
     // process group and runs no programmer, not even for its version.
     void doctorWaitsForNoProgrammerLeftWriting()
@@ -1254,6 +1269,9 @@ private slots:
         left.start(QStringLiteral("setsid"), {QStringLiteral("sleep"), QStringLiteral("60")});
         QVERIFY(left.waitForStarted());
         const qint64 group = left.processId();
+        // setsid makes the group only once it runs, which a loaded machine may delay past
+        // doctor's look; a programming run's group is made before it writes.
+        QTRY_VERIFY_WITH_TIMEOUT(::getpgid(pid_t(group)) == pid_t(group), 10000);
         {
             InstanceLock lock(bench.file(".halvorix.lock"));
             QVERIFY(lock.tryLock());

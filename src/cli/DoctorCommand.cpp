@@ -45,6 +45,11 @@ Finding instanceFinding(InstanceLock &lock)
         }
         return {QStringLiteral("instance"), Finding::Status::Ok, QStringLiteral("no other copy of the program runs"), {}};
     }
+    // Something in the lock's place, or a lock file that cannot be made, is no other copy.
+    if (!lock.heldByAnother())
+        return {QStringLiteral("instance"), Finding::Status::Problem, lock.problem(),
+                QStringLiteral("make %1 a file this account can create and lock, as said, then run doctor again")
+                    .arg(lock.path())};
     const std::optional<InstanceLock::Holder> holder = lock.holder();
     return {QStringLiteral("instance"), Finding::Status::Problem, lock.problem(),
             holder && holder->pid > 0 ? QStringLiteral("close that program, or end it: kill %1").arg(holder->pid)

@@ -45,6 +45,8 @@ public:
     bool tryLock();
     void unlock();
     bool isLocked() const { return fd_ >= 0; }
+    // After a refused tryLock: another program holds it (not a file that cannot be made or locked).
+    bool heldByAnother() const { return refusal_ == Refusal::Held; }
     const QString &path() const { return path_; }
 
     // After a refused tryLock: who holds the lock, when its file could be read.
