@@ -159,7 +159,9 @@ private slots:
         const RunLog log(h);
         programmer::VersionQuery query(s.programmerQueue());
         QSignalSpy answered(&query, &programmer::VersionQuery::answered);
-        qputenv("PK2CMD_SIM_DELAY_MS", "3000");
+        // Long enough that only the read can end it, however slow the machine: the query is
+        // ended when the read comes, and asked again without the delay.
+        qputenv("PK2CMD_SIM_DELAY_MS", "60000");
         query.start(s.programmer(), QStringLiteral("x"));
         QVERIFY(SessionHarness::waitUntil([&] { return s.programmerQueue().isQuerying() && !log.lines().isEmpty(); }));
         qunsetenv("PK2CMD_SIM_DELAY_MS");
