@@ -69,11 +69,11 @@ void BM_HistoryPage(benchmark::State &state)
         const BenchClock::time_point start = BenchClock::now();
         page.doHistory(page.btnRefresh2.widget());
         const std::optional<double> shown = untilShown(app, start);
-        return shown && page.mycArray.size() > 1 ? shown : std::nullopt;
+        return shown && page.filter().items().size() > 1 ? shown : std::nullopt;
     };
     int device = 0;
     const auto pressFilter = [&]() -> std::optional<double> {
-        page.cbDeviceID.selectItemAtIndex(1 + device++ % 2);
+        page.filter().cbDeviceID.selectItemAtIndex(1 + device++ % 2);
         settleWindow();
         resetPauseMeter();
         const BenchClock::time_point start = BenchClock::now();

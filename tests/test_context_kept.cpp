@@ -95,23 +95,23 @@ private slots:
         h.window->resize(900, 640);
         QDockWidget *pane = h.window->findChild<QDockWidget *>(QStringLiteral("dockProgrammerLog"));
         pane->show();
-        h.history().filterID = QStringLiteral("12345");
+        h.history().filter().serial = QStringLiteral("12345");
         QVERIFY(h.controller->requestQuit());
 
         h.restart();
         QCOMPARE(h.window->size(), QSize(900, 640));
         QVERIFY(h.window->findChild<QDockWidget *>(QStringLiteral("dockProgrammerLog"))->isVisible());
-        QCOMPARE(h.history().filterID, QStringLiteral("12345"));
+        QCOMPARE(h.history().filter().serial, QStringLiteral("12345"));
         // The device list shows the kept filter chosen as soon as its page is built, before the
         // file has been walked, and still after the walk.
         h.history().page().build();
         QVERIFY(!h.history().historyScanRunning());
-        QCOMPARE(h.history().cbDeviceID.comboBox()->currentText(), QStringLiteral("12345"));
+        QCOMPARE(h.history().filter().cbDeviceID.comboBox()->currentText(), QStringLiteral("12345"));
         QVERIFY(h.connectModule());
         h.button("btnHistory").button()->click();
         QVERIFY(AppHarness::waitUntil([&] { return !h.history().historyScanRunning(); }));
-        QVERIFY(h.history().cbDeviceID.comboBox()->currentText().startsWith(QStringLiteral("12345")));
-        QCOMPARE(h.history().deviceSerials.value(h.history().cbDeviceID.indexOfSelectedItem()), QStringLiteral("12345"));
+        QVERIFY(h.history().filter().cbDeviceID.comboBox()->currentText().startsWith(QStringLiteral("12345")));
+        QCOMPARE(h.history().filter().serials().value(h.history().filter().cbDeviceID.indexOfSelectedItem()), QStringLiteral("12345"));
     }
 
     // A quit with the window as it was opened rewrites (and syncs) no file; a changed size is

@@ -82,8 +82,8 @@ QByteArray benchHistory()
 QStringList comboItems(const AppHarness &h)
 {
     QStringList items;
-    for (int i = 0; i < h.history().cbDeviceID.comboBox()->count(); ++i)
-        items.append(h.history().cbDeviceID.comboBox()->itemText(i));
+    for (int i = 0; i < h.history().filter().cbDeviceID.comboBox()->count(); ++i)
+        items.append(h.history().filter().cbDeviceID.comboBox()->itemText(i));
     return items;
 }
 
@@ -271,9 +271,9 @@ private slots:
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(2));
         h.controller->history().loadFromRecord(0);
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(4));
-        h.controller->history().filterID = QStringLiteral("kept");
+        h.controller->history().filter().serial = QStringLiteral("kept");
         h.systemLogLines.clear();
-        QCOMPARE(h.controller->history().cbDeviceID.indexOfSelectedItem(), -1);
+        QCOMPARE(h.controller->history().filter().cbDeviceID.indexOfSelectedItem(), -1);
 
         h.controller->history().doFilter(h.controller->history().btnFilter.widget());
         QCOMPARE(h.alerts.asked.size(), 1);
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(h.alerts.asked[0].message, QStringLiteral("You need to select an item before clicking Filter."));
         QCOMPARE(h.alerts.asked[0].alternateButton, QString());
         QCOMPARE(shownRows(h).size(), 2);
-        QCOMPARE(h.controller->history().filterID, QStringLiteral("kept"));
+        QCOMPARE(h.controller->history().filter().serial, QStringLiteral("kept"));
         QVERIFY(h.systemLogLines.isEmpty());
     }
 
@@ -298,15 +298,15 @@ private slots:
         QCOMPARE(h.controller->history().historyScanLabel()->text(), QStringLiteral("Reading the history…"));
         QVERIFY(scanned.wait());
         QCOMPARE(comboItems(h), (QStringList{"All modules", "555 - Studio amp", "777 - Bass rig", "888 - Practice amp", "100 - Default"}));
-        QCOMPARE(h.controller->history().cbDeviceID.indexOfSelectedItem(), -1);
-        QCOMPARE(h.history().cbDeviceID.comboBox()->placeholderText(), QStringLiteral("Choose a module"));
+        QCOMPARE(h.controller->history().filter().cbDeviceID.indexOfSelectedItem(), -1);
+        QCOMPARE(h.history().filter().cbDeviceID.comboBox()->placeholderText(), QStringLiteral("Choose a module"));
         QCOMPARE(h.controller->history().historyScanLabel()->text(), QString());
 
         // A pending choice survives the next walk.
-        h.controller->history().cbDeviceID.selectItemAtIndex(2);
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(2);
         h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        QCOMPARE(h.controller->history().cbDeviceID.indexOfSelectedItem(), 2);
+        QCOMPARE(h.controller->history().filter().cbDeviceID.indexOfSelectedItem(), 2);
     }
 
     // Filter narrows to the chosen device's records, newest first; Refresh keeps the filter;
@@ -322,10 +322,10 @@ private slots:
         h.controller->setDiagnosticLevels({0, 0});
         h.systemLogLines.clear();
 
-        h.controller->history().cbDeviceID.selectItemAtIndex(1); // 555
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(1); // 555
         h.controller->history().doFilter(h.controller->history().btnFilter.widget());
         QVERIFY(scanned.wait());
-        QCOMPARE(h.controller->history().filterID, QStringLiteral("555"));
+        QCOMPARE(h.controller->history().filter().serial, QStringLiteral("555"));
         QCOMPARE(h.systemLogLines, QStringList{QStringLiteral("Trying to filter by:555")});
         QStringList rows = shownRows(h);
         QCOMPARE(rows.size(), 4);
@@ -342,10 +342,10 @@ private slots:
         QCOMPARE(h.controller->history().rows().lines(), (QList<int>{0, 1, 3, 4, 7}));
 
         h.systemLogLines.clear();
-        h.controller->history().cbDeviceID.selectItemAtIndex(0);
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(0);
         h.controller->history().doFilter(h.controller->history().btnFilter.widget());
         QCOMPARE(h.systemLogLines, QStringList{QStringLiteral("Trying to filter by ALL")});
-        QCOMPARE(h.controller->history().filterID, QString());
+        QCOMPARE(h.controller->history().filter().serial, QString());
         QCOMPARE(shownRows(h).size(), 10); // up to the empty line, as always
         QVERIFY(scanned.wait());
         QCOMPARE(shownRows(h).size(), 10);
@@ -361,7 +361,7 @@ private slots:
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(1);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
 
@@ -396,7 +396,7 @@ private slots:
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(1);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
         HistoryPanel *panel = h.controller->history().historyPanel();
@@ -479,12 +479,12 @@ private slots:
 
         // Another device keeps the chosen group; no device, an empty chart.
         groups->setCurrentIndex(1);
-        h.controller->history().cbDeviceID.selectItemAtIndex(2);
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(2);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
         QCOMPARE(groups->currentIndex(), 1);
         QVERIFY(!view->chart()->series().isEmpty());
-        h.controller->history().cbDeviceID.selectItemAtIndex(0);
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(0);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
         QVERIFY(view->chart()->series().isEmpty());
@@ -502,7 +502,7 @@ private slots:
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(1);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
         h.window->ui.tabMain->setCurrentIndex(2);
@@ -564,7 +564,7 @@ private slots:
         QCOMPARE(h.feedback().txtMessage.stringValue(), message);
         QCOMPARE(h.readHomeFile(QStringLiteral("export.csv")).count("\r\n"), 8);
 
-        h.controller->history().filterID = QStringLiteral("888");
+        h.controller->history().filter().serial = QStringLiteral("888");
         done = h.controller->history().exporter().exportTo(path);
         QVERIFY(exported.wait());
         QCOMPARE(report->text(), QStringLiteral("Exported 1 record to %1.").arg(path));
@@ -606,7 +606,7 @@ private slots:
         QCOMPARE(h.readHomeFile(QStringLiteral("chosen.csv")).count("\r\n"), 8);
         QCOMPARE(h.history().exporter().label()->text().left(20), QStringLiteral("Exported 7 records t"));
 
-        h.controller->history().filterID = QStringLiteral("888");
+        h.controller->history().filter().serial = QStringLiteral("888");
         action->trigger(); // cancelled
         QCOMPARE(h.alerts.savesAsked.last().title, QStringLiteral("Export the History of 888"));
         QCOMPARE(h.alerts.savesAsked.last().suggested, QDir::home().filePath(QStringLiteral("halvorix-history-888.csv")));

@@ -158,8 +158,8 @@ private slots:
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        const int item = int(h.controller->history().deviceSerials.indexOf(QStringLiteral("999")));
-        h.controller->history().cbDeviceID.selectItemAtIndex(item);
+        const int item = int(h.controller->history().filter().serials().indexOf(QStringLiteral("999")));
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(item);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
         QCOMPARE(h.controller->history().rows().lines(), (QList<int>{0, 2}));

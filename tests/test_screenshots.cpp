@@ -181,7 +181,7 @@ private slots:
         QSignalSpy scanned(h.controller.get(), &HalvorixAppDelegate::historyScanned);
         h.controller->history().doRefresh2(nullptr);
         QVERIFY(scanned.wait());
-        h.controller->history().cbDeviceID.selectItemAtIndex(1);
+        h.controller->history().filter().cbDeviceID.selectItemAtIndex(1);
         h.controller->history().doFilter(nullptr);
         QVERIFY(scanned.wait());
         h.window->ui.tabMain->setCurrentIndex(2);

@@ -201,7 +201,7 @@ bool showOneAmplifiersHistory(AppHarness &h, bool story)
     page.doRefresh2(nullptr);
     if (!scanned.wait())
         return false;
-    page.cbDeviceID.selectItemAtIndex(1);
+    page.filter().cbDeviceID.selectItemAtIndex(1);
     page.doFilter(nullptr);
     if (!scanned.wait())
         return false;

@@ -36,13 +36,12 @@ constexpr int kHistoryPage = PageContext::kHistoryPage;
 } // namespace
 
 HistoryPage::HistoryPage(PageContext &context, UnsentEdits &edits, DevicePage &device, SendRestore sendRestore)
-    : cbDeviceID(*context.window.ui.tabHistory, "cbDeviceID"),
-      tableView(*context.window.ui.tabHistory, "tableView", [this] { return rows_.count(); },
+    : tableView(*context.window.ui.tabHistory, "tableView", [this] { return rows_.count(); },
                 [this](int row) { return rows_.shownText(row); }),
       btnFilter(*context.window.ui.tabHistory, "btnFilter"), btnRefresh2(*context.window.ui.tabHistory, "btnRefresh2"),
       btnBack(*context.window.ui.tabHistory, "btnBack"), btnRestore(*context.window.ui.tabHistory, "btnRestore"),
       context_(context), edits_(edits), device_(device), sendRestore_(std::move(sendRestore)), window_(&context.window),
-      page_(*context.window.ui.tabHistory)
+      page_(*context.window.ui.tabHistory), filter_(*context.window.ui.tabHistory)
 {
     index_ = std::make_shared<HistoryIndexCache>();
     page_.setForm([this](QWidget *content) {
@@ -69,7 +68,7 @@ HistoryPage::~HistoryPage() = default;
 
 void HistoryPage::loadFromRecord(int)
 {
-    if (showListing() && !filterID.isEmpty())
+    if (showListing() && !filter_.serial.isEmpty())
         startHistoryScan(); // the narrowed list comes from a walk of the whole file
 }
 
@@ -85,7 +84,7 @@ bool HistoryPage::showListing()
         return false; // too short a text: the previous list and name stay
     if (listing.ampName)
         context_.draft.setAmpName(*listing.ampName);
-    if (filterID.isEmpty())
+    if (filter_.serial.isEmpty())
         showRows(std::move(listing.entries), {}, QString());
     return true;
 }
@@ -93,7 +92,7 @@ bool HistoryPage::showListing()
 void HistoryPage::doRefresh2(QObject *)
 {
     loadFromRecord(0);
-    if (filterID.isEmpty())
+    if (filter_.serial.isEmpty())
         startHistoryScan(); // the device list (a narrowed list has started it already)
 }
 
@@ -136,16 +135,16 @@ void HistoryPage::browseHistory()
 
 void HistoryPage::doFilter(QObject *)
 {
-    const int index = cbDeviceID.indexOfSelectedItem();
-    if (index < 0) {
+    const std::optional<QString> chosen = filter_.chosen();
+    if (!chosen) {
         context_.alerts.show(QStringLiteral("Halvorix"), QStringLiteral("You need to select an item before clicking Filter."));
         return;
     }
     // The list shows the chosen device's records, or every record for all devices.
-    filterID = deviceSerials.value(index);
-    if (filterID.isEmpty())
+    filter_.serial = *chosen;
+    if (chosen->isEmpty())
         systemLog(QStringLiteral("Trying to filter by ALL"));
     else
-        systemLog(QStringLiteral("Trying to filter by:%1").arg(filterID));
+        systemLog(QStringLiteral("Trying to filter by:%1").arg(*chosen));
     doRefresh2(btnRefresh2.widget());
 }

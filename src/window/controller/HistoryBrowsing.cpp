@@ -31,7 +31,7 @@ void HistoryPage::installHistoryViews(MainWindow *window)
     historyPanel_ = panelBeforeBuilt_.get();
 
     export_ = std::make_unique<HistoryExport>(window, context_.alerts, *historyJobs_,
-                                              [this] { return context_.session.files().historyFile; }, filterID);
+                                              [this] { return context_.session.files().historyFile; }, filter_.serial);
     connect(export_.get(), &HistoryExport::exported, this, &HistoryPage::historyExported);
 }
 
@@ -60,16 +60,13 @@ void HistoryPage::bindForm()
     connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showSelectedRecord(); });
 
-    ui.cbDeviceID->setPlaceholderText(tr("Choose a module"));
-    ui.cbDeviceID->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ui.cbDeviceID->setMinimumContentsLength(24);
     scanLabel_ = plainLabel(new QLabel(page_.content()));
     scanLabel_->setObjectName(QStringLiteral("lblHistoryScan"));
     scanLabel_->setText(scanNote_);
     ui.layoutFilter->insertWidget(ui.layoutFilter->indexOf(ui.btnFilter) + 1, scanLabel_);
     if (context_.restrictions.restrictedEditor)
         btnRestore.setHidden(true);
-    fillDeviceList(filterID.isEmpty() ? -1 : int(deviceSerials.indexOf(filterID))); // the filter shown chosen
+    filter_.bindForm();
 }
 
 QLabel *HistoryPage::historyScanLabel()
@@ -105,7 +102,7 @@ void HistoryPage::startHistoryScan()
     scanRunning_ = true;
     showScanNote(tr("Reading the history…"));
     const QString path = context_.session.files().historyFile;
-    const QString serial = filterID;
+    const QString serial = filter_.serial;
     const QString first = connectedSerial();
     const auto job = historyJobs_->run(HistoryJobs::Scan, [index = index_, path, serial, first](const StopCheck &stop) {
         return index->browse(path, serial, first, stop);
@@ -125,47 +122,15 @@ void HistoryPage::showHistoryBrowse(const HistoryBrowse &browse)
     if (browse.devicesFull)
         notes.append(tr("Only the first %1 modules are listed.").arg(kMaxListedDevices));
     showScanNote(notes.join(u' '));
-    showDevices(browse.devices);
+    filter_.showDevices(browse.devices);
     if (browse.serial.isEmpty()) {
         historyPanel_->clearStory(tr("Filter by one module to see its story."));
     } else {
-        if (browse.serial == filterID)
+        if (browse.serial == filter_.serial)
             showRows(browse.rows.entries, browse.rows.lines, browse.serial);
         historyPanel_->showStory(tr("Module %1").arg(browse.serial), browse.story);
     }
     emit historyScanned();
-}
-
-void HistoryPage::showDevices(const QList<DeviceEntry> &devices)
-{
-    // The choice waiting for Filter stays chosen when its device is still listed (a list not
-    // built yet has no choice); with none, the device the list is narrowed to is shown chosen.
-    const int chosen = cbDeviceID.isBuilt() ? cbDeviceID.indexOfSelectedItem() : -1;
-    const QString chosenSerial = chosen >= 0 ? deviceSerials.value(chosen) : filterID;
-    mycArray = {tr("All modules")};
-    deviceSerials = {QString()};
-    for (const DeviceEntry &device : devices) {
-        mycArray.append(device.ampName.isEmpty() ? device.serial : device.serial + QStringLiteral(" - ") + device.ampName);
-        deviceSerials.append(device.serial);
-    }
-    if (cbDeviceID.isBuilt())
-        fillDeviceList(chosen >= 0 || !filterID.isEmpty() ? int(deviceSerials.indexOf(chosenSerial)) : -1);
-}
-
-void HistoryPage::fillDeviceList(int chosen)
-{
-    QComboBox *combo = cbDeviceID.comboBox();
-    combo->clear();
-    combo->addItems(mycArray);
-    cbDeviceID.selectItemAtIndex(chosen);
-}
-
-void HistoryPage::restoreFilter(const QString &serial)
-{
-    // Until the walk of the file lists every device (and its amplifier name), the list offers
-    // the kept one, chosen.
-    filterID = serial;
-    showDevices(serial.isEmpty() ? QList<DeviceEntry>{} : QList<DeviceEntry>{{serial, QString()}});
 }
 
 void HistoryPage::showSelectedRecord()

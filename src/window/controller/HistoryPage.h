@@ -2,6 +2,7 @@
 // The history page: the list built from the history file, the amplifier-name lookup, the
 // device filter and its walk of the whole file off the main thread, the selected record's
 // fields and the chosen device's story beside the list, restore and File > Export History.
+#include "controller/DeviceFilter.h"
 #include "controller/HistoryRows.h"
 #include "history/HistoryBrowse.h"
 #include "ui/Controls.h"
@@ -50,28 +51,23 @@ public:
 
     // The device list and the narrowed list from a walk of the whole file off the main thread.
     void startHistoryScan();
-    // The filter kept from the last run: narrowed to and shown chosen at once.
-    void restoreFilter(const QString &serial);
     bool historyScanRunning() const { return scanRunning_; }
     // The list's rows and the history lines they show.
     HistoryRows &rows() { return rows_; }
     const HistoryRows &rows() const { return rows_; }
     // File > Export History (historyExported follows its end).
     HistoryExport &exporter() const { return *export_; }
+    // The device list and the serial number the list is narrowed to.
+    DeviceFilter &filter() { return filter_; }
+    const DeviceFilter &filter() const { return filter_; }
     HistoryPanel *historyPanel() const { return historyPanel_; }
     // The page's own form, built when the page is first shown (or a control of it first used).
     FormPage &page() const { return page_; }
     QLabel *historyScanLabel(); // builds the page
 
     // --- outlets
-    ComboBox cbDeviceID;
     TableView tableView;
     Button btnFilter, btnRefresh2, btnBack, btnRestore;
-
-    // --- members
-    QStringList mycArray;  // items of the device-ID combo box: all devices, then each serial number
-    QStringList deviceSerials; // the serial number of each item; empty for all devices
-    QString filterID;      // the serial number the list is narrowed to; empty: every record
 
 signals:
     void historyScanned();
@@ -88,10 +84,8 @@ private:
     // The list of the file's first lines and the name lookup (shown when the list is not
     // narrowed); false when the text was too short to list.
     bool showListing();
-    void fillDeviceList(int chosen);
     void showRows(QStringList entries, QList<int> lines, const QString &serial);
     void showHistoryBrowse(const HistoryBrowse &browse);
-    void showDevices(const QList<DeviceEntry> &devices);
     void showSelectedRecord();
     QString connectedSerial() const;
 
@@ -108,6 +102,7 @@ private:
     QLabel *scanLabel_ = nullptr;
     QString scanNote_; // what the scan label says, or will say once built
     HistoryRows rows_;
+    DeviceFilter filter_;
     bool scanRunning_ = false;
     int scanGeneration_ = 0;
     int detailsGeneration_ = 0;

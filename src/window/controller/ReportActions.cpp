@@ -48,8 +48,8 @@ std::optional<int> ReportActions::reportSerial() const
 {
     HistoryPage &history = history_;
     if (context_.pages.indexOfSelectedTabViewItem() == kHistoryPage) {
-        if (!history.filterID.isEmpty())
-            return history.filterID.toInt();
+        if (!history.filter().serial.isEmpty())
+            return history.filter().serial.toInt();
         if (const std::optional<QStringList> record = history.rows().recordFor(history.tableView.selectedRow(), context_.session.history())) {
             bool ok = false;
             const int serial = record->value(FieldSerial).toInt(&ok);

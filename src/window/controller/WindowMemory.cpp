@@ -20,7 +20,7 @@ bool restore(HistoryPage &history, MainWindow *window)
 {
     const IniFile settings(programSettingsFile());
     window->restoreState(settings.value(QLatin1StringView(kState)).toByteArray());
-    history.restoreFilter(settings.value(QLatin1StringView(kHistoryFilter)).toString());
+    history.filter().restore(settings.value(QLatin1StringView(kHistoryFilter)).toString());
     if (!window->restoreGeometry(settings.value(QLatin1StringView(kGeometry)).toByteArray()))
         return false;
     // A place kept on a screen that is gone is no place to open at.
@@ -37,7 +37,7 @@ void keep(const HistoryPage &history, const MainWindow *window)
     const std::pair<const char *, QVariant> kept[] = {
         {kGeometry, window->saveGeometry()},
         {kState, window->saveState()},
-        {kHistoryFilter, history.filterID},
+        {kHistoryFilter, history.filter().serial},
     };
     // The file is written (and synced to the disk) only when something changed: a quit with
     // the window as it was opened waits for no disk.
