@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(h.moduleBytes().at(kFault3), char(2));
 
         // Fault counter 1 reset; its read-back never happens.
-        QCOMPARE(s.write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
+        QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
         if (giveUp) {
             SessionHarness::setFault(QStringLiteral("read-error")); // the write has started: only the reads see it
             s.setReadBackLimitMs(0);
@@ -77,8 +77,8 @@ private slots:
         }
 
         // Fault counter 3 reset: the module is read first, as a step of its own.
-        QSignalSpy begun(&s, &ModuleSession::writeBegun);
-        QCOMPARE(s.write(counterReset(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3"))).result,
+        QSignalSpy begun(&s.writePath(), &WritePath::writeBegun);
+        QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3"))).result,
                  WriteOutcome::ReadingFirst);
         QCOMPARE(s.state(), RunState::Reading);
         QCOMPARE(h.starts.last().mid(1), (QStringList{"/PPIC16F883", "-GE0-7F"}));
@@ -106,13 +106,13 @@ private slots:
         SessionHarness h;
         ModuleSession &s = h.session();
         QVERIFY(h.readModule());
-        QCOMPARE(s.write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
+        QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd());
         s.stopWaiting();
         const QByteArray module = h.moduleBytes();
         SessionHarness::setFault(QStringLiteral("read-error"));
-        QSignalSpy begun(&s, &ModuleSession::writeBegun);
-        QCOMPARE(s.write(counterReset(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3"))).result,
+        QSignalSpy begun(&s.writePath(), &WritePath::writeBegun);
+        QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3"))).result,
                  WriteOutcome::ReadingFirst);
         QVERIFY(begun.wait(20000));
         const WriteOutcome sent = begun.first().first().value<WriteOutcome>();
@@ -130,14 +130,14 @@ private slots:
         SessionHarness h;
         ModuleSession &s = h.session();
         QVERIFY(h.readModule());
-        QCOMPARE(s.write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
+        QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd());
         s.stopWaiting();
         QByteArray other = h.moduleBytes();
         other[kSerialLow] = char(other.at(kSerialLow) + 1);
         h.setModuleBytes(other);
-        QSignalSpy begun(&s, &ModuleSession::writeBegun);
-        QCOMPARE(s.write(counterReset(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3"))).result,
+        QSignalSpy begun(&s.writePath(), &WritePath::writeBegun);
+        QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3"))).result,
                  WriteOutcome::ReadingFirst);
         QVERIFY(begun.wait(20000));
         const WriteOutcome sent = begun.first().first().value<WriteOutcome>();

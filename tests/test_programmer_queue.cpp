@@ -126,7 +126,7 @@ private slots:
         const RunLog log(h);
         qputenv("PK2CMD_SIM_DELAY_MS", "800");
         if (write)
-            QCOMPARE(s.write(imageWriteBack(changedImage(s), CounterRule::FromImage, {QStringLiteral("amp"), QStringLiteral("q")}, {})).result,
+            QCOMPARE(s.writePath().write(imageWriteBack(changedImage(s), CounterRule::FromImage, {QStringLiteral("amp"), QStringLiteral("q")}, {})).result,
                      WriteOutcome::Started);
         else
             s.read();
@@ -190,7 +190,7 @@ private slots:
         QStringList logged;
         connect(&s, &ModuleSession::logMessage, this, [&logged](const QString &line) { logged.append(line); });
         SessionHarness::setFault(QStringLiteral("chatty-write"));
-        QCOMPARE(s.write(imageWriteBack(changedImage(s), CounterRule::FromImage, {QStringLiteral("amp"), QStringLiteral("chatty")}, {})).result,
+        QCOMPARE(s.writePath().write(imageWriteBack(changedImage(s), CounterRule::FromImage, {QStringLiteral("amp"), QStringLiteral("chatty")}, {})).result,
                  WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd(30000));
         SessionHarness::setFault({});

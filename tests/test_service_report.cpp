@@ -66,7 +66,7 @@ private slots:
                               .toUtf8());
         }
         QVERIFY(h.readModule());
-        const WriteOutcome outcome = s.write(settingsWrite(visitSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")}));
+        const WriteOutcome outcome = s.writePath().write(settingsWrite(visitSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")}));
         QCOMPARE(outcome.result, WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd());
         for (int i = 0; i < 4; ++i)
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(h.readModule());
         QFile::remove(h.homeFile(QStringLiteral("halvorix.hex")));
         QVERIFY(QDir().mkpath(h.homeFile(QStringLiteral("halvorix.hex")))); // a folder: not writable as a file
-        const WriteOutcome outcome = h.session().write(settingsWrite(visitSettings(), {QStringLiteral("amp"), QString()}));
+        const WriteOutcome outcome = h.session().writePath().write(settingsWrite(visitSettings(), {QStringLiteral("amp"), QString()}));
         QCOMPARE(outcome.result, WriteOutcome::HexFileFailed);
         QCOMPARE(eeprom::shownValue(h.session().knowledge().image(), eeprom::Field::BCI1), 22); // stored, never sent
         const std::optional<ReportSources> sources = reportSourcesFromSession(h.session(), QDateTime::currentDateTime());

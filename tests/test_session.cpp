@@ -253,7 +253,7 @@ void TestSession::aSignalBeforeTheProgrammerStartsAbandonsTheWrite()
     {
         TerminationSignals handlers;
         QCOMPARE(::raise(signal), 0);
-        const WriteOutcome outcome = s.write(settingsWrite(validSettings(), {QStringLiteral("Bench amp"), QString()}));
+        const WriteOutcome outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("Bench amp"), QString()}));
         QCOMPARE(outcome.result, WriteOutcome::Abandoned);
         QCOMPARE(outcome.signal, signal);
         QVERIFY(!s.isRunning());
@@ -263,7 +263,7 @@ void TestSession::aSignalBeforeTheProgrammerStartsAbandonsTheWrite()
     QCOMPARE(h.historyFile(), history);
     QCOMPARE(h.hexFile(), hex);
     // Once the handlers are gone (another start), a write goes ahead again.
-    QCOMPARE(s.write(settingsWrite(validSettings(), {})).result, WriteOutcome::Started);
+    QCOMPARE(s.writePath().write(settingsWrite(validSettings(), {})).result, WriteOutcome::Started);
     QVERIFY(h.waitForRunEnd());
 }
 
@@ -276,7 +276,7 @@ void TestSession::writeProgramsTheModuleAndReadsItBack()
     h.ends.clear();
     h.imagesRead = 0;
 
-    const WriteOutcome outcome = s.write(settingsWrite(validSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")}));
+    const WriteOutcome outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")}));
     QCOMPARE(outcome.result, WriteOutcome::Started);
     QVERIFY(outcome.record.ok());
     QCOMPARE(s.state(), RunState::Writing);
@@ -349,7 +349,7 @@ void TestSession::resetClearsExactlyTheCounterOnTheModule()
     h.setModuleBytes(module);
     QVERIFY(h.readModule());
 
-    const WriteOutcome outcome = s.write(counterReset(id, {QStringLiteral("amp"), QStringLiteral("reset")}));
+    const WriteOutcome outcome = s.writePath().write(counterReset(id, {QStringLiteral("amp"), QStringLiteral("reset")}));
     QCOMPARE(outcome.result, WriteOutcome::Started);
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("Programmed"));
@@ -373,11 +373,11 @@ void TestSession::restoreLooksUpRecordsNewestFirst()
     SessionHarness h;
     ModuleSession &s = h.session();
     QVERIFY(h.readModule());
-    s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("first")}));
+    s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("first")}));
     QVERIFY(h.waitForRunEnd());
     // The first was not read back yet: the second reads the module first.
-    QSignalSpy begun(&s, &ModuleSession::writeBegun);
-    QCOMPARE(s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("second")})).result,
+    QSignalSpy begun(&s.writePath(), &WritePath::writeBegun);
+    QCOMPARE(s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("second")})).result,
              WriteOutcome::ReadingFirst);
     QVERIFY(begun.wait(20000));
     const WriteOutcome second = begun.first().first().value<WriteOutcome>();
@@ -423,7 +423,7 @@ void TestSession::aRunInProgressIsStoppedAndNothingStarts()
     else if (action == u"counters")
         s.runCommand(programmer::Command::ReadCounters);
     else
-        outcome = s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("during a run")}));
+        outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("during a run")}));
 
     // The stopped run's end was reported inside the call, and nothing else was started.
     QCOMPARE(h.ends.size(), ends + 1);
@@ -485,7 +485,7 @@ void TestSession::ticksAreNotCountedWhileHeld()
     QVERIFY(h.readModule());
     bool held = true;
     s.setHoldCheck([&] { return held; });
-    s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("held")}));
+    s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("held")}));
     QCOMPARE(s.state(), RunState::Writing);
     QVERIFY(SessionHarness::waitUntil([] { return !SessionHarness::hasChildProcess(); }));
     QTest::qWait(200);
@@ -540,7 +540,7 @@ void TestSession::aReadBackWithoutADumpIsTriedAgainThenGivenUp()
     ModuleSession &s = h.session();
     s.setReadBackLimitMs(kLimitMs);
     QVERIFY(h.readModule());
-    s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
+    s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
     SessionHarness::setFault(QStringLiteral("no-programmer")); // the write has started: only the reads see it
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("Programmed"));
@@ -596,7 +596,7 @@ void TestSession::aRunThatDoesNotAnswerIsStoppedAtItsLimit()
     s.setRunTimeLimits(300, 300);
     SessionHarness::setFault(QStringLiteral("hang"));
     if (write)
-        s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
+        s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
     else
         s.read();
     QVERIFY(h.waitForRunEnd());
@@ -655,7 +655,7 @@ void TestSession::faultAgainstReadAndWrite()
     s.setRunTimeLimits(s.readLimitMs(), 2000);
     WriteOutcome outcome;
     if (write)
-        outcome = s.write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("fault")}));
+        outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("fault")}));
     else
         s.read();
 

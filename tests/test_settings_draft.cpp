@@ -21,7 +21,7 @@ std::array<int, 4> biasAudio(const SettingsDraft &draft)
 // Sends the image and waits for its programming run and its read-back.
 bool writeAndReadBack(SessionHarness &h, const EepromImage &image)
 {
-    if (h.session().write(imageWriteBack(image, CounterRule::FromImage, {}, {})).result != WriteOutcome::Started || !h.waitForRunEnd())
+    if (h.session().writePath().write(imageWriteBack(image, CounterRule::FromImage, {}, {})).result != WriteOutcome::Started || !h.waitForRunEnd())
         return false;
     for (int i = 0; i < 4; ++i)
         h.session().tick();

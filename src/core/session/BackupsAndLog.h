@@ -46,6 +46,7 @@ signals:
 
 private:
     friend class ModuleSession;
+    friend class WritePath;
 
     // A backup that cannot be written never stops the read or the write it belongs to.
     void storeBackup(const EepromImage &image, const QString &kind);

@@ -36,6 +36,7 @@ public:
 
 private:
     friend class ModuleSession;
+    friend class WritePath;
 
     EepromImage image_{};
     bool hasModule_ = false;

@@ -1,18 +1,11 @@
 #include "session/ModuleSession.h"
 
 #include "base/Diagnostics.h"
-#include "base/TerminationSignals.h"
-#include "base/TextFile.h"
 #include "base/WriteProbe.h"
 #include "eeprom/DumpReader.h"
 #include "eeprom/FieldMap.h"
-#include "eeprom/HexWriter.h"
-#include "history/HistoryRecord.h"
-#include "session/WriteRequests.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QStandardPaths>
 
 using programmer::Command;
 using programmer::RunVerdict;
@@ -34,7 +27,7 @@ ModuleSession::ModuleSession(SessionFiles files, QObject *parent)
                      emit outputAppended(chunk);
                  },
                  [this] { judgeFinishedRun(); }}),
-      history_([this] { return files_.historyFile; })
+      history_([this] { return files_.historyFile; }), writePath_(*this)
 {
     // A write's outcome known at last lets what waited for it run.
     connect(&backupsAndLog_, &BackupsAndLog::writeChecked, this, [this](const WriteCheck &check) {
@@ -217,11 +210,8 @@ void ModuleSession::judgeFinishedRun()
         emit backupsAndLog_.writeChecked(*backupsAndLog_.lastCheck_); // "written, not verified yet" only once programming has ended
     if (!afterWrite_.isEmpty() && !writeInProgress())
         QTimer::singleShot(0, this, &ModuleSession::runAfterWrite);
-    // The write that waited for this read goes on from the event loop, not from inside the run's end.
-    if (end.purpose == RunPurpose::ReadBeforeWrite && pendingWrite_)
-        QTimer::singleShot(0, this, [this, ok = end.dump == RunEnd::Accepted, says = end.verdict.programmerLine] {
-            writeAfterReading(ok, says);
-        });
+    if (end.purpose == RunPurpose::ReadBeforeWrite)
+        writePath_.readFirstEnded(end.dump == RunEnd::Accepted, end.verdict.programmerLine);
 }
 
 // Why the dump reader refused a dump, as the window and the command-line tool both say it.
@@ -275,154 +265,6 @@ void ModuleSession::takeDump(RunEnd &end)
 bool ModuleSession::probeHexFile(const QString &probeText, QString *cause) const
 {
     return probeRoundTrip(files_.hexFile, probeText, cause);
-}
-
-// --- writes
-
-PreparedWrite ModuleSession::prepareWrite(const WriteRequest &request) const
-{
-    const EepromImage &module = knowledge_.moduleImage();
-    PreparedWrite prepared;
-    prepared.image = request.change ? request.change(module) : module;
-    prepared.verdict = checkImage(prepared.image, module, request.checks);
-    // New settings go out in every copy the module keeps; the module's own are sent as they are.
-    if (!sameSettings(prepared.image, module))
-        prepared.image = withCopiesOfSettings(prepared.image);
-    prepared.changes = imageDifferences(module, prepared.image);
-    return prepared;
-}
-
-WriteOutcome ModuleSession::write(const WriteRequest &request)
-{
-    // A termination signal ends the program: a write it came before (between the read and
-    // here, where the programmer would start) does not begin. One already programming is
-    // finished and read back before the program ends.
-    if (const int signal = TerminationSignals::firstReceived()) {
-        WriteOutcome outcome;
-        outcome.result = WriteOutcome::Abandoned;
-        outcome.signal = signal;
-        emit logMessage(QStringLiteral("Save(1): %1 received before the programmer was started: the write is "
-                                       "abandoned, nothing was sent\n")
-                            .arg(QLatin1StringView(TerminationSignals::name(signal))));
-        return outcome;
-    }
-    // Never a stale image: while the module's contents are not known, it is read first and the
-    // change applied to what it holds.
-    if (knowledge_.readsBeforeWriting() && !isRunning()) {
-        pendingWrite_ = request;
-        emit logMessage(QStringLiteral("Save(1): Reading the module before writing: %1\n").arg(moduleHoldsText(knowledge_.holds_)));
-        startRun(Command::ReadAll, RunPurpose::ReadBeforeWrite);
-        WriteOutcome outcome;
-        outcome.result = WriteOutcome::ReadingFirst;
-        return outcome;
-    }
-    const PreparedWrite prepared = prepareWrite(request);
-    if (!prepared.verdict.ok())
-        return refuse(request, prepared.verdict);
-    knowledge_.image_ = prepared.image;
-    return send(request.text);
-}
-
-WriteOutcome ModuleSession::refuse(const WriteRequest &request, const ImageVerdict &verdict)
-{
-    WriteOutcome outcome;
-    outcome.result = WriteOutcome::Refused;
-    outcome.refusal = verdict;
-    const QString what = request.text.notes.isEmpty() ? QStringLiteral("Settings") : request.text.notes;
-    const QString line =
-        QStringLiteral("Save(1): %1 refused, nothing sent: %2\n").arg(what, verdict.messages.join(QStringLiteral(" ")));
-    emit logMessage(line); // the window's log, as the session's other messages
-    return outcome;
-}
-
-void ModuleSession::writeAfterReading(bool readOk, const QString &says)
-{
-    const std::optional<WriteRequest> request = std::exchange(pendingWrite_, std::nullopt);
-    if (!request)
-        return;
-    WriteOutcome outcome;
-    if (!readOk) {
-        outcome.result = WriteOutcome::ReadFailed;
-        outcome.readFirst = QStringLiteral("the module could not be read before writing: %1").arg(says.trimmed());
-        emit logMessage(QStringLiteral("Save(1): nothing sent, %1\n").arg(outcome.readFirst));
-        emit writeBegun(outcome);
-        return;
-    }
-    // Another module on the programmer since the unconfirmed write is another amplifier's: the
-    // change meant for the first is not applied to it.
-    const std::optional<EepromImage> &lastSent = knowledge_.lastSent_;
-    const std::optional<EepromImage> &lastRead = knowledge_.lastRead_;
-    if (lastSent && lastRead) {
-        const int sentTo = eeprom::shownValue(*lastSent, eeprom::Field::Serial);
-        const int found = eeprom::shownValue(*lastRead, eeprom::Field::Serial);
-        if (found != sentTo) {
-            outcome.result = WriteOutcome::ReadFailed;
-            outcome.readFirst = QStringLiteral("the module read before writing is serial number %1, not %2 that the "
-                                               "last write went to; press Connect to read it")
-                                    .arg(found)
-                                    .arg(sentTo);
-            emit logMessage(QStringLiteral("Save(1): nothing sent, %1\n").arg(outcome.readFirst));
-            emit writeBegun(outcome);
-            return;
-        }
-    }
-    // What the unconfirmed write sent, against what the module turned out to hold.
-    QString differs;
-    if (lastSent && lastRead)
-        if (const Differences found = readBackDifferences(*lastSent, *lastRead); !found.isEmpty())
-            differs = QStringLiteral("the module held other values than the last write sent (%1); this write starts "
-                                     "from what it holds")
-                          .arg(describeReadBack(found));
-    if (!differs.isEmpty())
-        emit logMessage(QStringLiteral("Save(1): %1\n").arg(differs));
-    outcome = write(*request);
-    outcome.readFirst = differs;
-    emit writeBegun(outcome);
-}
-
-WriteOutcome ModuleSession::send(const RecordText &text)
-{
-    WriteOutcome outcome;
-    count_ = 0;
-    const EepromImage &image = knowledge_.image_;
-    const QString hex = eeprom::hexText(image);
-    if (lcSession().isDebugEnabled())
-        emit logMessage(QStringLiteral("Write(int): loaded to string %1\n").arg(hex));
-    // Not synced: the programmer reads it at once, and after a crash the next write writes it
-    // again (the write probe checks it first), so nothing is lost with it.
-    if (!writeFileAtomically(files_.hexFile, hex.toUtf8(), &outcome.hexError, AtomicFileWriter::Sync::Skip)) {
-        // Never program the module from whatever the file held before; read it back instead,
-        // so what it holds is shown again.
-        outcome.result = WriteOutcome::HexFileFailed;
-        waitToReadBack();
-        return outcome;
-    }
-    const SessionHistory::Added added = history_.add(image, text);
-    outcome.recordLine = added.line;
-    outcome.record = added.record;
-    if (!added.goOn) {
-        const QString line = QStringLiteral("Save(2): nothing sent: the record could not be added to the history "
-                                            "file %1: %2\n")
-                                 .arg(files_.historyFile, outcome.record.error);
-        emit logMessage(line);
-        outcome.result = WriteOutcome::RecordFailed;
-        waitToReadBack();
-        return outcome;
-    }
-
-    if (stopRunInProgress()) {
-        outcome.result = WriteOutcome::RunInProgress;
-        waitToReadBack();
-        return outcome;
-    }
-    emit logMessage(QStringLiteral("Save(2): File: %1\n").arg(QStringLiteral("-F") + files_.hexFile));
-    knowledge_.lastSent_ = image;
-    backupsAndLog_.beginCheck(eeprom::shownValue(image, eeprom::Field::Serial),
-                              text.notes.isEmpty() ? QStringLiteral("Settings") : text.notes, outcome.recordLine);
-    startRun(Command::ProgramHexFile, RunPurpose::Write);
-    // The backup of what was sent is synced to the disk while the programmer runs.
-    backupsAndLog_.storeBackup(image, QStringLiteral("sent"));
-    return outcome;
 }
 
 // --- the re-read after a write

@@ -17,6 +17,7 @@
 #include "session/ModuleKnowledge.h"
 #include "session/SessionHistory.h"
 #include "session/Verification.h"
+#include "session/WritePath.h"
 #include "session/WriteChecks.h"
 
 #include <QElapsedTimer>
@@ -60,47 +61,6 @@ struct SessionFiles {
     QString historyFile; // one record per write, newest first
     // ~/halvorix.hex and ~/halvorix.txt
     static SessionFiles inHome();
-};
-
-// One write on its way to the module, whichever road it came by (session/WriteRequests.h builds them).
-struct WriteRequest {
-    RecordText text;
-    WriteChecks checks;
-    // The change the write makes to what the module holds (a counter cleared, settings stored, a
-    // backup written back): applied to the module as the session knows it when the write is sent.
-    std::function<EepromImage(const EepromImage &module)> change;
-    bool keepsTubeTypes = false; // the checks' tube types are kept for the module's service report
-};
-
-// What a request would send, before it is sent: for a person to see and decide on.
-struct PreparedWrite {
-    EepromImage image;    // as it goes to the module: counters by the rule, bias copies from the settings
-    ImageVerdict verdict; // refused unless ok()
-    Differences changes;  // the module as last read -> image
-};
-
-// What a write did before its programming run.
-struct WriteOutcome {
-    enum Result {
-        Started,       // the programming run is under way
-        Refused,       // a check refused the image: nothing was written or sent
-        RunInProgress, // a run was in progress: it was stopped, nothing was programmed
-        HexFileFailed, // the hex file could not be written: nothing was programmed
-        RecordFailed,  // the history record could not be added (record says why): nothing was programmed
-        Abandoned,     // a termination signal came before the programmer was started: nothing was written
-        ReadingFirst,  // the module is read first (the last write was not read back); writeBegun
-                       // gives this write's own outcome once the read has ended
-        ReadFailed,    // the read before writing gave no usable dump: nothing was sent
-    };
-    Result result = Started;
-    QString hexError;     // the reason when the hex file could not be written
-    int signal = 0;       // Abandoned: the signal received
-    ImageVerdict refusal; // Refused: the checks that failed
-    InsertOutcome record; // whether the history record was added; NotAsked when written without one
-    QString recordLine;   // the record that was formed
-    // After a read before writing: what the module held other than the last write sent
-    // (empty when it held that), or why the read failed.
-    QString readFirst;
 };
 
 class ModuleSession : public QObject
@@ -164,14 +124,9 @@ public:
     // otherwise cause, when given, says why in the system's words when it knows.
     bool probeHexFile(const QString &probeText, QString *cause = nullptr) const;
 
-    // --- writes. Every road to the module goes through write(): the image is checked (a
-    // refused one sends nothing), goes into the hex file, a record into the history and a
-    // backup of it is kept, then the programming run starts; the module is read back a few
-    // seconds after it and the read-back compared with what was sent.
-    PreparedWrite prepareWrite(const WriteRequest &request) const;
-    WriteOutcome write(const WriteRequest &request);
-    // A request its checks refused (verdict), logged as write() logs a refusal: nothing is sent.
-    WriteOutcome refuse(const WriteRequest &request, const ImageVerdict &verdict);
+    // --- writes. Every road to the module goes through the write path (a ModuleWrite runs one
+    // write to its end through it).
+    WritePath &writePath() { return writePath_; }
 
     // --- the re-read after a write. The session's own timer ticks once a second; ticks
     // are counted while a write runs or waits to be read back, and the fourth starts the read.
@@ -212,8 +167,6 @@ signals:
     void imageRead();
     // hasModule() changed to no; a dump taken says yes by imageRead.
     void moduleChanged();
-    // A write that read the module first has been sent (or refused): its own outcome.
-    void writeBegun(const WriteOutcome &outcome);
     void logMessage(const QString &text);
     // A request to stop came during a programming run: the run goes on to its end.
     void writeContinues();
@@ -231,8 +184,6 @@ private:
     void judgeFinishedRun();
     void takeDump(RunEnd &end);
     void setState(RunState state);
-    WriteOutcome send(const RecordText &text);
-    void writeAfterReading(bool readOk, const QString &says);
     void checkAfterRun(const RunEnd &end, RunState next);
     bool checkPending() const { return backupsAndLog_.checkPending(); }
 
@@ -245,7 +196,6 @@ private:
     ProgrammerQueue queue_;
     bool running_ = false;
     QString output_;
-    std::optional<WriteRequest> pendingWrite_; // waits for the read before writing
     int count_ = 0;
     QTimer ticker_;
     QElapsedTimer readBackSince_;
@@ -260,4 +210,7 @@ private:
     ModuleKnowledge knowledge_;
     BackupsAndLog backupsAndLog_;
     SessionHistory history_;
+    WritePath writePath_;
+
+    friend class WritePath;
 };

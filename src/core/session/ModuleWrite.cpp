@@ -12,9 +12,9 @@ void ModuleWrite::start()
 {
     if (questions_.confirm) {
         // Refused before a question about it, and nothing asked or written for a write that goes nowhere.
-        const PreparedWrite prepared = session_.prepareWrite(request_);
+        const PreparedWrite prepared = session_.writePath().prepareWrite(request_);
         if (!prepared.verdict.ok()) {
-            takeSent(session_.refuse(request_, prepared.verdict));
+            takeSent(session_.writePath().refuse(request_, prepared.verdict));
             return;
         }
         if (!questions_.confirm(prepared)) {
@@ -40,12 +40,12 @@ void ModuleWrite::send()
             progress_.lastRun = end;
     });
     session_.restartCount();
-    const WriteOutcome outcome = session_.write(request_);
+    const WriteOutcome outcome = session_.writePath().write(request_);
     if (outcome.result != WriteOutcome::ReadingFirst) {
         takeSent(outcome);
         return;
     }
-    begun_ = connect(&session_, &ModuleSession::writeBegun, this, [this](const WriteOutcome &begun) {
+    begun_ = connect(&session_.writePath(), &WritePath::writeBegun, this, [this](const WriteOutcome &begun) {
         disconnect(begun_);
         takeSent(begun);
     });

@@ -46,6 +46,7 @@ signals:
 
 private:
     friend class ModuleSession;
+    friend class WritePath;
 
     struct Added {
         QString line;         // the record that was formed
