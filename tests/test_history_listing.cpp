@@ -2,6 +2,7 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
+#include "support/ProcessMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,18 +42,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
 QList<QStringView> fieldsOf(const QString &line)
 {
     return QStringView(line).split(u'|');
-}
-
-// The kilobytes of a /proc/self/status field ("VmRSS", "VmHWM"), or -1.
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // Starts counting the process's peak memory afresh from what it holds now.

@@ -6,6 +6,7 @@
 #include "session/WriteRequests.h"
 #include "programmer/VersionQuery.h"
 #include "support/SessionHarness.h"
+#include "support/ProcessMemory.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -77,17 +78,6 @@ QString fakeProgrammer(const SessionHarness &h, const QByteArray &script)
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // Ended: no such process, or one that has ended and waits for its new parent to reap it.
