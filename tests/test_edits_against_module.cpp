@@ -77,7 +77,7 @@ private slots:
         case Failure::Stopped: AppHarness::setFault(QStringLiteral("hang")); break;
         case Failure::ReadBackDiffers: AppHarness::setFault(QStringLiteral("miswrite")); break;
         }
-        b.c.session().setRunTimeLimits(b.c.session().readLimitMs(), 2000);
+        b.c.session().runLimits().writeMs = 2000;
         d.doSave(b.h.button("btnSave").widget());
         if (failure == Failure::Stopped) {
             // Stop leaves a programming run to its end; a programmer that hangs ends at the
@@ -160,7 +160,7 @@ private slots:
         QFETCH(bool, programmed);
         Bench b;
         DevicePage &d = b.h.device();
-        b.c.session().setReadBackLimitMs(0); // the first read-back that finds no dump gives up
+        b.c.session().runLimits().readBackMs = 0; // the first read-back that finds no dump gives up
         if (road == u"restore refused") {
             b.h.writeHomeFile(QStringLiteral("halvorix.txt"),
                               "2020-02-03 04:05:06 +0000|12345|3|Bench amp|old|400|40|40|40|20|20|20|20|12|150|3|60|0|0|0|0|0|0|0\n"

@@ -192,7 +192,7 @@ private slots:
         else
             AppHarness::setFault(fault);
 
-        c.session().setRunTimeLimits(c.session().readLimitMs(), 8000);
+        c.session().runLimits().writeMs = 8000;
         Heartbeat heartbeat;
         QByteArray sentImage;
         switch (operation) {

@@ -157,7 +157,7 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
-        c.session().setReadBackLimitMs(1500);
+        c.session().runLimits().readBackMs = 1500;
         h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
         c.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun()); // the write

@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
         if (giveUp) {
             SessionHarness::setFault(QStringLiteral("read-error")); // the write has started: only the reads see it
-            s.setReadBackLimitMs(0);
+            s.runLimits().readBackMs = 0;
         }
         QVERIFY(h.waitForRunEnd());
         QCOMPARE(h.ends.last().verdict.kind, programmer::RunVerdict::Programmed);

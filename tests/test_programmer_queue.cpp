@@ -123,7 +123,7 @@ private slots:
         QVERIFY(s.isRunning());
         programmer::VersionQuery query(s.programmerQueue());
         QSignalSpy answered(&query, &programmer::VersionQuery::answered);
-        query.start(s.programmer(), QStringLiteral("x"));
+        query.start(s.programmerPick().path(), QStringLiteral("x"));
         QVERIFY(answered.wait(20000));
         QVERIFY(answered.first().first().value<ProgrammerCheck>().found());
         if (write)
@@ -152,7 +152,7 @@ private slots:
         // Long enough that only the read can end it, however slow the machine: the query is
         // ended when the read comes, and asked again without the delay.
         qputenv("PK2CMD_SIM_DELAY_MS", "60000");
-        query.start(s.programmer(), QStringLiteral("x"));
+        query.start(s.programmerPick().path(), QStringLiteral("x"));
         QVERIFY(SessionHarness::waitUntil([&] { return s.programmerQueue().isQuerying() && !log.lines().isEmpty(); }));
         qunsetenv("PK2CMD_SIM_DELAY_MS");
         QVERIFY(h.readModule());
@@ -245,7 +245,7 @@ private slots:
             QVERIFY(answered.wait(20000));
             QCOMPARE(answered.first().first().value<ProgrammerCheck>().result, ProgrammerCheck::Result::NoAnswer);
         } else {
-            s.setRunTimeLimits(500, s.writeLimitMs());
+            s.runLimits().readMs = 500;
             s.read();
             QVERIFY(h.waitForRunEnd());
             QVERIFY(h.ends.last().timedOut);

@@ -172,16 +172,16 @@ private slots:
         h.start();
         h.controller->setRestrictions(Restrictions::none());
         HalvorixAppDelegate &c = *h.controller;
-        QCOMPARE(c.session().readLimitMs(), write ? ModuleSession::kReadLimitMs : 1500);
+        QCOMPARE(c.session().runLimits().readMs, write ? RunLimits::kReadMs : 1500);
         // A write limit below the floor would cut a slow programmer part-way: refused, with why.
-        QCOMPARE(c.session().writeLimitMs(), ModuleSession::kWriteLimitMs);
+        QCOMPARE(c.session().runLimits().writeMs, RunLimits::kWriteMs);
         const QString log = c.feedback().programmerLog()->text();
         QCOMPARE(log.contains(QStringLiteral("writeTimeLimitSeconds = 1.5 s")), write);
         QCOMPARE(log.contains(QStringLiteral("a write is given at least 20 s")), write);
         if (write) {
             writeSettings(h, QStringLiteral("programmer/writeTimeLimitSeconds"), 25);
             c.feedback().readRunTimeLimits();
-            QCOMPARE(c.session().writeLimitMs(), 25000);
+            QCOMPARE(c.session().runLimits().writeMs, 25000);
             return;
         }
         const QString messageBefore = c.feedback().txtMessage.stringValue();
@@ -390,9 +390,9 @@ private slots:
         QCOMPARE(settings.value("programmer/path").toString(), QStringLiteral(HALVORIX_SIM_PATH));
 
         qunsetenv("HALVORIX_PK2CMD");
-        const QString chosen = h.controller->session().programmer();
+        const QString chosen = h.controller->session().programmerPick().path();
         qputenv("HALVORIX_PK2CMD", "/nonexistent/pk2cmd");
-        const QString overridden = h.controller->session().programmer();
+        const QString overridden = h.controller->session().programmerPick().path();
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
         QCOMPARE(chosen, QStringLiteral(HALVORIX_SIM_PATH));
         QCOMPARE(overridden, QStringLiteral("/nonexistent/pk2cmd"));

@@ -538,7 +538,7 @@ void TestSession::aReadBackWithoutADumpIsTriedAgainThenGivenUp()
     constexpr int kLimitMs = 2000;
     SessionHarness h;
     ModuleSession &s = h.session();
-    s.setReadBackLimitMs(kLimitMs);
+    s.runLimits().readBackMs = kLimitMs;
     QVERIFY(h.readModule());
     s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
     SessionHarness::setFault(QStringLiteral("no-programmer")); // the write has started: only the reads see it
@@ -593,7 +593,8 @@ void TestSession::aRunThatDoesNotAnswerIsStoppedAtItsLimit()
     QVERIFY(h.readModule());
     QVERIFY(!h.ends.last().timedOut);
     const QByteArray module = h.moduleBytes();
-    s.setRunTimeLimits(300, 300);
+    s.runLimits().readMs = 300;
+    s.runLimits().writeMs = 300;
     SessionHarness::setFault(QStringLiteral("hang"));
     if (write)
         s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
@@ -652,7 +653,7 @@ void TestSession::faultAgainstReadAndWrite()
     const qsizetype endsBefore = h.ends.size();
 
     applyFault(fault);
-    s.setRunTimeLimits(s.readLimitMs(), 2000);
+    s.runLimits().writeMs = 2000;
     WriteOutcome outcome;
     if (write)
         outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("fault")}));

@@ -390,7 +390,7 @@ void TestUpdate::timerLeavesAWriteToItsTimeLimit()
 {
     Connected t;
     AppHarness::setFault(QStringLiteral("hang"));
-    t.c.session().setRunTimeLimits(t.c.session().readLimitMs(), 3000);
+    t.c.session().runLimits().writeMs = 3000;
     t.save(); // a write that does not end by itself
     QVERIFY(t.c.session().isProgramming());
     const int finishedBefore = t.h.runsFinished;

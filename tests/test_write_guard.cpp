@@ -139,7 +139,7 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         ModuleSession &session = h.controller->session();
-        session.setRunTimeLimits(session.readLimitMs(), 3000);
+        session.runLimits().writeMs = 3000;
         AppHarness::setFault(QStringLiteral("hang"));
         h.field("txtBCAP1").setStringValue(QStringLiteral("37"));
         h.device().doSave(h.button("btnSave").widget());

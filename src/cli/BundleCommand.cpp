@@ -40,7 +40,7 @@ int bundleCommand(const Request &request)
     else if (const std::optional<Failure> failure = chooseProgrammer(session, request.simulate))
         sources.programmerVersion = QStringLiteral("Not asked: %1\n").arg(failure->message);
     else
-        sources.programmerVersion = askVersion(session, session.programmer());
+        sources.programmerVersion = askVersion(session, session.programmerPick().path());
 
     const QList<bundle::Entry> entries = bundle::collect(sources);
     QString error;

@@ -72,7 +72,7 @@ Finding moduleFinding(ModuleSession &session, const CommandDeadline &deadline)
             facts.timedOut = last->timedOut;
             facts.noModuleData = last->verdict.kind == programmer::RunVerdict::Dump && last->dump != RunEnd::Accepted;
         }
-        facts.programmerPath = session.programmer();
+        facts.programmerPath = session.programmerPick().path();
         facts.howToChoose = toolHowToChoose();
         const QString hint = last ? programmer::hintFor(facts) : QString();
         return {QStringLiteral("module"), Finding::Status::Problem, failure->message,
@@ -95,7 +95,7 @@ int doctorCommand(const Request &request, const CommandDeadline &deadline)
         std::fputs(qPrintable(failure->message + u'\n'), stderr);
         return ExitProgrammer;
     }
-    const QString path = session.programmer();
+    const QString path = session.programmerPick().path();
     // The version query talks to the PICkit 2 as well: it is asked only while this tool holds
     // the program's lock and no programmer left writing runs, never beside a read or a write.
     InstanceLock lock;

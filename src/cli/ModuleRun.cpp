@@ -24,7 +24,7 @@ QString couldNotStartHint(const ModuleSession &session)
 {
     programmer::HintFacts facts;
     facts.verdict.kind = RunVerdict::CouldNotStart;
-    facts.programmerPath = session.programmer();
+    facts.programmerPath = session.programmerPick().path();
     facts.howToChoose = toolHowToChoose();
     return programmer::hintFor(facts);
 }

@@ -18,10 +18,10 @@ std::optional<Failure> chooseProgrammer(ModuleSession &session, bool simulate, c
         if (const std::optional<QString> problem = programmer::useSimulatorBeside(QCoreApplication::applicationDirPath()))
             return Failure{ExitProgrammer, QStringLiteral("halvorix-cli: %1").arg(*problem)};
     }
-    session.setChosenProgrammer(programmer::chosenProgrammer());
+    session.programmerPick().chosen = programmer::chosenProgrammer();
     if (image.isEmpty())
         return std::nullopt;
-    if (const std::optional<QString> problem = programmer::imageNeedsSimulator(session.programmer()))
+    if (const std::optional<QString> problem = programmer::imageNeedsSimulator(session.programmerPick().path()))
         return Failure{ExitProgrammer, QStringLiteral("halvorix-cli: %1").arg(*problem)};
     if (const SimulatedImage started = startSimulatorOnImage(image); !started.ok())
         return Failure{ExitFile, started.fault};

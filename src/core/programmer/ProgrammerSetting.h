@@ -23,6 +23,15 @@ struct ProgrammerChoice {
 // on in the window (empty: none) comes before all of them.
 ProgrammerChoice programmerChoice(const QString &chosen, const QString &simulator = {});
 
+// What a session picks its programmer from: the one chosen in the window or the settings file
+// and the simulator the window was started on; choice() is the one each run starts.
+struct ProgrammerPick {
+    QString chosen;    // empty: none chosen
+    QString simulator; // empty: not started on the simulator
+    ProgrammerChoice choice() const { return programmerChoice(chosen, simulator); }
+    QString path() const { return choice().path; }
+};
+
 // A write given less time than this is cut while a slow programmer still writes.
 inline constexpr int kWriteLimitFloorMs = 20'000;
 

@@ -117,11 +117,11 @@ void ModuleSession::startRun(Command command, RunPurpose purpose)
         setState(programmer::writesModule(command) ? RunState::Writing : RunState::Reading);
         break;
     }
-    QStringList words{programmer()};
+    QStringList words{programmerPick_.path()};
     words += programmer::argumentsFor(command, files_.hexFile);
     const bool writes = programmer::writesModule(command);
     emit runStarted(words);
-    queue_.startRun(words, writes, writes ? writeLimitMs_ : readLimitMs_, &delivery_);
+    queue_.startRun(words, writes, writes ? limits_.writeMs : limits_.readMs, &delivery_);
     if (writes && running_ && queue_.lastRun()->processId() > 0)
         emit programmingStarted(queue_.lastRun()->processId());
 }
@@ -174,7 +174,7 @@ void ModuleSession::judgeFinishedRun()
     case RunVerdict::Unreadable:
         if (purpose_ == RunPurpose::ReadBack) {
             // The module may not answer yet: try again, for a while.
-            if (readBackSince_.isValid() && readBackSince_.elapsed() >= readBackLimitMs_) {
+            if (readBackSince_.isValid() && readBackSince_.elapsed() >= limits_.readBackMs) {
                 end.readBackGaveUp = true;
                 // Only a write that started its programming run has a check waiting for this.
                 end.afterProgramming = checkPending();

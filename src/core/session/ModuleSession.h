@@ -15,6 +15,7 @@
 #include "session/BackupsAndLog.h"
 #include "session/HeldDelivery.h"
 #include "session/ModuleKnowledge.h"
+#include "session/RunLimits.h"
 #include "session/SessionHistory.h"
 #include "session/Verification.h"
 #include "session/WritePath.h"
@@ -72,15 +73,12 @@ public:
 
     const SessionFiles &files() const { return files_; }
     void setFiles(SessionFiles files) { files_ = std::move(files); }
-    // The programmer each run starts: the simulator started on, else HALVORIX_PK2CMD, else the
-    // chosen one, else the installed one.
-    programmer::ProgrammerChoice programmerChoice() const
-    {
-        return programmer::programmerChoice(chosenProgrammer_, simulator_);
-    }
-    QString programmer() const { return programmerChoice().path; }
-    void setChosenProgrammer(const QString &path) { chosenProgrammer_ = path; }
-    void startOnSimulator(const QString &simulator) { simulator_ = simulator; }
+    // The programmer each run starts (the simulator started on, else HALVORIX_PK2CMD, else the
+    // chosen one, else the installed one) and how long a run may take.
+    programmer::ProgrammerPick &programmerPick() { return programmerPick_; }
+    const programmer::ProgrammerPick &programmerPick() const { return programmerPick_; }
+    RunLimits &runLimits() { return limits_; }
+    const RunLimits &runLimits() const { return limits_; }
 
     // Every run of the programmer goes through this queue, one at a time: the module's runs
     // and the version queries the window and the tool ask for.
@@ -137,25 +135,11 @@ public:
     // Waits for a read-back without a write (the window wants the module shown again).
     void waitToReadBack();
     int countedTicks() const { return count_; }
-    // How long read-backs that find no dump are tried again before the wait is given up.
-    void setReadBackLimitMs(int ms) { readBackLimitMs_ = ms; }
-    // How long a read and a write may run before they are stopped as not answering.
-    int readLimitMs() const { return readLimitMs_; }
-    int writeLimitMs() const { return writeLimitMs_; }
-    void setRunTimeLimits(int readMs, int writeMs)
-    {
-        readLimitMs_ = readMs;
-        writeLimitMs_ = writeMs;
-    }
-
     // While this says yes (an alert waits for its answer), a run's output and its end and the
     // refresh ticks wait, and are delivered once it says no.
     void setHoldCheck(std::function<bool()> held) { delivery_.setHoldCheck(std::move(held)); }
 
     static constexpr int kTicksBeforeRead = 3;
-    static constexpr int kReadBackLimitMs = 20000;
-    static constexpr int kReadLimitMs = 20000;
-    static constexpr int kWriteLimitMs = 60000;
 
 signals:
     void stateChanged(RunState state);
@@ -188,8 +172,8 @@ private:
     bool checkPending() const { return backupsAndLog_.checkPending(); }
 
     SessionFiles files_;
-    QString chosenProgrammer_; // empty: none chosen
-    QString simulator_;        // empty: not started on the simulator
+    programmer::ProgrammerPick programmerPick_;
+    RunLimits limits_;
     RunState state_ = RunState::Idle;
     RunPurpose purpose_ = RunPurpose::Read;
     programmer::Command command_ = programmer::Command::ReadAll;
@@ -199,9 +183,6 @@ private:
     int count_ = 0;
     QTimer ticker_;
     QElapsedTimer readBackSince_;
-    int readBackLimitMs_ = kReadBackLimitMs;
-    int readLimitMs_ = kReadLimitMs;
-    int writeLimitMs_ = kWriteLimitMs;
 
     HeldDelivery delivery_; // the run's output and end, held while an alert waits
 

@@ -6,6 +6,6 @@
 void recordProgrammingRuns(ModuleSession &session, InstanceLock &lock)
 {
     QObject::connect(&session, &ModuleSession::programmingStarted, &session,
-                     [&lock, &session](qint64 group) { lock.recordProgrammer(group, session.programmer()); });
+                     [&lock, &session](qint64 group) { lock.recordProgrammer(group, session.programmerPick().path()); });
     QObject::connect(&session, &ModuleSession::programmingEnded, &session, [&lock] { lock.clearProgrammer(); });
 }

@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     new InstanceServer(&window, lock.path());
     HalvorixAppDelegate controller(&window, messageBoxes());
     recordProgrammingRuns(controller.session(), lock);
-    const QString programmer = controller.session().programmer();
+    const QString programmer = controller.session().programmerPick().path();
     if (programmer::isSimulator(programmer)) {
         window.setWindowTitle(QStringLiteral("Halvorix (simulated module)[*]"));
         std::fprintf(stderr, "halvorix: no programmer in use, running on the simulated module (%s)\n",

@@ -82,7 +82,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     // context menu.
     auto *copyPath = new QAction(tr("Copy Programmer Path"), window_);
     copyPath->setObjectName(QStringLiteral("actionCopyProgrammerPath"));
-    connect(copyPath, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(session_.programmer()); });
+    connect(copyPath, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(session_.programmerPick().path()); });
     window_->ui.lblProgrammer->addAction(copyPath);
     window_->ui.lblProgrammerCheck->addAction(copyPath);
 }

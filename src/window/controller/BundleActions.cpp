@@ -28,11 +28,11 @@ BundleActions::BundleActions(PageContext &context, std::function<QString()> howT
 
 void BundleActions::start()
 {
-    const QString path = context_.session.programmer();
+    const QString path = context_.session.programmerPick().path();
     if (!query_) {
         query_ = new programmer::VersionQuery(context_.session.programmerQueue(), this);
         connect(query_, &programmer::VersionQuery::answered, this, [this](const programmer::ProgrammerCheck &check) {
-            showList(bundle::versionAnswer(context_.session.programmer(), check));
+            showList(bundle::versionAnswer(context_.session.programmerPick().path(), check));
         });
     }
     // The query waits in the session's programmer queue for a run in progress, as every query does.

@@ -35,7 +35,7 @@ ProgrammerStart::ProgrammerStart(MainWindow &window, ModuleSession &session, Ale
     : QObject(parent), window_(window), session_(session), alerts_(alerts), startReading_(std::move(startReading)),
       query_(session.programmerQueue()), simulator_(programmer::simulatorBeside(QCoreApplication::applicationDirPath()))
 {
-    session_.setChosenProgrammer(programmer::chosenProgrammer());
+    session_.programmerPick().chosen = programmer::chosenProgrammer();
     showProgrammer();
 
     // Below the programmer check, shown only when no programmer answered.
@@ -72,14 +72,14 @@ void ProgrammerStart::check()
     if (std::exchange(waitingForFrame_, false))
         window_.removeEventFilter(this);
     ++checks_;
-    checkedPath_ = session_.programmer();
+    checkedPath_ = session_.programmerPick().path();
     show(programmer::checkingProgrammer(checkedPath_));
     query_.start(checkedPath_, howToChoose());
 }
 
 void ProgrammerStart::checkAfterFirstFrame()
 {
-    checkedPath_ = session_.programmer();
+    checkedPath_ = session_.programmerPick().path();
     show(programmer::checkingProgrammer(checkedPath_));
     ++checks_;
     waitingForFrame_ = true;
@@ -102,7 +102,7 @@ bool ProgrammerStart::eventFilter(QObject *watched, QEvent *event)
 QString ProgrammerStart::howToChoose() const
 {
     const QString simulated = simulator_.isEmpty() ? QString() : tr(", or start on the simulated module");
-    if (session_.programmerChoice().source == programmer::ProgrammerSource::Environment)
+    if (session_.programmerPick().choice().source == programmer::ProgrammerSource::Environment)
         return tr("change HALVORIX_PK2CMD, which names it and wins over Settings ▸ Programmer…%1").arg(simulated);
     return tr("choose where it is under Settings ▸ Programmer…%1").arg(simulated);
 }
@@ -119,7 +119,7 @@ void ProgrammerStart::show(const programmer::ProgrammerCheck &check)
 
 void ProgrammerStart::showProgrammer()
 {
-    const QString path = session_.programmer();
+    const QString path = session_.programmerPick().path();
     // A long path is cut in its middle, so the label does not set the window's width; the
     // tooltip and the label's Copy Programmer Path give it whole.
     QLabel *label = window_.ui.lblProgrammer;
@@ -134,7 +134,7 @@ void ProgrammerStart::showProgrammer()
 
 void ProgrammerStart::chooseProgrammer()
 {
-    ProgrammerDialog dialog(programmer::chosenProgrammer(), session_.programmerChoice(), session_.programmerQueue(),
+    ProgrammerDialog dialog(programmer::chosenProgrammer(), session_.programmerPick().choice(), session_.programmerQueue(),
                             alerts_, &window_);
     if (dialog.exec() == QDialog::Accepted)
         useChosen(dialog.chosenPath());
@@ -147,7 +147,7 @@ void ProgrammerStart::useChosen(const QString &path)
                      tr("The programmer could not be kept in the settings file %1; it is used until the "
                                 "program ends.")
                                  .arg(programmer::settingsFile()));
-    session_.setChosenProgrammer(path);
+    session_.programmerPick().chosen = path;
     showProgrammer();
     check();
 }
@@ -171,7 +171,7 @@ void ProgrammerStart::startOnSimulator()
 {
     if (simulator_.isEmpty())
         return;
-    session_.startOnSimulator(simulator_);
+    session_.programmerPick().simulator = simulator_;
     showProgrammer();
     check();
     startReading_();

@@ -246,7 +246,7 @@ void RunFeedback::showHint(const RunEnd &end)
     facts.verdict = end.verdict;
     facts.timedOut = end.timedOut;
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
-    facts.programmerPath = context_.session.currentCommand().value(0, context_.session.programmer());
+    facts.programmerPath = context_.session.currentCommand().value(0, context_.session.programmerPick().path());
     facts.howToChoose = howToChoose_();
     const QString hint = programmer::hintFor(facts);
     showHint(hint);
@@ -293,8 +293,9 @@ void RunFeedback::showNotice(const QString &text)
 void RunFeedback::readRunTimeLimits()
 {
     const programmer::RunTimeLimits limits =
-        programmer::runTimeLimits(ModuleSession::kReadLimitMs, ModuleSession::kWriteLimitMs);
-    context_.session.setRunTimeLimits(limits.readMs, limits.writeMs);
+        programmer::runTimeLimits(RunLimits::kReadMs, RunLimits::kWriteMs);
+    context_.session.runLimits().readMs = limits.readMs;
+    context_.session.runLimits().writeMs = limits.writeMs;
     for (const QString &refused : limits.refused) {
         logInfo(lcWindow(), QStringLiteral("Settings(1): %1\n").arg(refused));
         log_->append(refused + u'\n');

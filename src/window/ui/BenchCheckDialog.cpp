@@ -49,7 +49,7 @@ BenchCheckDialog::BenchCheckDialog(ModuleSession &session, const QString &howToC
 void BenchCheckDialog::check()
 {
     checking_ = true;
-    path_ = session_.programmer();
+    path_ = session_.programmerPick().path();
     verdict_->setText(tr("Checking the programmer %1 …").arg(path_));
     if (!session_.isRunning())
         startQuery();
