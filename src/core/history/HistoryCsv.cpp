@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -73,63 +73,100 @@ void appendRow(QByteArray &out, qsizetype bytes, Fields &&nextField)
     out.resize(to - out.constData());
 }
 
-// A line as the export sees it: where its first "|"s are (as many as a record holds, and one
-// more to tell it is not one), and whether no field of it is quoted or opens like a formula.
-struct LineShape {
-    std::array<qsizetype, kRecordFieldCount> bars{};
-    qsizetype barCount = 0;
-    bool plain = true;
-};
+// Sixteen bytes as one value, compared all at once: the GCC and Clang vector types, which every
+// processor they build for has (as one instruction or a few).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-bool holds(QByteArrayView line, char c)
+Bytes16 load16(const char *from)
 {
-    return std::memchr(line.data(), c, size_t(line.size())) != nullptr;
+    Bytes16 bytes;
+    std::memcpy(&bytes, from, sizeof bytes);
+    return bytes;
 }
 
-LineShape shapeOf(QByteArrayView line)
+// 0xFF where the byte is `c`, 0 elsewhere.
+Bytes16 equal16(Bytes16 bytes, unsigned char c)
 {
-    LineShape shape;
+    return Bytes16(bytes == c);
+}
+
+// Of a mask of 0xFF and 0 bytes: how many are set, and whether any is.
+qsizetype countSet16(Bytes16 mask)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    constexpr std::uint64_t ones = 0x0101010101010101u; // the bytes' sum lands in the top byte
+    return qsizetype((((halves[0] & ones) * ones) >> 56) + (((halves[1] & ones) * ones) >> 56));
+}
+
+bool anySet16(Bytes16 mask)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// A record's line as its row when no field needs quotes or an apostrophe (most records): the
+// line with "," for each "|". False, `out` as it was, when the line is not such a record of 24
+// fields. One pass over the bytes, sixteen at a time.
+bool appendPlainRecordRow(QByteArray &out, QByteArrayView line)
+{
+    const qsizetype n = line.size();
     // A line holds no "\n", and its line end's "\r" is already taken off.
-    shape.plain = !holds(line, ',') && !holds(line, '"') && !holds(line, '\r')
-                  && (line.isEmpty() || !opensFormula(line.front()));
-    const char *data = line.data();
-    for (qsizetype from = 0; shape.barCount < qsizetype(shape.bars.size());) {
-        const auto *bar = static_cast<const char *>(std::memchr(data + from, '|', size_t(line.size() - from)));
-        if (!bar)
-            break;
-        const qsizetype at = bar - data;
-        shape.bars[shape.barCount++] = at;
-        shape.plain = shape.plain && (at + 1 == line.size() || !opensFormula(data[at + 1]));
-        from = at + 1;
+    if (n == 0 || opensFormula(line.front()))
+        return false;
+    const qsizetype start = out.size();
+    out.resize(start + n + 2);
+    const char *from = line.data();
+    char *to = out.data() + start;
+    qsizetype bars = 0;
+    Bytes16 odd{}; // a byte that makes its field quoted, or a "|" before one that opens a formula
+    qsizetype i = 0;
+    for (; i + 16 < n; i += 16) { // the byte after the sixteen is read too
+        const Bytes16 bytes = load16(from + i);
+        const Bytes16 next = load16(from + i + 1);
+        const Bytes16 bar = equal16(bytes, '|');
+        odd |= equal16(bytes, ',') | equal16(bytes, '"') | equal16(bytes, '\r')
+               | (bar & (equal16(next, '=') | equal16(next, '+') | equal16(next, '-') | equal16(next, '@')
+                         | equal16(next, '\t') | equal16(next, '\r')));
+        const Bytes16 row = bytes ^ (bar & ('|' ^ ','));
+        std::memcpy(to + i, &row, sizeof row);
+        bars += countSet16(bar);
     }
-    return shape;
+    bool oddRest = false;
+    for (; i < n; ++i) {
+        const char c = from[i];
+        const bool bar = c == '|';
+        bars += bar;
+        oddRest = oddRest || quotes(c) || (bar && i + 1 < n && opensFormula(from[i + 1]));
+        to[i] = bar ? ',' : c;
+    }
+    if (anySet16(odd) || oddRest || bars != kRecordFieldCount - 1) {
+        out.resize(start);
+        return false;
+    }
+    to[n] = '\r';
+    to[n + 1] = '\n';
+    return true;
 }
 
-// A record's line as a row: its fields are the bytes between the "|"s. Most records need no
-// quotes and no apostrophe: their row is the line with "," for each "|".
-void appendRecordRow(QByteArray &out, QByteArrayView line, const LineShape &shape)
+// A line that is not a plain record, as its row: its fields are the bytes between the "|"s,
+// quoted as needed. False when it is not a record of 24 fields.
+bool appendRecordRow(QByteArray &out, QByteArrayView line)
 {
-    if (!shape.plain) {
-        qsizetype at = 0;
-        appendRow(out, line.size(), [&]() -> std::optional<QByteArrayView> {
-            if (at > line.size())
-                return std::nullopt;
-            const auto *bar = static_cast<const char *>(std::memchr(line.data() + at, '|', size_t(line.size() - at)));
-            const qsizetype end = bar ? bar - line.data() : line.size();
-            const QByteArrayView field = line.sliced(at, end - at);
-            at = end + 1;
-            return field;
-        });
-        return;
-    }
-    const qsizetype start = out.size();
-    out.resize(start + line.size() + 2);
-    char *to = out.data() + start;
-    std::memcpy(to, line.data(), size_t(line.size()));
-    for (qsizetype i = 0; i < shape.barCount; ++i)
-        to[shape.bars[i]] = ',';
-    to[line.size()] = '\r';
-    to[line.size() + 1] = '\n';
+    if (line.count('|') != kRecordFieldCount - 1)
+        return false;
+    qsizetype at = 0;
+    appendRow(out, line.size(), [&]() -> std::optional<QByteArrayView> {
+        if (at > line.size())
+            return std::nullopt;
+        const auto *bar = static_cast<const char *>(std::memchr(line.data() + at, '|', size_t(line.size() - at)));
+        const qsizetype end = bar ? bar - line.data() : line.size();
+        const QByteArrayView field = line.sliced(at, end - at);
+        at = end + 1;
+        return field;
+    });
+    return true;
 }
 
 // Field 1 of a record's line, the serial number, as bytes.
@@ -199,13 +236,11 @@ CsvExport writeHistoryCsv(ByteSource &history, const CsvSink &sink, const QStrin
         [&](const RawScannedLine &line) {
             if (!serial.isEmpty() && serialOf(line.bytes) != serialBytes)
                 return true;
-            const LineShape shape = shapeOf(line.bytes);
-            if (line.cut || shape.barCount != kRecordFieldCount - 1) {
+            if (line.cut || !(appendPlainRecordRow(piece, line.bytes) || appendRecordRow(piece, line.bytes))) {
                 if (++out.skipped <= CsvExport::kNamedSkips)
                     out.skips.append({line.number, line.cut});
                 return true;
             }
-            appendRecordRow(piece, line.bytes, shape);
             ++out.written;
             if (piece.size() >= kCsvPieceBytes) {
                 writing = sink(piece);
