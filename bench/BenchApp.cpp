@@ -71,13 +71,13 @@ QString QuietAlerts::chooseFileToOpen(const FileRequest &request)
 StampingController::StampingController(MainWindow *window, AlertPresenter &alerts) : HalvorixAppDelegate(window, alerts)
 {
     // Connected before the window's own handlers run, so each stamp is taken first.
-    connect(&session(), &ModuleSession::runStarted, this, [this] {
+    connect(&session().runs(), &SessionRuns::runStarted, this, [this] {
         runStarted = BenchClock::now();
         syncsAtRunStart = syncCalls();
         ++runsStarted;
     });
-    connect(&session(), &ModuleSession::outputAppended, this, [this] { lastOutput = BenchClock::now(); });
-    connect(&session(), &ModuleSession::runOver, this, [this] { judgingStarted = BenchClock::now(); });
+    connect(&session().runs(), &SessionRuns::outputAppended, this, [this] { lastOutput = BenchClock::now(); });
+    connect(&session().runs(), &SessionRuns::runOver, this, [this] { judgingStarted = BenchClock::now(); });
 }
 
 BenchClock::time_point BenchApplication::lastFrameEnd;

@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(h.controller->feedback().resultsTextField.string(), fixture("read-67-7f.txt"));
         QVERIFY(h.connectModule());
         QCOMPARE(h.controller->feedback().resultsTextField.string(), fixture("read-full.txt"));
-        QVERIFY(!h.controller->session().isRunning());
+        QVERIFY(!h.controller->session().runs().isRunning());
     }
 
     // Read Addresses 0x67-0x7F on a connected module shows its cells in the output view and leaves
@@ -85,12 +85,12 @@ private slots:
         AppHarness::setFault("hang");
         HalvorixAppDelegate &c = *h.controller;
         c.link().doConnect(nullptr);
-        QVERIFY(c.session().isRunning());
+        QVERIFY(c.session().runs().isRunning());
         QVERIFY(AppHarness::waitUntil([&] { return c.feedback().resultsTextField.string().contains("EEData Memory"); }));
         const int before = h.runsFinished;
         c.link().doConnect(nullptr); // stops the run, inside this call, and starts nothing
         QCOMPARE(h.runsFinished, before + 1);
-        QVERIFY(!c.session().isRunning());
+        QVERIFY(!c.session().runs().isRunning());
         QVERIFY(fixture("read-full.txt").startsWith(c.feedback().resultsTextField.string()));
         QCOMPARE(h.programmerCalls().size(), 1);
         QTest::qWait(200);
@@ -106,7 +106,7 @@ private slots:
         c.link().doConnect(nullptr);
         c.link().doDisconnect(nullptr);
         QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Disconnected"));
-        QVERIFY(c.session().isRunning());
+        QVERIFY(c.session().runs().isRunning());
         QVERIFY(h.waitForRun());
         qunsetenv("PK2CMD_SIM_DELAY_MS");
         QCOMPARE(c.tabMain.indexOfSelectedTabViewItem(), 0);
@@ -121,7 +121,7 @@ private slots:
         HalvorixAppDelegate &c = *h.controller;
         c.link().doConnect(nullptr);
         QVERIFY(h.waitForRun());
-        QVERIFY(!c.session().isRunning());
+        QVERIFY(!c.session().runs().isRunning());
         QVERIFY2(c.feedback().txtMessage.stringValue().startsWith("Could not start /nonexistent/pk2cmd: "),
                  qPrintable(c.feedback().txtMessage.stringValue()));
         qputenv("HALVORIX_PK2CMD", HALVORIX_SIM_PATH);
@@ -135,13 +135,13 @@ private slots:
         h.start();
         QVERIFY(h.connectModule());
         HalvorixAppDelegate &c = *h.controller;
-        c.session().waitToReadBack();
+        c.session().readBack().waitToReadBack();
         // The alert stays open longer than four ticks while its own event loop runs.
         h.alerts.whileOpen = [] { AppHarness::waitUntil([] { return false; }, 4500); };
         h.controller->alerts().show("Error", "a message that waits for the technician");
-        QCOMPARE(c.session().countedTicks(), 0);
+        QCOMPARE(c.session().readBack().countedTicks(), 0);
         QCOMPARE(h.programmerCalls().size(), 1);
-        QVERIFY(!c.session().isRunning());
+        QVERIFY(!c.session().runs().isRunning());
     }
 
     // An action that shows an alert and then goes on finds the window as it left it: a run's
@@ -163,7 +163,7 @@ private slots:
         h.controller->alerts().show("Halvorix", "a message that waits for the technician");
         QCOMPARE(endedWhileOpen, 0);
         QCOMPARE(outputWhileOpen, QString());
-        QVERIFY(c.session().isRunning());
+        QVERIFY(c.session().runs().isRunning());
         QVERIFY(AppHarness::waitUntil([&] { return h.runsFinished > before; }, 5000));
         QCOMPARE(c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
     }

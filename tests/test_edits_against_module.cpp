@@ -40,7 +40,7 @@ struct Bench {
     }
     bool idle(int timeoutMs = 20000)
     {
-        return AppHarness::waitUntil([this] { return c.session().state() == RunState::Idle; }, timeoutMs);
+        return AppHarness::waitUntil([this] { return c.session().runs().state() == RunState::Idle; }, timeoutMs);
     }
     bool asked(const QString &message) const { return h.alerts.messages().contains(message); }
 };
@@ -82,10 +82,10 @@ private slots:
         if (failure == Failure::Stopped) {
             // Stop leaves a programming run to its end; a programmer that hangs ends at the
             // write's time limit (a short one, set before the save).
-            QVERIFY(AppHarness::waitUntil([&] { return b.c.session().isRunning(); }));
+            QVERIFY(AppHarness::waitUntil([&] { return b.c.session().runs().isRunning(); }));
             b.h.feedback().stopFromIndicator(nullptr);
-            QVERIFY(b.c.session().isRunning());
-            QVERIFY(AppHarness::waitUntil([&] { return !b.c.session().isRunning(); }));
+            QVERIFY(b.c.session().runs().isRunning());
+            QVERIFY(AppHarness::waitUntil([&] { return !b.c.session().runs().isRunning(); }));
         }
         else
             QVERIFY(b.h.waitForRun());
@@ -94,7 +94,7 @@ private slots:
             QVERIFY(b.h.waitForRun()); // the read-back
             QCOMPARE(eeprom::shownValue(*b.c.session().knowledge().lastRead(), eeprom::Field::BCAP1), 41);
         }
-        b.c.session().stopWaiting();
+        b.c.session().readBack().stopWaiting();
         QVERIFY(b.idle());
 
         // The edit is still there, marked, and the window says so.
@@ -121,7 +121,7 @@ private slots:
         for (ComboBox *combo : b.h.tubeTypes())
             QCOMPARE(combo->indexOfSelectedItem(), 2);
         QCOMPARE(b.h.field("txtBCI1").stringValue(), QStringLiteral("20"));
-        QVERIFY(!b.c.session().isRunning());
+        QVERIFY(!b.c.session().runs().isRunning());
     }
 
     // A real message box: Esc on the unsent-edits question keeps the edits.
@@ -173,7 +173,7 @@ private slots:
             if (road == u"save during a run") {
                 AppHarness::setFault(QStringLiteral("hang"));
                 b.h.link().sleuth(nullptr);
-                QVERIFY(b.c.session().isRunning());
+                QVERIFY(b.c.session().runs().isRunning());
             }
             type(b.h.field("txtBCAP1").lineEdit(), QStringLiteral("40"));
             d.doSave(b.h.button("btnSave").widget());
@@ -183,7 +183,7 @@ private slots:
                 QVERIFY(b.h.waitForRun());
         }
         AppHarness::setFault(QStringLiteral("read-error"));
-        QVERIFY(AppHarness::waitUntil([&] { return b.c.session().state() == RunState::Idle; }, 20000));
+        QVERIFY(AppHarness::waitUntil([&] { return b.c.session().runs().state() == RunState::Idle; }, 20000));
         AppHarness::setFault({});
         const QString message = b.h.feedback().txtMessage.stringValue();
         QCOMPARE(message.startsWith(QStringLiteral("The module was written but could not be read back: ")), programmed);
@@ -198,9 +198,9 @@ private slots:
         type(b.h.field("txtBCAP1").lineEdit(), QStringLiteral("40"));
         d.doSave(b.h.button("btnSave").widget());
         QVERIFY(b.h.waitForRun()); // the programming run
-        QCOMPARE(b.c.session().state(), RunState::WaitingToReadBack);
+        QCOMPARE(b.c.session().runs().state(), RunState::WaitingToReadBack);
         b.h.feedback().stopFromIndicator(nullptr);
-        QCOMPARE(b.c.session().state(), RunState::Idle);
+        QCOMPARE(b.c.session().runs().state(), RunState::Idle);
         QCOMPARE(b.h.feedback().txtMessage.stringValue(), QStringLiteral("The read-back was stopped"));
         QVERIFY(b.h.button("btnSave").isEnabled());
         QVERIFY(b.h.window->isWindowModified()); // not read back: still not known to be held
@@ -217,7 +217,7 @@ private slots:
         d.doSave(b.h.button("btnSave").widget());
         QVERIFY(b.h.waitForRun());
         AppHarness::setFault({});
-        b.c.session().stopWaiting();
+        b.c.session().readBack().stopWaiting();
         QVERIFY(b.idle());
         const EepromImage module = *b.c.session().knowledge().lastRead();
         QCOMPARE(eeprom::shownValue(module, eeprom::Field::BCAP1), 30);

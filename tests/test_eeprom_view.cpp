@@ -297,7 +297,7 @@ void TestEepromView::copiesAsTheProgrammerPrintsAndExportsIntelHex()
     // The rows the programmer printed for the read, as they stand.
     QStringList printed;
     const QRegularExpression row(QStringLiteral("^[0-9A-F]{4} "));
-    for (const QString &line : t.h.moduleBytes().isEmpty() ? QStringList() : t.c.session().output().split(u'\n'))
+    for (const QString &line : t.h.moduleBytes().isEmpty() ? QStringList() : t.c.session().runs().output().split(u'\n'))
         if (row.match(line).hasMatch())
             printed.append(line);
     QCOMPARE(printed.size(), 16);

@@ -220,12 +220,12 @@ private slots:
         if (secondConnect) {
             // The read goes on and the window keeps running; Connect again stops it.
             QVERIFY(!AppHarness::waitUntil([&] { return h.runsFinished > finishedBefore; }, 1500));
-            QVERIFY(c.session().isRunning());
+            QVERIFY(c.session().runs().isRunning());
             h.window->ui.sleuthButton->click();
         }
         // Settled: every run judged and no updating text left for the refresh timer to count.
         const bool settled = AppHarness::waitUntil([&] {
-            return !c.session().isRunning() && !isUpdatingText(c.feedback().txtMessage.stringValue())
+            return !c.session().runs().isRunning() && !isUpdatingText(c.feedback().txtMessage.stringValue())
                    && h.runsFinished - finishedBefore == outcome.runs;
         }, 25000);
         heartbeat.stop();

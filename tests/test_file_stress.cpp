@@ -151,7 +151,7 @@ void TestFileStress::folderInPlaceOfTheHexFile()
     QVERIFY(t.h.alerts.asked[0].message.startsWith(QStringLiteral("Sorry, You do not seem to have permission")));
     QTest::qWait(300); // no run may start later either
     QCOMPARE(t.writeRuns(), 0);
-    QVERIFY(!t.c.session().isRunning());
+    QVERIFY(!t.c.session().runs().isRunning());
     QCOMPARE(t.h.readHomeFile(kHistory), history);
     QCOMPARE(t.h.moduleBytes(), module);
     QVERIFY(QFileInfo(folder).isDir());
@@ -237,7 +237,7 @@ void TestFileStress::historyThatCannotTakeTheRecordIsAskedAbout()
     if (answer == 1) {
         QTest::qWait(300); // no run may start later either
         QCOMPARE(writeRuns(h), 0);
-        QVERIFY(!c.session().isRunning());
+        QVERIFY(!c.session().runs().isRunning());
         QCOMPARE(h.moduleBytes(), module);
     } else {
         QVERIFY(h.waitForRun());

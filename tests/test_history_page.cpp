@@ -243,8 +243,8 @@ private slots:
         AppHarness h;
         h.start();
         h.writeHomeFile(QStringLiteral("halvorix.txt"), records(3));
-        h.controller->session().waitToReadBack();
-        h.controller->session().tick();
+        h.controller->session().readBack().waitToReadBack();
+        h.controller->session().readBack().tick();
         h.button("btnHistory").setEnabled(false);
         QElapsedTimer clock;
         clock.start();
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(record->accessibleName(), QStringLiteral("Fields of the selected record"));
         QCOMPARE(h.window->ui.tabMain->currentIndex(), 2);
         QCOMPARE(shownRows(h).size(), 3);
-        QCOMPARE(h.controller->session().countedTicks(), 0);
+        QCOMPARE(h.controller->session().readBack().countedTicks(), 0);
         QVERIFY(h.button("btnHistory").isEnabled());
 
         h.controller->history().doBack(nullptr);

@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(c.feedback().txtMessage.stringValue(), message);
         QCOMPARE(h.field("txtTotal").stringValue(), total);
         QVERIFY(c.session().knowledge().image() == before);
-        QVERIFY(c.session().output().size() <= 1024 * 1024 + 4096);
+        QVERIFY(c.session().runs().output().size() <= 1024 * 1024 + 4096);
     }
 
     void aWriteThatCannotBeReadBackGivesTheControlsBack()
@@ -162,7 +162,7 @@ private slots:
         c.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun()); // the write
         AppHarness::setFault(QStringLiteral("vdd-error"));
-        QVERIFY(AppHarness::waitUntil([&] { return c.session().state() == RunState::Idle; }, 20000));
+        QVERIFY(AppHarness::waitUntil([&] { return c.session().runs().state() == RunState::Idle; }, 20000));
         AppHarness::setFault({});
         QVERIFY2(c.feedback().txtMessage.stringValue().startsWith(
                      QStringLiteral("The module was written but could not be read back: VDD Error detected.")),
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(h.button("btnSave").isEnabled());
         const auto calls = h.programmerCalls().size();
         for (int tick = 0; tick < 8; ++tick)
-            c.session().tick();
+            c.session().readBack().tick();
         QCOMPARE(h.programmerCalls().size(), calls); // the retries are over
     }
 

@@ -328,10 +328,10 @@ private slots:
         qputenv("PK2CMD_SIM_DELAY_MS", "8000");
         h.window->ui.sleuthButton->click();
         qunsetenv("PK2CMD_SIM_DELAY_MS");
-        QVERIFY(h.controller->session().state() == RunState::Reading);
+        QVERIFY(h.controller->session().runs().state() == RunState::Reading);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(AppHarness::waitUntil([&] { return h.controller->session().state() != RunState::Reading; }, 4000));
-        QVERIFY(!h.controller->session().isRunning());
+        QVERIFY(AppHarness::waitUntil([&] { return h.controller->session().runs().state() != RunState::Reading; }, 4000));
+        QVERIFY(!h.controller->session().runs().isRunning());
     }
 
     // Program from Hex File sits under Programmer > Advanced with the diagnostic reads and asks
@@ -350,7 +350,7 @@ private slots:
         program->trigger(); // the chooser is cancelled
         QCOMPARE(h.alerts.filesAsked.size(), 1);
         QVERIFY(h.alerts.asked.isEmpty());
-        QVERIFY(!h.controller->session().isRunning());
+        QVERIFY(!h.controller->session().runs().isRunning());
         QVERIFY(h.programmerCalls().isEmpty());
     }
 };

@@ -57,14 +57,14 @@ private slots:
         QVERIFY(h.waitForRunEnd());
         QCOMPARE(h.ends.last().verdict.kind, programmer::RunVerdict::Programmed);
         if (giveUp) {
-            s.restartCount();
+            s.readBack().restartCount();
             for (int tick = 0; tick < 4; ++tick)
-                s.tick();
+                s.readBack().tick();
             QVERIFY(h.waitForRunEnd());
             QVERIFY(h.ends.last().readBackGaveUp);
             SessionHarness::setFault({});
         } else {
-            s.stopWaiting(); // Stop, or Disconnect, while the window waits to read back
+            s.readBack().stopWaiting(); // Stop, or Disconnect, while the window waits to read back
         }
         QCOMPARE(s.knowledge().holds(), ModuleHolds::NotReadBack);
         QCOMPARE(s.backupsAndLog().lastCheck()->result, WriteCheck::NotVerified);
@@ -80,7 +80,7 @@ private slots:
         QSignalSpy begun(&s.writePath(), &WritePath::writeBegun);
         QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3"))).result,
                  WriteOutcome::ReadingFirst);
-        QCOMPARE(s.state(), RunState::Reading);
+        QCOMPARE(s.runs().state(), RunState::Reading);
         QCOMPARE(h.starts.last().mid(1), (QStringList{"/PPIC16F883", "-GE0-7F"}));
         QVERIFY(begun.wait(20000));
         const WriteOutcome sent = begun.first().first().value<WriteOutcome>();
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(h.readModule());
         QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd());
-        s.stopWaiting();
+        s.readBack().stopWaiting();
         const QByteArray module = h.moduleBytes();
         SessionHarness::setFault(QStringLiteral("read-error"));
         QSignalSpy begun(&s.writePath(), &WritePath::writeBegun);
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(sent.result, WriteOutcome::ReadFailed);
         QVERIFY2(sent.readFirst.contains(QStringLiteral("could not be read before writing")), qPrintable(sent.readFirst));
         QCOMPARE(h.moduleBytes(), module);
-        QVERIFY(!s.isRunning());
+        QVERIFY(!s.runs().isRunning());
         QVERIFY(s.knowledge().readsBeforeWriting());
     }
 
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(h.readModule());
         QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T1, resetText("Resetting Fault on Tube 1"))).result, WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd());
-        s.stopWaiting();
+        s.readBack().stopWaiting();
         QByteArray other = h.moduleBytes();
         other[kSerialLow] = char(other.at(kSerialLow) + 1);
         h.setModuleBytes(other);
@@ -145,7 +145,7 @@ private slots:
         QVERIFY2(sent.readFirst.contains(QStringLiteral("not ")) && sent.readFirst.contains(QStringLiteral("Connect")),
                  qPrintable(sent.readFirst));
         QCOMPARE(h.moduleBytes(), other);
-        QVERIFY(!s.isRunning());
+        QVERIFY(!s.runs().isRunning());
     }
 };
 

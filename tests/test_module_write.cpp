@@ -27,8 +27,8 @@ std::optional<WriteResult> runToEnd(ModuleSession &s, ModuleWrite &write)
     write.start();
     SessionHarness::waitUntil(
         [&] {
-            if (s.state() == RunState::WaitingToReadBack)
-                s.tick();
+            if (s.runs().state() == RunState::WaitingToReadBack)
+                s.readBack().tick();
             return write.result().has_value();
         },
         30000);
@@ -128,8 +128,8 @@ private slots:
         QVERIFY(h.readModule());
         ModuleWrite first(s, counterReset(eeprom::Counter::T1, {}));
         first.start();
-        QVERIFY(SessionHarness::waitUntil([&] { return s.state() == RunState::WaitingToReadBack; }));
-        s.stopWaiting(); // Stop while the read-back is awaited
+        QVERIFY(SessionHarness::waitUntil([&] { return s.runs().state() == RunState::WaitingToReadBack; }));
+        s.readBack().stopWaiting(); // Stop while the read-back is awaited
         QVERIFY(first.result());
         QCOMPARE(first.result()->kind, WriteResult::NotVerified);
 

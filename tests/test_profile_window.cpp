@@ -130,7 +130,7 @@ private slots:
         typeBenchSettings(h);
         h.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun());
-        QCOMPARE(h.controller->session().state(), RunState::WaitingToReadBack);
+        QCOMPARE(h.controller->session().runs().state(), RunState::WaitingToReadBack);
         const QString status = h.feedback().txtStatus.stringValue();
         const QString message = h.feedback().txtMessage.stringValue();
         QCOMPARE(message, QStringLiteral("Updating Device"));

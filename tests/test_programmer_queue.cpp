@@ -119,8 +119,8 @@ private slots:
             QCOMPARE(s.writePath().write(imageWriteBack(changedImage(s), CounterRule::FromImage, {QStringLiteral("amp"), QStringLiteral("q")}, {})).result,
                      WriteOutcome::Started);
         else
-            s.read();
-        QVERIFY(s.isRunning());
+            s.runs().read();
+        QVERIFY(s.runs().isRunning());
         programmer::VersionQuery query(s.programmerQueue());
         QSignalSpy answered(&query, &programmer::VersionQuery::answered);
         query.start(s.programmerPick().path(), QStringLiteral("x"));
@@ -129,7 +129,7 @@ private slots:
         if (write)
             QVERIFY(SessionHarness::waitUntil([&] { return s.backupsAndLog().lastCheck()->result != WriteCheck::Pending; }, 30000));
         else
-            QVERIFY(SessionHarness::waitUntil([&] { return !s.isRunning(); }));
+            QVERIFY(SessionHarness::waitUntil([&] { return !s.runs().isRunning(); }));
         qunsetenv("PK2CMD_SIM_DELAY_MS");
         QVERIFY(SessionHarness::waitUntil([&] { return !s.programmerQueue().isBusy(); }));
         QStringList started;
@@ -165,8 +165,8 @@ private slots:
         // Nothing but the queue starts the programmer: a programming command handed in as a
         // plain command is refused.
         const qsizetype calls = h.programmerCalls().size();
-        QVERIFY(!s.runCommand(programmer::Command::ProgramHexFile));
-        QVERIFY(!s.isRunning());
+        QVERIFY(!s.runs().runCommand(programmer::Command::ProgramHexFile));
+        QVERIFY(!s.runs().isRunning());
         QCOMPARE(h.programmerCalls().size(), calls);
     }
 
@@ -246,7 +246,7 @@ private slots:
             QCOMPARE(answered.first().first().value<ProgrammerCheck>().result, ProgrammerCheck::Result::NoAnswer);
         } else {
             s.runLimits().readMs = 500;
-            s.read();
+            s.runs().read();
             QVERIFY(h.waitForRunEnd());
             QVERIFY(h.ends.last().timedOut);
         }

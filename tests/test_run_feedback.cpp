@@ -129,8 +129,8 @@ private slots:
         QVERIFY(c.feedback().busyIndicator()->stopButton()->isVisible()); // a run this long shows it
         c.feedback().busyIndicator()->stopButton()->click();
         QVERIFY(AppHarness::waitUntil([&] { return h.runsFinished == 1; }, 5000));
-        QVERIFY(!c.session().isRunning());
-        QCOMPARE(c.session().state(), RunState::Idle);
+        QVERIFY(!c.session().runs().isRunning());
+        QCOMPARE(c.session().runs().state(), RunState::Idle);
         QVERIFY(c.feedback().busyIndicator()->isHidden());
         QCOMPARE(h.window->ui.sleuthButton->text(), QStringLiteral("Connect"));
         QVERIFY(!hintText(h).isEmpty());
@@ -147,10 +147,10 @@ private slots:
         h.field("txtBCAP1").setStringValue(QStringLiteral("40"));
         c.device().doSave(h.button("btnSave").widget());
         QVERIFY(h.waitForRun());
-        QCOMPARE(c.session().state(), RunState::WaitingToReadBack);
+        QCOMPARE(c.session().runs().state(), RunState::WaitingToReadBack);
         const int calls = int(h.programmerCalls().size());
         c.feedback().busyIndicator()->stopButton()->click();
-        QCOMPARE(c.session().state(), RunState::Idle);
+        QCOMPARE(c.session().runs().state(), RunState::Idle);
         QVERIFY(c.feedback().busyIndicator()->isHidden());
         QVERIFY(h.button("btnSave").isEnabled());
         // No read-back follows.
@@ -188,7 +188,7 @@ private slots:
         AppHarness::setFault(QStringLiteral("hang"));
         h.window->ui.sleuthButton->click();
         QVERIFY(h.waitForRun(10000)); // ended by the limit: nobody pressed anything
-        QVERIFY(!c.session().isRunning());
+        QVERIFY(!c.session().runs().isRunning());
         QVERIFY2(hintText(h).contains(QStringLiteral("did not answer")), qPrintable(hintText(h)));
         QVERIFY(c.feedback().programmerLog()->text().contains(QStringLiteral("no answer within the time limit")));
         // The status texts stay those of a run that was stopped.

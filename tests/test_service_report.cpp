@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(outcome.result, WriteOutcome::Started);
         QVERIFY(h.waitForRunEnd());
         for (int i = 0; i < 4; ++i)
-            s.tick();
+            s.readBack().tick();
         QVERIFY(SessionHarness::waitUntil([&] { return s.backupsAndLog().lastCheck() && s.backupsAndLog().lastCheck()->result != WriteCheck::Pending; }));
         QCOMPARE(s.backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         QVERIFY(tubetypelog::append(tubetypelog::path(s.backupsAndLog().dataFolder()), 12345, {1, 2, 0, 9}, QDateTime::currentDateTimeUtc()));

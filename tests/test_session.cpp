@@ -106,7 +106,7 @@ QByteArray cellsOf(const EepromImage &image)
 void tickTimes(ModuleSession &session, int ticks)
 {
     for (int i = 0; i < ticks; ++i)
-        session.tick();
+        session.readBack().tick();
 }
 
 // --- the fault table
@@ -197,8 +197,8 @@ void TestSession::readTakesTheFactoryModule()
     SessionHarness h;
     ModuleSession &s = h.session();
     QVERIFY(!s.knowledge().lastRead());
-    s.read();
-    QCOMPARE(s.state(), RunState::Reading);
+    s.runs().read();
+    QCOMPARE(s.runs().state(), RunState::Reading);
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(h.ends.size(), 1);
     QCOMPARE(endName(h.ends[0]), QStringLiteral("Dump accepted"));
@@ -208,7 +208,7 @@ void TestSession::readTakesTheFactoryModule()
     QCOMPARE(h.events.filter(QRegularExpression("^(image|end)$")), (QStringList{"image", "end"}));
     QCOMPARE(stateNames(h.states), QStringLiteral("Reading Idle"));
     QCOMPARE(h.starts, (QList<QStringList>{{QStringLiteral(HALVORIX_SIM_PATH), "/PPIC16F883", "-GE0-7F"}}));
-    QCOMPARE(s.output(), QString::fromUtf8(SessionHarness::simulatorOutput({"/PPIC16F883", "-GE0-7F"})));
+    QCOMPARE(s.runs().output(), QString::fromUtf8(SessionHarness::simulatorOutput({"/PPIC16F883", "-GE0-7F"})));
 
     QVERIFY(s.knowledge().lastRead());
     QCOMPARE(cellsOf(*s.knowledge().lastRead()), h.moduleBytes());
@@ -256,7 +256,7 @@ void TestSession::aSignalBeforeTheProgrammerStartsAbandonsTheWrite()
         const WriteOutcome outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("Bench amp"), QString()}));
         QCOMPARE(outcome.result, WriteOutcome::Abandoned);
         QCOMPARE(outcome.signal, signal);
-        QVERIFY(!s.isRunning());
+        QVERIFY(!s.runs().isRunning());
     }
     QCOMPARE(h.programmerCalls().size(), calls);
     QCOMPARE(h.moduleBytes(), module);
@@ -279,7 +279,7 @@ void TestSession::writeProgramsTheModuleAndReadsItBack()
     const WriteOutcome outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("Bench amp"), QStringLiteral("new tubes")}));
     QCOMPARE(outcome.result, WriteOutcome::Started);
     QVERIFY(outcome.record.ok());
-    QCOMPARE(s.state(), RunState::Writing);
+    QCOMPARE(s.runs().state(), RunState::Writing);
     QVERIFY(s.knowledge().lastSent());
     const EepromImage sent = *s.knowledge().lastSent();
     QVERIFY(sent == s.knowledge().image());
@@ -326,7 +326,7 @@ void TestSession::writeProgramsTheModuleAndReadsItBack()
     QCOMPARE(h.starts.last(), (QStringList{QStringLiteral(HALVORIX_SIM_PATH), "/PPIC16F883", "-GE0-7F"}));
     QCOMPARE(h.imagesRead, 1);
     QCOMPARE(cellsOf(*s.knowledge().lastRead()), sentCells);
-    QCOMPARE(s.countedTicks(), 0);
+    QCOMPARE(s.readBack().countedTicks(), 0);
 }
 
 void TestSession::resetClearsExactlyTheCounterOnTheModule_data()
@@ -360,9 +360,9 @@ void TestSession::resetClearsExactlyTheCounterOnTheModule()
     QCOMPARE(h.moduleBytes(), expected);
     QCOMPARE(h.hexFile(), eeprom::hexText(*s.knowledge().lastSent()).toUtf8());
 
-    s.restartCount();
+    s.readBack().restartCount();
     tickTimes(s, 4);
-    QCOMPARE(s.state(), RunState::ReadingBack);
+    QCOMPARE(s.runs().state(), RunState::ReadingBack);
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("Dump accepted"));
     QCOMPARE(eeprom::shownValue(*s.knowledge().lastRead(), cells.id), 0);
@@ -410,8 +410,8 @@ void TestSession::aRunInProgressIsStoppedAndNothingStarts()
     QVERIFY(h.readModule());
     const QByteArray module = h.moduleBytes();
     SessionHarness::setFault(QStringLiteral("hang"));
-    s.read();
-    QVERIFY(SessionHarness::waitUntil([&] { return s.output().contains(QStringLiteral("EEData Memory")); }));
+    s.runs().read();
+    QVERIFY(SessionHarness::waitUntil([&] { return s.runs().output().contains(QStringLiteral("EEData Memory")); }));
     SessionHarness::setFault({});
     const qsizetype starts = h.starts.size();
     const qsizetype ends = h.ends.size();
@@ -419,9 +419,9 @@ void TestSession::aRunInProgressIsStoppedAndNothingStarts()
 
     WriteOutcome outcome;
     if (action == u"read")
-        s.read();
+        s.runs().read();
     else if (action == u"counters")
-        s.runCommand(programmer::Command::ReadCounters);
+        s.runs().runCommand(programmer::Command::ReadCounters);
     else
         outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("during a run")}));
 
@@ -429,7 +429,7 @@ void TestSession::aRunInProgressIsStoppedAndNothingStarts()
     QCOMPARE(h.ends.size(), ends + 1);
     QCOMPARE(endName(h.ends.last()), QStringLiteral("Short"));
     QCOMPARE(h.starts.size(), starts);
-    QVERIFY(!s.isRunning());
+    QVERIFY(!s.runs().isRunning());
     QVERIFY(!SessionHarness::hasChildProcess());
     if (action == u"write") {
         // The files were written before the toggle; nothing was programmed, and the module is
@@ -449,20 +449,20 @@ void TestSession::heldOutputAndEndComeInOrderOnceReleased()
     SessionHarness h;
     ModuleSession &s = h.session();
     bool held = false;
-    s.setHoldCheck([&] { return held; });
+    s.runs().setHoldCheck([&] { return held; });
     // Held from the first piece of output on: the rest of it and the end must wait behind it.
     int pieces = 0;
-    QObject::connect(&s, &ModuleSession::outputAppended, [&] { held = ++pieces == 1; });
+    QObject::connect(&s.runs(), &SessionRuns::outputAppended, [&] { held = ++pieces == 1; });
     SessionHarness::setFault(QStringLiteral("chunked"));
-    s.read();
+    s.runs().read();
     QVERIFY(SessionHarness::waitUntil([&] { return !h.chunks.isEmpty(); }));
     QVERIFY(SessionHarness::waitUntil([] { return !SessionHarness::hasChildProcess(); }));
     QTest::qWait(200); // the event loop runs with everything held
     QCOMPARE(h.chunks.size(), 1);
-    QCOMPARE(s.output(), h.chunks[0]);
+    QCOMPARE(s.runs().output(), h.chunks[0]);
     QVERIFY(h.ends.isEmpty());
-    QCOMPARE(s.state(), RunState::Reading);
-    QVERIFY(s.isRunning());
+    QCOMPARE(s.runs().state(), RunState::Reading);
+    QVERIFY(s.runs().isRunning());
 
     held = false;
     QVERIFY(h.waitForRunEnd());
@@ -470,8 +470,8 @@ void TestSession::heldOutputAndEndComeInOrderOnceReleased()
     QCOMPARE(h.ends.size(), 1);
     QCOMPARE(endName(h.ends[0]), QStringLiteral("Dump accepted"));
     QVERIFY(h.chunks.size() > 1);
-    QCOMPARE(h.chunks.join(QString()), s.output());
-    QCOMPARE(s.output(), QString::fromUtf8(SessionHarness::simulatorOutput({"/PPIC16F883", "-GE0-7F"})));
+    QCOMPARE(h.chunks.join(QString()), s.runs().output());
+    QCOMPARE(s.runs().output(), QString::fromUtf8(SessionHarness::simulatorOutput({"/PPIC16F883", "-GE0-7F"})));
     // Every piece of output, then the image and the end.
     QStringList expected = QStringList{"state", "start"} + QStringList(h.chunks.size(), QStringLiteral("output"));
     expected += QStringList{"state", "image", "end"};
@@ -484,25 +484,25 @@ void TestSession::ticksAreNotCountedWhileHeld()
     ModuleSession &s = h.session();
     QVERIFY(h.readModule());
     bool held = true;
-    s.setHoldCheck([&] { return held; });
+    s.runs().setHoldCheck([&] { return held; });
     s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("held")}));
-    QCOMPARE(s.state(), RunState::Writing);
+    QCOMPARE(s.runs().state(), RunState::Writing);
     QVERIFY(SessionHarness::waitUntil([] { return !SessionHarness::hasChildProcess(); }));
     QTest::qWait(200);
     tickTimes(s, 6); // past the fourth: no read starts behind a held end
-    QCOMPARE(s.countedTicks(), 0);
-    QCOMPARE(s.state(), RunState::Writing);
+    QCOMPARE(s.readBack().countedTicks(), 0);
+    QCOMPARE(s.runs().state(), RunState::Writing);
     QCOMPARE(h.ends.size(), 1); // the read before
-    QVERIFY(s.output().isEmpty());
+    QVERIFY(s.runs().output().isEmpty());
 
     held = false;
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("Programmed"));
-    QVERIFY(s.output().contains(QStringLiteral("Program Succeeded.")));
-    QCOMPARE(s.state(), RunState::WaitingToReadBack);
-    s.restartCount();
-    s.tick();
-    QCOMPARE(s.countedTicks(), 1);
+    QVERIFY(s.runs().output().contains(QStringLiteral("Program Succeeded.")));
+    QCOMPARE(s.runs().state(), RunState::WaitingToReadBack);
+    s.readBack().restartCount();
+    s.readBack().tick();
+    QCOMPARE(s.readBack().countedTicks(), 1);
 }
 
 void TestSession::aStopWhileHeldKeepsTheOutputBeforeTheEnd()
@@ -511,17 +511,17 @@ void TestSession::aStopWhileHeldKeepsTheOutputBeforeTheEnd()
     ModuleSession &s = h.session();
     bool held = true;
     int asked = 0;
-    s.setHoldCheck([&] {
+    s.runs().setHoldCheck([&] {
         ++asked;
         return held;
     });
     SessionHarness::setFault(QStringLiteral("hang"));
-    s.read();
+    s.runs().read();
     // The half dump has been printed and is held: the session keeps asking whether it may
     // deliver it (the refresh tick alone asks once a second).
     QVERIFY(SessionHarness::waitUntil([&] { return asked >= 20; }, 15000));
     QVERIFY(h.chunks.isEmpty());
-    s.stop();
+    s.runs().stop();
     SessionHarness::setFault({});
     held = false;
     QVERIFY(SessionHarness::waitUntil([&] { return !h.ends.isEmpty(); }));
@@ -529,8 +529,8 @@ void TestSession::aStopWhileHeldKeepsTheOutputBeforeTheEnd()
     // Our own stop takes the held output first: the run is judged with its half dump.
     QCOMPARE(h.events.filter(QRegularExpression("^(output|end)$")).join(u' '), QStringLiteral("output end"));
     QCOMPARE(endName(h.ends[0]), QStringLiteral("Short"));
-    QVERIFY(!s.isRunning());
-    QCOMPARE(s.state(), RunState::Idle);
+    QVERIFY(!s.runs().isRunning());
+    QCOMPARE(s.runs().state(), RunState::Idle);
 }
 
 void TestSession::aReadBackWithoutADumpIsTriedAgainThenGivenUp()
@@ -548,9 +548,9 @@ void TestSession::aReadBackWithoutADumpIsTriedAgainThenGivenUp()
     sinceWrite.start();
 
     // The first read-back finds no dump: it is tried again.
-    s.restartCount();
+    s.readBack().restartCount();
     tickTimes(s, 4);
-    QCOMPARE(s.state(), RunState::ReadingBack);
+    QCOMPARE(s.runs().state(), RunState::ReadingBack);
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("NoDump"));
     QCOMPARE(h.ends.last().purpose, RunPurpose::ReadBack);
@@ -558,19 +558,19 @@ void TestSession::aReadBackWithoutADumpIsTriedAgainThenGivenUp()
         QSKIP("the machine took longer than the read-back limit for one read");
     QVERIFY(h.ends.last().retrying);
     QVERIFY(!h.ends.last().readBackGaveUp);
-    QCOMPARE(s.state(), RunState::WaitingToReadBack);
+    QCOMPARE(s.runs().state(), RunState::WaitingToReadBack);
 
     // Once the limit has passed, the next one that finds no dump ends the wait.
     while (sinceWrite.elapsed() < kLimitMs + 100)
         QThread::msleep(50); // no event loop: the session's own timer starts nothing meanwhile
-    s.restartCount();
+    s.readBack().restartCount();
     tickTimes(s, 4);
-    QCOMPARE(s.state(), RunState::ReadingBack);
+    QCOMPARE(s.runs().state(), RunState::ReadingBack);
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(endName(h.ends.last()), QStringLiteral("NoDump"));
     QVERIFY(!h.ends.last().retrying);
     QVERIFY(h.ends.last().readBackGaveUp);
-    QCOMPARE(s.state(), RunState::Idle);
+    QCOMPARE(s.runs().state(), RunState::Idle);
     const qsizetype starts = h.starts.size();
     tickTimes(s, 8);
     QCOMPARE(h.starts.size(), starts);
@@ -599,13 +599,13 @@ void TestSession::aRunThatDoesNotAnswerIsStoppedAtItsLimit()
     if (write)
         s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("no answer")}));
     else
-        s.read();
+        s.runs().read();
     QVERIFY(h.waitForRunEnd());
     SessionHarness::setFault({});
     QVERIFY(h.ends.last().timedOut);
     QCOMPARE(endName(h.ends.last()), verdict);
-    QCOMPARE(s.state(), RunState::Idle);
-    QVERIFY(!s.isRunning());
+    QCOMPARE(s.runs().state(), RunState::Idle);
+    QVERIFY(!s.runs().isRunning());
     QVERIFY(!SessionHarness::hasChildProcess());
     QCOMPARE(h.moduleBytes(), module);
     // A write stopped at its limit is never read back.
@@ -658,35 +658,35 @@ void TestSession::faultAgainstReadAndWrite()
     if (write)
         outcome = s.writePath().write(settingsWrite(validSettings(), {QStringLiteral("amp"), QStringLiteral("fault")}));
     else
-        s.read();
+        s.runs().read();
 
     if (hangs) {
-        QVERIFY(SessionHarness::waitUntil([&] { return !s.output().isEmpty(); }));
-        QVERIFY(s.isRunning());
+        QVERIFY(SessionHarness::waitUntil([&] { return !s.runs().output().isEmpty(); }));
+        QVERIFY(s.runs().isRunning());
         if (write) {
             // Neither the ticks nor the run toggle cut a programming run; its time limit does.
             int continued = 0;
-            QObject::connect(&s, &ModuleSession::writeContinues, &s, [&continued] { ++continued; });
-            s.restartCount();
+            QObject::connect(&s.runs(), &SessionRuns::writeContinues, &s, [&continued] { ++continued; });
+            s.readBack().restartCount();
             for (int tick = 1; tick <= 15; ++tick) {
-                s.tick();
-                QVERIFY(s.isRunning());
+                s.readBack().tick();
+                QVERIFY(s.runs().isRunning());
             }
-            s.read();
-            QVERIFY(s.isRunning());
+            s.runs().read();
+            QVERIFY(s.runs().isRunning());
             QCOMPARE(continued, 1);
-            QVERIFY(SessionHarness::waitUntil([&] { return !s.isRunning(); }, 20000));
+            QVERIFY(SessionHarness::waitUntil([&] { return !s.runs().isRunning(); }, 20000));
         } else {
-            s.read(); // the run toggle
+            s.runs().read(); // the run toggle
         }
-        QVERIFY(!s.isRunning());
+        QVERIFY(!s.runs().isRunning());
     }
     QVERIFY(SessionHarness::waitUntil([&] { return h.ends.size() > endsBefore; }, 30000));
     QCOMPARE(h.ends.size(), endsBefore + 1);
     const RunEnd end = h.ends.last();
     // A hanging read is stopped by the toggle long before its limit; a hanging write only by its limit.
     QCOMPARE(end.timedOut, hangs && write);
-    QStringList actual{endName(end), QStringLiteral("state ") + stateName(s.state())};
+    QStringList actual{endName(end), QStringLiteral("state ") + stateName(s.runs().state())};
 
     if (write) {
         QCOMPARE(end.purpose, RunPurpose::Write);
@@ -695,23 +695,23 @@ void TestSession::faultAgainstReadAndWrite()
                                                                                               : "something else"));
         QString readBack = QStringLiteral("none");
         if (end.verdict.kind == RunVerdict::Programmed) {
-            s.restartCount();
+            s.readBack().restartCount();
             tickTimes(s, 3);
-            QCOMPARE(s.state(), RunState::WaitingToReadBack);
-            QVERIFY(!s.isRunning());
-            s.tick(); // the fourth
-            QCOMPARE(s.state(), RunState::ReadingBack);
+            QCOMPARE(s.runs().state(), RunState::WaitingToReadBack);
+            QVERIFY(!s.runs().isRunning());
+            s.readBack().tick(); // the fourth
+            QCOMPARE(s.runs().state(), RunState::ReadingBack);
             QVERIFY(h.waitForRunEnd(30000));
             QCOMPARE(h.ends.last().purpose, RunPurpose::ReadBack);
             readBack = endName(h.ends.last());
         }
         actual.append(QStringLiteral("read back ") + readBack);
-        actual.append(QStringLiteral("state ") + stateName(s.state()));
+        actual.append(QStringLiteral("state ") + stateName(s.runs().state()));
         // Nothing more is read on its own.
         const qsizetype starts = h.starts.size();
         tickTimes(s, 8);
         QCOMPARE(h.starts.size(), starts);
-        QCOMPARE(s.state(), RunState::Idle);
+        QCOMPARE(s.runs().state(), RunState::Idle);
         // The hex file and the record were written before the programming run, whatever it did.
         QCOMPARE(h.hexFile(), eeprom::hexText(*s.knowledge().lastSent()).toUtf8());
         QCOMPARE(h.historyFile(), outcome.recordLine.toUtf8() + historyBefore);

@@ -24,7 +24,7 @@ bool writeAndReadBack(SessionHarness &h, const EepromImage &image)
     if (h.session().writePath().write(imageWriteBack(image, CounterRule::FromImage, {}, {})).result != WriteOutcome::Started || !h.waitForRunEnd())
         return false;
     for (int i = 0; i < 4; ++i)
-        h.session().tick();
+        h.session().readBack().tick();
     return h.waitForRunEnd() && h.ends.last().purpose == RunPurpose::ReadBack;
 }
 

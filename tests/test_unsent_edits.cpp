@@ -131,7 +131,7 @@ private slots:
             QCOMPARE(h.window->ui.tabMain->currentIndex(), 0);
             QCOMPARE(h.quitRequests, 0);
             QCOMPARE(int(h.programmerCalls().size()), calls);
-            QVERIFY(!c.session().isRunning());
+            QVERIFY(!c.session().runs().isRunning());
             return;
         }
         switch (action) {

@@ -90,7 +90,7 @@ void TestUpdate::saveProgramsTheModuleAndReadsItBack()
     QSignalSpy finished(write, &ModuleWrite::finished);
     QVERIFY(t.h.alerts.asked.isEmpty());
     QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Updating Device"));
-    QCOMPARE(t.c.session().countedTicks(), 0);
+    QCOMPARE(t.c.session().readBack().countedTicks(), 0);
     QCOMPARE(t.h.field("txtBCAP4").stringValue(), QStringLiteral("40"));
     const EepromImage &sent = *t.c.session().knowledge().lastSent();
     QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(sent).toUtf8());
@@ -143,13 +143,13 @@ void TestUpdate::saveDuringARunStopsItAndProgramsNothing()
     const QByteArray before = t.h.moduleBytes();
     AppHarness::setFault(QStringLiteral("hang"));
     t.c.link().sleuth(t.c.link().sleuthButton.widget());
-    QVERIFY(t.c.session().isRunning());
+    QVERIFY(t.c.session().runs().isRunning());
     t.h.field("txtBCAP1").setStringValue(QStringLiteral("45"));
     t.h.field("txtNotes").setStringValue(QStringLiteral("during a run"));
     t.save();
     AppHarness::setFault({});
 
-    QVERIFY(AppHarness::waitUntil([&] { return !t.c.session().isRunning(); }, 5000));
+    QVERIFY(AppHarness::waitUntil([&] { return !t.c.session().runs().isRunning(); }, 5000));
     QCOMPARE(t.writeRuns(), 0);
     QCOMPARE(t.historyRecord(0).value(FieldNotes), QStringLiteral("during a run")); // written before the toggle
     QCOMPARE(t.h.readHomeFile(kHex), eeprom::hexText(t.c.session().knowledge().image()).toUtf8());
@@ -186,7 +186,7 @@ void TestUpdate::unwritableHexFileStopsBeforeAnythingChanges()
     QCOMPARE(t.h.alerts.asked[0].message,
              QStringLiteral("Sorry, You do not seem to have permission to run Halvorix, please try again from the "
                             "account Halvorix was installed in."));
-    QVERIFY(!t.c.session().isRunning());
+    QVERIFY(!t.c.session().runs().isRunning());
     QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
     QCOMPARE(t.h.readHomeFile(kHistory), history);
     QCOMPARE(t.writeRuns(), 0);
@@ -353,15 +353,15 @@ void TestUpdate::timerCountsOnlyWhileAReadBackIsAwaited()
 {
     Connected t(false);
     t.c.feedback().txtMessage.setStringValue(QStringLiteral("Updating Device")); // a text alone counts nothing
-    t.c.session().tick();
-    QCOMPARE(t.c.session().countedTicks(), 0);
-    t.c.session().waitToReadBack();
-    t.c.session().tick();
-    t.c.session().tick();
-    QCOMPARE(t.c.session().countedTicks(), 2);
+    t.c.session().readBack().tick();
+    QCOMPARE(t.c.session().readBack().countedTicks(), 0);
+    t.c.session().readBack().waitToReadBack();
+    t.c.session().readBack().tick();
+    t.c.session().readBack().tick();
+    QCOMPARE(t.c.session().readBack().countedTicks(), 2);
     t.c.link().doDisconnect(nullptr); // nothing is read back onto the start page
-    t.c.session().tick();
-    QCOMPARE(t.c.session().countedTicks(), 0);
+    t.c.session().readBack().tick();
+    QCOMPARE(t.c.session().readBack().countedTicks(), 0);
     QCOMPARE(t.h.programmerCalls().size(), 0);
 }
 
@@ -369,20 +369,20 @@ void TestUpdate::timerReadsAtTheFourthCountedTick()
 {
     Connected t(false);
     const auto reads = [&] { return t.h.programmerCalls().size(); };
-    t.c.session().waitToReadBack();
+    t.c.session().readBack().waitToReadBack();
     for (int tick = 1; tick <= 3; ++tick)
-        t.c.session().tick();
-    QCOMPARE(t.c.session().countedTicks(), 3);
-    QVERIFY(!t.c.session().isRunning());
-    t.c.session().tick();
-    QCOMPARE(t.c.session().countedTicks(), 0);
-    QVERIFY(t.c.session().isRunning());
+        t.c.session().readBack().tick();
+    QCOMPARE(t.c.session().readBack().countedTicks(), 3);
+    QVERIFY(!t.c.session().runs().isRunning());
+    t.c.session().readBack().tick();
+    QCOMPARE(t.c.session().readBack().countedTicks(), 0);
+    QVERIFY(t.c.session().runs().isRunning());
     QVERIFY(t.h.waitForRun());
     QCOMPARE(reads(), 1);
     QCOMPARE(t.c.feedback().txtMessage.stringValue(), QStringLiteral("Connected"));
     for (int tick = 1; tick <= 5; ++tick)
-        t.c.session().tick();
-    QCOMPARE(t.c.session().countedTicks(), 0);
+        t.c.session().readBack().tick();
+    QCOMPARE(t.c.session().readBack().countedTicks(), 0);
     QCOMPARE(reads(), 1);
 }
 
@@ -392,21 +392,21 @@ void TestUpdate::timerLeavesAWriteToItsTimeLimit()
     AppHarness::setFault(QStringLiteral("hang"));
     t.c.session().runLimits().writeMs = 3000;
     t.save(); // a write that does not end by itself
-    QVERIFY(t.c.session().isProgramming());
+    QVERIFY(t.c.session().runs().isProgramming());
     const int finishedBefore = t.h.runsFinished;
     for (int tick = 1; tick <= 15; ++tick) {
-        t.c.session().tick();
-        QCOMPARE(t.c.session().countedTicks(), tick);
-        QVERIFY(t.c.session().isRunning()); // the timer never cuts a programming run
+        t.c.session().readBack().tick();
+        QCOMPARE(t.c.session().readBack().countedTicks(), tick);
+        QVERIFY(t.c.session().runs().isRunning()); // the timer never cuts a programming run
     }
-    QVERIFY(AppHarness::waitUntil([&] { return !t.c.session().isRunning(); })); // its time limit does
+    QVERIFY(AppHarness::waitUntil([&] { return !t.c.session().runs().isRunning(); })); // its time limit does
     QCOMPARE(t.h.runsFinished, finishedBefore + 1);
-    QCOMPARE(t.c.session().countedTicks(), 0);
+    QCOMPARE(t.c.session().readBack().countedTicks(), 0);
     AppHarness::setFault({});
     // A write that did not succeed is never followed by a read of its own.
     const auto calls = t.h.programmerCalls().size();
     for (int tick = 1; tick <= 8; ++tick)
-        t.c.session().tick();
+        t.c.session().readBack().tick();
     QCOMPARE(t.h.programmerCalls().size(), calls);
 }
 
@@ -418,15 +418,15 @@ void TestUpdate::aSlowWriteThatFailsIsNotReadBack()
     t.h.field("txtBCAP1").setStringValue(QStringLiteral("35"));
     t.save();
     for (int tick = 1; tick <= 5; ++tick) // past the fourth tick, while the write still runs
-        t.c.session().tick();
-    QVERIFY(t.c.session().isRunning());
+        t.c.session().readBack().tick();
+    QVERIFY(t.c.session().runs().isRunning());
     QVERIFY(t.h.waitForRun());
     qunsetenv("PK2CMD_SIM_DELAY_MS");
     AppHarness::setFault({});
     QVERIFY(t.c.feedback().txtMessage.stringValue().startsWith(QStringLiteral("Update failed: ")));
     const auto calls = t.h.programmerCalls().size();
     for (int tick = 1; tick <= 8; ++tick)
-        t.c.session().tick();
+        t.c.session().readBack().tick();
     QCOMPARE(t.h.programmerCalls().size(), calls);
     QVERIFY(t.c.feedback().txtMessage.stringValue().startsWith(QStringLiteral("Update failed: ")));
 }

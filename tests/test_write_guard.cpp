@@ -29,7 +29,7 @@ struct Writing {
         AppHarness::setFault(fault);
         h.field("txtBCAP1").setStringValue(QStringLiteral("37"));
         c.device().doSave(h.button("btnSave").widget());
-        if (!AppHarness::waitUntil([&] { return c.session().isProgramming(); }, 5000))
+        if (!AppHarness::waitUntil([&] { return c.session().runs().isProgramming(); }, 5000))
             qFatal("the write did not start");
     }
     ~Writing() { AppHarness::setFault({}); }
@@ -76,7 +76,7 @@ private slots:
             t.c.link().doConnect(nullptr);
         else
             t.c.feedback().busyIndicator()->stopButton()->click();
-        QVERIFY(t.session().isProgramming());
+        QVERIFY(t.session().runs().isProgramming());
         QVERIFY(!t.note()->isHidden());
         QVERIFY2(t.note()->text().contains(QStringLiteral("not stopped part-way")), qPrintable(t.note()->text()));
         QCOMPARE(t.c.feedback().txtStatus.stringValue(), status);
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(t.h.quitRequests, 0);
         ask();
         QCOMPARE(t.h.alerts.asked.size(), answer == 1 ? 1 : 2); // a waiting quit is not asked again
-        QVERIFY(t.session().isProgramming());
+        QVERIFY(t.session().runs().isProgramming());
         QVERIFY(t.checked());
         QCOMPARE(t.session().backupsAndLog().lastCheck()->result, WriteCheck::Verified);
         QVERIFY(t.moduleWhole());
@@ -143,7 +143,7 @@ private slots:
         AppHarness::setFault(QStringLiteral("hang"));
         h.field("txtBCAP1").setStringValue(QStringLiteral("37"));
         h.device().doSave(h.button("btnSave").widget());
-        QVERIFY(AppHarness::waitUntil([&] { return session.isProgramming(); }, 5000));
+        QVERIFY(AppHarness::waitUntil([&] { return session.runs().isProgramming(); }, 5000));
         h.alerts.answers = {1, 0}; // close when written; then discard the unsent edit
         h.window->close();
         QCOMPARE(h.quitRequests, 0);
@@ -179,7 +179,7 @@ private slots:
         const QString expected = QStringLiteral("%1 received: Halvorix quits once the write has been read back.")
                                      .arg(QLatin1StringView(TerminationSignals::name(signal)));
         QCOMPARE(t.note()->text(), expected);
-        QVERIFY(t.session().isProgramming());
+        QVERIFY(t.session().runs().isProgramming());
         QCOMPARE(t.h.quitRequests, 0);
         QCOMPARE(t.c.feedback().txtStatus.stringValue(), status);
         QCOMPARE(t.c.feedback().txtMessage.stringValue(), message);

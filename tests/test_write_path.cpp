@@ -88,7 +88,7 @@ private slots:
             t.save(QStringLiteral("40"));
         // "Written" only once the programming run has ended.
         QCOMPARE(t.verifyText(), QStringLiteral("Writing to the module\u2026"));
-        QVERIFY(AppHarness::waitUntil([&] { return t.session().state() == RunState::WaitingToReadBack; }));
+        QVERIFY(AppHarness::waitUntil([&] { return t.session().runs().state() == RunState::WaitingToReadBack; }));
         QCOMPARE(t.verifyText(), QStringLiteral("Written, not verified yet"));
         QVERIFY(t.checked());
         const WriteCheck &check = *t.session().backupsAndLog().lastCheck();
@@ -342,7 +342,7 @@ private slots:
     {
         Connected t;
         t.h.window->findChild<QAction *>(QStringLiteral("actionReadToHex"))->trigger();
-        QVERIFY(AppHarness::waitUntil([&] { return !t.c.session().isRunning(); }));
+        QVERIFY(AppHarness::waitUntil([&] { return !t.c.session().runs().isRunning(); }));
         const QByteArray readOut = t.h.readHomeFile(QStringLiteral("halvorix.hex"));
         QVERIFY2(readOut.startsWith(":020000040000FA\n"), readOut.left(100).constData());
         t.h.writeHomeFile(QStringLiteral("read-out.hex"), readOut); // the next write replaces halvorix.hex
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(t.writeRuns(), runs);
         QCOMPARE(t.h.moduleBytes(), moduleBefore);
         QCOMPARE(t.h.readHomeFile(kHistory), history);
-        QVERIFY(!t.c.session().isRunning());
+        QVERIFY(!t.c.session().runs().isRunning());
     }
 
     // Before a module has been read there is nothing to compare the file with, nor counters to
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(h.alerts.messages(),
                  QStringList{QStringLiteral("Connect to the module first: the hex file chosen.hex is compared with what "
                                             "the module holds before it is written.")});
-        QVERIFY(!h.controller->session().isRunning());
+        QVERIFY(!h.controller->session().runs().isRunning());
         QVERIFY(h.programmerCalls().isEmpty());
     }
 

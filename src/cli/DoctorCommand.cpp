@@ -59,7 +59,7 @@ Finding instanceFinding(InstanceLock &lock)
 Finding moduleFinding(ModuleSession &session, const CommandDeadline &deadline)
 {
     std::optional<RunEnd> last;
-    const auto taken = QObject::connect(&session, &ModuleSession::runEnded, &session,
+    const auto taken = QObject::connect(&session.runs(), &SessionRuns::runEnded, &session,
                                         [&last](const RunEnd &end) { last = end; });
     ModuleRun run(session, deadline);
     const std::optional<Failure> failure = run.read();

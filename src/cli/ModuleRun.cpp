@@ -38,7 +38,7 @@ ModuleRun::ModuleRun(ModuleSession &session, const CommandDeadline &deadline)
     : session_(session), deadline_(deadline)
 {
     // Ends are kept from the first: a run that cannot start ends inside the call that starts it.
-    connections_.append(QObject::connect(&session_, &ModuleSession::runEnded, &session_,
+    connections_.append(QObject::connect(&session_.runs(), &SessionRuns::runEnded, &session_,
                                          [this](const RunEnd &end) { ends_.append(end); }));
     connections_.append(QObject::connect(&session_.backupsAndLog(), &BackupsAndLog::unfinishedWriteFound, &session_,
                                          [](const WriteCheck &check) {
@@ -59,13 +59,13 @@ std::optional<RunEnd> ModuleRun::nextEnd()
 {
     // A programming run is waited for past the command's time limit: cut part-way it would
     // leave the module half written, and the session's own write limit ends one that hangs.
-    while (ends_.isEmpty() && !interrupted_ && (!deadline_.expired() || session_.isProgramming())) {
+    while (ends_.isEmpty() && !interrupted_ && (!deadline_.expired() || session_.runs().isProgramming())) {
         QEventLoop loop;
         waiting_ = &loop;
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        const auto taken = QObject::connect(&session_, &ModuleSession::runEnded, &loop, &QEventLoop::quit);
+        const auto taken = QObject::connect(&session_.runs(), &SessionRuns::runEnded, &loop, &QEventLoop::quit);
         const qint64 remaining = deadline_.remainingMs();
         limit.start(remaining > 0 ? int(std::min<qint64>(remaining, INT_MAX)) : kProgrammingPollMs);
         loop.exec();
@@ -93,18 +93,18 @@ void ModuleRun::interrupt(int signal)
 std::optional<Failure> ModuleRun::timedOut()
 {
     if (interrupted_) {
-        session_.stop();
-        session_.stopWaiting();
+        session_.runs().stop();
+        session_.readBack().stopWaiting();
         ends_.clear();
         return Failure{ExitCode(128 + interrupted_),
                        QStringLiteral("Stopped by %1; nothing was written to the module.")
                            .arg(QLatin1StringView(TerminationSignals::name(interrupted_)))};
     }
-    const RunState state = session_.state();
-    const bool running = session_.isRunning();
-    const QString said = programmer::programmerSays(session_.output());
-    session_.stop(); // the stopped run's end is not taken: the time limit decides
-    session_.stopWaiting();
+    const RunState state = session_.runs().state();
+    const bool running = session_.runs().isRunning();
+    const QString said = programmer::programmerSays(session_.runs().output());
+    session_.runs().stop(); // the stopped run's end is not taken: the time limit decides
+    session_.readBack().stopWaiting();
     ends_.clear();
     const QString limit = deadline_.limitText();
     if (!running)
@@ -126,7 +126,7 @@ std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
     // can be: say that, not what the cut-off output looks like.
     if (end.timedOut)
         return Failure{ExitProgrammer, QStringLiteral("%1: the programmer did not answer in time and was stopped (%2).")
-                                           .arg(context, programmer::programmerSays(session_.output()))};
+                                           .arg(context, programmer::programmerSays(session_.runs().output()))};
     switch (end.verdict.kind) {
     case RunVerdict::Programmed: return std::nullopt;
     case RunVerdict::CouldNotStart: // the line names the programmer and why it did not start
@@ -151,7 +151,7 @@ std::optional<Failure> ModuleRun::failureOf(const RunEnd &end) const
 
 std::optional<Failure> ModuleRun::read()
 {
-    session_.read();
+    session_.runs().read();
     const std::optional<RunEnd> end = nextEnd();
     if (!end)
         return timedOut();
@@ -178,7 +178,7 @@ std::optional<Failure> ModuleRun::write(const WriteRequest &request, const Reque
         return stopped;
     // A programming run is waited for past the command's time limit: cut part-way it would
     // leave the module half written, and the session's own write limit ends one that hangs.
-    while (!write.result() && !interrupted_ && (!deadline_.expired() || session_.isProgramming()))
+    while (!write.result() && !interrupted_ && (!deadline_.expired() || session_.runs().isProgramming()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kProgrammingPollMs);
     ends_.clear(); // the write's runs are judged by its result
     if (!write.result())
@@ -224,11 +224,11 @@ std::optional<Failure> ModuleRun::notSent(const WriteOutcome &outcome) const
     case WriteOutcome::Started: return std::nullopt;
     case WriteOutcome::Refused: break;
     case WriteOutcome::HexFileFailed:
-        session_.stopWaiting(); // the module was not written: nothing to read back
+        session_.readBack().stopWaiting(); // the module was not written: nothing to read back
         return Failure{ExitFile, QStringLiteral("Could not write the hex file %1: %2. Nothing was sent to the module.")
                                      .arg(files.hexFile, outcome.hexError)};
     case WriteOutcome::RecordFailed:
-        session_.stopWaiting(); // the module was not written: nothing to read back
+        session_.readBack().stopWaiting(); // the module was not written: nothing to read back
         return Failure{ExitFile, QStringLiteral("Could not add the record to the history file %1: %2. Nothing was sent "
                                                 "to the module; give --no-record to write it without a record.")
                                      .arg(files.historyFile, outcome.record.error)};
@@ -241,7 +241,7 @@ std::optional<Failure> ModuleRun::notSent(const WriteOutcome &outcome) const
     case WriteOutcome::RunInProgress:
     case WriteOutcome::ReadingFirst: break;
     }
-    session_.stopWaiting();
+    session_.readBack().stopWaiting();
     return Failure{ExitProgrammer, QStringLiteral("A programmer run was still in progress; it was stopped and nothing "
                                                   "was sent to the module.")};
 }

@@ -32,19 +32,19 @@ SessionHarness::SessionHarness()
     if (session_->history().seed().action != SeedOutcome::Seeded)
         qFatal("could not seed the history file");
     ModuleSession *s = session_.get();
-    QObject::connect(s, &ModuleSession::stateChanged, [this](RunState state) {
+    QObject::connect(&s->runs(), &SessionRuns::stateChanged, [this](RunState state) {
         states.append(state);
         events.append(QStringLiteral("state"));
     });
-    QObject::connect(s, &ModuleSession::runStarted, [this](const QStringList &command) {
+    QObject::connect(&s->runs(), &SessionRuns::runStarted, [this](const QStringList &command) {
         starts.append(command);
         events.append(QStringLiteral("start"));
     });
-    QObject::connect(s, &ModuleSession::outputAppended, [this](const QString &chunk) {
+    QObject::connect(&s->runs(), &SessionRuns::outputAppended, [this](const QString &chunk) {
         chunks.append(chunk);
         events.append(QStringLiteral("output"));
     });
-    QObject::connect(s, &ModuleSession::runEnded, [this](const RunEnd &end) {
+    QObject::connect(&s->runs(), &SessionRuns::runEnded, [this](const RunEnd &end) {
         ends.append(end);
         events.append(QStringLiteral("end"));
     });
@@ -84,7 +84,7 @@ bool SessionHarness::waitForRunEnd(int timeoutMs)
 bool SessionHarness::readModule()
 {
     const qsizetype before = ends.size();
-    session_->read();
+    session_->runs().read();
     return waitUntil([&] { return ends.size() > before; }) && ends.last().dump == RunEnd::Accepted;
 }
 

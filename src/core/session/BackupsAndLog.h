@@ -47,6 +47,8 @@ signals:
 private:
     friend class ModuleSession;
     friend class WritePath;
+    friend class ReadBackClock;
+    friend class SessionRuns;
 
     // A backup that cannot be written never stops the read or the write it belongs to.
     void storeBackup(const EepromImage &image, const QString &kind);

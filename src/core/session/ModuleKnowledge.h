@@ -37,6 +37,7 @@ public:
 private:
     friend class ModuleSession;
     friend class WritePath;
+    friend class SessionRuns;
 
     EepromImage image_{};
     bool hasModule_ = false;

@@ -35,11 +35,11 @@ void ModuleWrite::start()
 
 void ModuleWrite::send()
 {
-    ends_ = connect(&session_, &ModuleSession::runEnded, this, [this](const RunEnd &end) {
+    ends_ = connect(&session_.runs(), &SessionRuns::runEnded, this, [this](const RunEnd &end) {
         if (!end.retrying && end.purpose != RunPurpose::Read && end.purpose != RunPurpose::Raw)
             progress_.lastRun = end;
     });
-    session_.restartCount();
+    session_.readBack().restartCount();
     const WriteOutcome outcome = session_.writePath().write(request_);
     if (outcome.result != WriteOutcome::ReadingFirst) {
         takeSent(outcome);

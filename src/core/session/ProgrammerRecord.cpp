@@ -5,7 +5,7 @@
 
 void recordProgrammingRuns(ModuleSession &session, InstanceLock &lock)
 {
-    QObject::connect(&session, &ModuleSession::programmingStarted, &session,
+    QObject::connect(&session.runs(), &SessionRuns::programmingStarted, &session,
                      [&lock, &session](qint64 group) { lock.recordProgrammer(group, session.programmerPick().path()); });
-    QObject::connect(&session, &ModuleSession::programmingEnded, &session, [&lock] { lock.clearProgrammer(); });
+    QObject::connect(&session.runs(), &SessionRuns::programmingEnded, &session, [&lock] { lock.clearProgrammer(); });
 }

@@ -12,11 +12,11 @@ SettingsDraft::SettingsDraft(const ModuleSession &session, QObject *parent) : QO
 {
     // Whether the draft held edits when a write began: its read-back then keeps them (marked
     // until the module holds them); a write of no edits (a hex file, a counter) shows the module.
-    connect(&session, &ModuleSession::stateChanged, this, [this](RunState state) {
+    connect(&session.runs(), &SessionRuns::stateChanged, this, [this](RunState state) {
         if (state == RunState::Writing || state == RunState::WaitingToReadBack)
             keepOnReadBack_ = hasUnsentEdits();
     });
-    connect(&session, &ModuleSession::runEnded, this, [this](const RunEnd &end) {
+    connect(&session.runs(), &SessionRuns::runEnded, this, [this](const RunEnd &end) {
         const bool takes = end.purpose == RunPurpose::Read
                            || (end.purpose == RunPurpose::Raw && end.command == programmer::Command::ReadAll)
                            || (end.purpose == RunPurpose::ReadBack && (!keepOnReadBack_ || !hasUnsentEdits()));

@@ -49,10 +49,10 @@ WriteOutcome WritePath::write(const WriteRequest &request)
     }
     // Never a stale image: while the module's contents are not known, it is read first and the
     // change applied to what it holds.
-    if (session_.knowledge_.readsBeforeWriting() && !session_.isRunning()) {
+    if (session_.knowledge_.readsBeforeWriting() && !session_.runs_.isRunning()) {
         pending_ = request;
         emit session_.logMessage(QStringLiteral("Save(1): Reading the module before writing: %1\n").arg(moduleHoldsText(session_.knowledge_.holds_)));
-        session_.startRun(Command::ReadAll, RunPurpose::ReadBeforeWrite);
+        session_.runs_.start(Command::ReadAll, RunPurpose::ReadBeforeWrite);
         WriteOutcome outcome;
         outcome.result = WriteOutcome::ReadingFirst;
         return outcome;
@@ -124,7 +124,7 @@ void WritePath::writeAfterReading(bool readOk, const QString &says)
 WriteOutcome WritePath::send(const RecordText &text)
 {
     WriteOutcome outcome;
-    session_.restartCount();
+    session_.readBack_.restartCount();
     const EepromImage &image = session_.knowledge_.image_;
     const QString hex = eeprom::hexText(image);
     if (lcSession().isDebugEnabled())
@@ -135,7 +135,7 @@ WriteOutcome WritePath::send(const RecordText &text)
         // Never program the module from whatever the file held before; read it back instead,
         // so what it holds is shown again.
         outcome.result = WriteOutcome::HexFileFailed;
-        session_.waitToReadBack();
+        session_.readBack_.waitToReadBack();
         return outcome;
     }
     const SessionHistory::Added added = session_.history_.add(image, text);
@@ -147,20 +147,20 @@ WriteOutcome WritePath::send(const RecordText &text)
                                  .arg(session_.files_.historyFile, outcome.record.error);
         emit session_.logMessage(line);
         outcome.result = WriteOutcome::RecordFailed;
-        session_.waitToReadBack();
+        session_.readBack_.waitToReadBack();
         return outcome;
     }
 
-    if (session_.stopRunInProgress()) {
+    if (session_.runs_.stopRunInProgress()) {
         outcome.result = WriteOutcome::RunInProgress;
-        session_.waitToReadBack();
+        session_.readBack_.waitToReadBack();
         return outcome;
     }
     emit session_.logMessage(QStringLiteral("Save(2): File: %1\n").arg(QStringLiteral("-F") + session_.files_.hexFile));
     session_.knowledge_.lastSent_ = image;
     session_.backupsAndLog_.beginCheck(eeprom::shownValue(image, eeprom::Field::Serial),
                               text.notes.isEmpty() ? QStringLiteral("Settings") : text.notes, outcome.recordLine);
-    session_.startRun(Command::ProgramHexFile, RunPurpose::Write);
+    session_.runs_.start(Command::ProgramHexFile, RunPurpose::Write);
     // The backup of what was sent is synced to the disk while the programmer runs.
     session_.backupsAndLog_.storeBackup(image, QStringLiteral("sent"));
     return outcome;

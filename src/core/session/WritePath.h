@@ -73,6 +73,7 @@ signals:
 
 private:
     friend class ModuleSession;
+    friend class SessionRuns;
     explicit WritePath(ModuleSession &session);
     // The read a write made first has ended: the write goes on (or says why not) from the event loop.
     void readFirstEnded(bool readOk, const QString &says);

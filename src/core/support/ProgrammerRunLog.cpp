@@ -47,16 +47,16 @@ QString runText(const QStringList &command, const QString &output, const RunEnd 
 
 ProgrammerRunLog::ProgrammerRunLog(ModuleSession &session) : QObject(&session), session_(session)
 {
-    connect(&session, &ModuleSession::runStarted, this, [this](const QStringList &command) {
+    connect(&session.runs(), &SessionRuns::runStarted, this, [this](const QStringList &command) {
         command_ = command;
         output_.clear();
         since_.start();
     });
-    connect(&session, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
+    connect(&session.runs(), &SessionRuns::outputAppended, this, [this](const QString &chunk) {
         if (output_.size() < runlog::kKeptOutputChars)
             output_ += chunk.left(runlog::kKeptOutputChars - output_.size());
     });
-    connect(&session, &ModuleSession::runEnded, this, &ProgrammerRunLog::ended);
+    connect(&session.runs(), &SessionRuns::runEnded, this, &ProgrammerRunLog::ended);
 }
 
 void ProgrammerRunLog::ended(const RunEnd &end)

@@ -48,7 +48,7 @@ HalvorixAppDelegate::HalvorixAppDelegate(MainWindow *window, AlertPresenter &ale
     data_ = new ApplicationData(alerts_, *window_, this);
     quitApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     window_->shouldClose = [this] { return windowShouldClose(); };
-    session_.setHoldCheck([this] { return alerts_.isOpen(); });
+    session_.runs().setHoldCheck([this] { return alerts_.isOpen(); });
     connect(&session_, &ModuleSession::logMessage, this, &HalvorixAppDelegate::logIT);
     // Each page binds its own controls; the order is the order their reactions to the session
     // and the draft run. A page is handed what it works with; what it tells others goes through
@@ -214,7 +214,7 @@ void HalvorixAppDelegate::awakeFromNib()
 {
     if (lcWindow().isDebugEnabled())
         logIT(QStringLiteral("App(0): Timer staritng\n"));
-    session_.restartCount();
+    session_.readBack().restartCount();
     // A PNG rendered from resources/icons/halvorix.svg: PNG needs no image or icon-engine plugin,
     // so setting the icon loads nothing at start-up (the SVG is what the desktop install uses).
     const QIcon icon(QStringLiteral(":/icons/halvorix.png"));

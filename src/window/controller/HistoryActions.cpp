@@ -100,7 +100,7 @@ void HistoryPage::doHistory(QObject *)
 {
     context_.log(QStringLiteral("History(1): current ser '%1'\n").arg(context_.session.knowledge().serialText()));
     context_.actions.enable(false);
-    context_.session.restartCount();
+    context_.session.readBack().restartCount();
     window_->repaint(); // drawn now: the pause below blocks the event loop
     // The walk of the whole file (the device list, a narrowed list) runs off the main thread
     // during the pause; after it, the list of the file's first lines is made as Refresh makes it.

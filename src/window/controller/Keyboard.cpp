@@ -90,9 +90,9 @@ void keyboard::install(MainWindow &window, ModuleSession &session, FormPage &dev
     };
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window, nullptr, nullptr, Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, &window, [&session, back] {
-        const RunState state = session.state();
+        const RunState state = session.runs().state();
         if (state == RunState::Reading || state == RunState::ReadingBack)
-            session.stop();
+            session.runs().stop();
         else
             back();
     });

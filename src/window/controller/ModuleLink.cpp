@@ -31,7 +31,7 @@ ModuleLink::ModuleLink(PageContext &context, UnsentEdits &edits, const WriteStep
     : QObject(nullptr), sleuthButton(context.window.ui.sleuthButton), context_(context), edits_(edits), writes_(writes)
 {
     connect(context.window.ui.sleuthButton, &QAbstractButton::clicked, this, [this] { doConnect(sleuthButton.widget()); });
-    connect(&context.session, &ModuleSession::runEnded, this, &ModuleLink::showRunEnd);
+    connect(&context.session.runs(), &SessionRuns::runEnded, this, &ModuleLink::showRunEnd);
 }
 
 ModuleLink::~ModuleLink() = default;
@@ -40,32 +40,32 @@ void ModuleLink::sleuth(QObject *)
 {
     ModuleSession &session = context_.session;
     if (lcWindow().isDebugEnabled())
-        context_.log(session.isRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
+        context_.log(session.runs().isRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
                                          : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
     // A new read replaces the fields; pressed during a run, the read toggle only stops it.
-    if (!session.isRunning() && !edits_.mayDiscardEdits())
+    if (!session.runs().isRunning() && !edits_.mayDiscardEdits())
         return;
-    session.read();
+    session.runs().read();
 }
 
 void ModuleLink::after67(QObject *)
 {
-    context_.session.runCommand(Command::ReadCounters);
+    context_.session.runs().runCommand(Command::ReadCounters);
 }
 
 void ModuleLink::sleuth2(QObject *)
 {
     ModuleSession &session = context_.session;
-    if (!session.isRunning())
+    if (!session.runs().isRunning())
         context_.log(QStringLiteral("Read(1): Device reading data in '%1'\n").arg(QStringLiteral("-GF") + session.files().hexFile));
-    session.runCommand(Command::ReadToHexFile);
+    session.runs().runCommand(Command::ReadToHexFile);
 }
 
 void ModuleLink::programFromChosenHexFile()
 {
     // Pressed during a run it only stops it, as the other programmer commands do.
-    if (context_.session.isRunning()) {
-        context_.session.stop();
+    if (context_.session.runs().isRunning()) {
+        context_.session.runs().stop();
         return;
     }
     const QString path = context_.alerts.chooseFileToOpen(
@@ -87,10 +87,10 @@ void ModuleLink::doConnect(QObject *)
 {
     context_.log(QStringLiteral("Loading(0.2): Trying Connect\n"));
     // The question about unsent edits comes before anything changes, the tube types too.
-    if (!context_.session.isRunning() && !edits_.mayDiscardEdits())
+    if (!context_.session.runs().isRunning() && !edits_.mayDiscardEdits())
         return;
     context_.draft.clearTubeTypes();
-    context_.session.read();
+    context_.session.runs().read();
 }
 
 void ModuleLink::doDisconnect(QObject *)
@@ -103,7 +103,7 @@ void ModuleLink::disconnectModule()
 {
     context_.pages.selectTabViewItemAtIndex(PageContext::kStartPage);
     context_.draft.setAmpName(QString());
-    context_.session.stopWaiting(); // nothing is read back onto the start page
+    context_.session.readBack().stopWaiting(); // nothing is read back onto the start page
     context_.session.forgetModule();
     emit moduleClosed();
 }

@@ -82,7 +82,7 @@ void ProfileActions::rememberFolder(const QString &file)
 
 bool ProfileActions::pageShowsModule(const QString &title)
 {
-    if (context_.session.knowledge().lastRead() && context_.pages.indexOfSelectedTabViewItem() == kDevicePage && !context_.session.isRunning())
+    if (context_.session.knowledge().lastRead() && context_.pages.indexOfSelectedTabViewItem() == kDevicePage && !context_.session.runs().isRunning())
         return true;
     context_.alerts.show(title, tr("Connect to a module first: the settings are those of the device page."));
     return false;

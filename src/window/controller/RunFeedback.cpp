@@ -36,8 +36,8 @@ QString stepText(RunState state, int secondsLeft)
 QString stepText(const ModuleSession &session)
 {
     // The tick after the third counted one starts the read-back, within a second of it.
-    const int left = std::max(1, ModuleSession::kTicksBeforeRead - session.countedTicks());
-    return stepText(session.state(), left);
+    const int left = std::max(1, ReadBackClock::kTicksBeforeRead - session.readBack().countedTicks());
+    return stepText(session.runs().state(), left);
 }
 
 // Every step the indicator can show, for the room it keeps.
@@ -45,7 +45,7 @@ QStringList everyStep()
 {
     QStringList steps;
     for (RunState state : {RunState::Reading, RunState::Writing, RunState::WaitingToReadBack, RunState::ReadingBack})
-        steps.append(stepText(state, ModuleSession::kTicksBeforeRead));
+        steps.append(stepText(state, ReadBackClock::kTicksBeforeRead));
     return steps;
 }
 
@@ -67,8 +67,8 @@ RunFeedback::RunFeedback(PageContext &context, std::function<QString()> howToCho
     });
     connect(views, &FormPage::built, this, [this] { showLogViews({shownLevel_.value_or(0), 0}); });
     ModuleSession &session = context_.session;
-    connect(&session, &ModuleSession::runStarted, this, [this] { resultsTextField.setString(QString()); });
-    connect(&session, &ModuleSession::outputAppended, this, [this](const QString &chunk) {
+    connect(&session.runs(), &SessionRuns::runStarted, this, [this] { resultsTextField.setString(QString()); });
+    connect(&session.runs(), &SessionRuns::outputAppended, this, [this](const QString &chunk) {
         resultsTextField.appendString(chunk); // a hidden view is filled when it is shown
         if (!resultsTextField.isHidden())
             QTimer::singleShot(0, this, [this] { scrollToVisible(nullptr); });
@@ -77,7 +77,7 @@ RunFeedback::RunFeedback(PageContext &context, std::function<QString()> howToCho
     busyTick_ = new QTimer(this);
     busyTick_->setInterval(kBusyShownAfterMs); // its first tick shows the indicator
     connect(busyTick_, &QTimer::timeout, this, [this] { showBusy(true); });
-    connect(&session, &ModuleSession::stateChanged, this, [this] {
+    connect(&session.runs(), &SessionRuns::stateChanged, this, [this] {
         stepSince_.start();
         showBusy();
     });
@@ -88,13 +88,13 @@ RunFeedback::RunFeedback(PageContext &context, std::function<QString()> howToCho
     QAction *showLog = log_->toggleViewAction();
     showLog->setObjectName(QStringLiteral("actionProgrammerOutput"));
     window_->ui.menuView->addAction(showLog);
-    connect(&session, &ModuleSession::runStarted, this, [this](const QStringList &words) {
+    connect(&session.runs(), &SessionRuns::runStarted, this, [this](const QStringList &words) {
         runSince_.start();
         showHint(QString());
         log_->startRun(words.join(u' '));
     });
-    connect(&session, &ModuleSession::outputAppended, log_, &ProgrammerLog::append);
-    connect(&session, &ModuleSession::runEnded, this, &RunFeedback::logRunEnd);
+    connect(&session.runs(), &SessionRuns::outputAppended, log_, &ProgrammerLog::append);
+    connect(&session.runs(), &SessionRuns::runEnded, this, &RunFeedback::logRunEnd);
 }
 
 RunFeedback::~RunFeedback() = default;
@@ -119,7 +119,7 @@ void RunFeedback::scrollToVisible(QObject *)
 void RunFeedback::showBusy(bool tick)
 {
     const ModuleSession &session = context_.session;
-    const RunState state = session.state();
+    const RunState state = session.runs().state();
     const bool reading = state == RunState::Reading || state == RunState::ReadingBack;
     // Connect is the run toggle: pressed during a read it stops the read.
     window_->ui.sleuthButton->setText(reading ? tr("Stop") : tr("Connect"));
@@ -152,12 +152,12 @@ BusyIndicator *RunFeedback::busyIndicator()
 void RunFeedback::stopFromIndicator(QObject *)
 {
     ModuleSession &session = context_.session;
-    if (session.isRunning()) {
-        session.stop();
+    if (session.runs().isRunning()) {
+        session.runs().stop();
         return;
     }
-    if (session.state() == RunState::WaitingToReadBack) {
-        session.stopWaiting();
+    if (session.runs().state() == RunState::WaitingToReadBack) {
+        session.readBack().stopWaiting();
         context_.actions.enable(true);
         txtMessage.setStringValue(tr("The read-back was stopped"));
         showHint(tr("The read-back was stopped: press Read again to see what the module holds."));
@@ -246,7 +246,7 @@ void RunFeedback::showHint(const RunEnd &end)
     facts.verdict = end.verdict;
     facts.timedOut = end.timedOut;
     facts.noModuleData = end.verdict.kind == programmer::RunVerdict::Dump && end.dump != RunEnd::Accepted;
-    facts.programmerPath = context_.session.currentCommand().value(0, context_.session.programmerPick().path());
+    facts.programmerPath = context_.session.runs().currentCommand().value(0, context_.session.programmerPick().path());
     facts.howToChoose = howToChoose_();
     const QString hint = programmer::hintFor(facts);
     showHint(hint);

@@ -64,13 +64,13 @@ UnsentEdits::UnsentEdits(PageContext &context, FormPage &devicePage, SettingsBin
                            const SettingsDraft::StepInfo &info) { edits_->push(new DraftStep(draft, before, after, info)); });
     // The edits are this module's: another module, or none, starts a new history of edits.
     connect(&context_.session, &ModuleSession::moduleChanged, this, &UnsentEdits::forgetEdits);
-    connect(&context_.session, &ModuleSession::runEnded, this, [this](const RunEnd &end) {
+    connect(&context_.session.runs(), &SessionRuns::runEnded, this, [this](const RunEnd &end) {
         if (end.anotherModule)
             forgetEdits();
     });
     // The marks follow the draft and the module.
     connect(&devicePage_, &FormPage::built, this, &UnsentEdits::markUnsentEdits);
-    connect(&context_.session, &ModuleSession::stateChanged, this, &UnsentEdits::markUnsentEdits);
+    connect(&context_.session.runs(), &SessionRuns::stateChanged, this, &UnsentEdits::markUnsentEdits);
     connect(&draft, &SettingsDraft::changed, this, &UnsentEdits::markUnsentEdits);
 }
 

@@ -10,7 +10,7 @@
 WriteGuard::WriteGuard(PageContext &context, std::function<bool()> quit, std::function<void()> quitNow, QObject *parent)
     : QObject(parent), context_(context), quit_(std::move(quit)), quitNow_(std::move(quitNow))
 {
-    connect(&context_.session, &ModuleSession::writeContinues, this, [this] {
+    connect(&context_.session.runs(), &SessionRuns::writeContinues, this, [this] {
         emit noteGiven(quitWaiting_ ? waitingNote_ : tr("The write is not stopped part-way: it finishes and is read back first."));
     });
 }

@@ -141,7 +141,7 @@ bool WriteSteps::beginUpdate()
         return false;
     context_.actions.enable(false);
     context_.log(QStringLiteral("Save(1): Trying to save ... \n"));
-    context_.session.restartCount();
+    context_.session.readBack().restartCount();
     updating_ = true;
     emit updateBegun();
     QThread::msleep(kUpdatePauseMs);
@@ -162,7 +162,7 @@ void WriteSteps::finishUpdate(const WriteOutcome &outcome)
     if (outcome.result == WriteOutcome::Refused) {
         // Nothing was written or sent: the module is read again, so the window shows what it holds.
         context_.alerts.show(QStringLiteral("Halvorix"), outcome.refusal.message);
-        context_.session.waitToReadBack();
+        context_.session.readBack().waitToReadBack();
         return;
     }
     if (outcome.result == WriteOutcome::HexFileFailed) {

@@ -39,7 +39,7 @@ BenchCheckDialog::BenchCheckDialog(ModuleSession &session, const QString &howToC
 
     connect(&query_, &programmer::VersionQuery::answered, this, &BenchCheckDialog::answered);
     // A query asked for while the session runs the programmer starts when that run is over.
-    connect(&session_, &ModuleSession::runOver, this, [this] {
+    connect(&session_.runs(), &SessionRuns::runOver, this, [this] {
         if (checking_ && !query_.isRunning())
             startQuery();
     });
@@ -51,7 +51,7 @@ void BenchCheckDialog::check()
     checking_ = true;
     path_ = session_.programmerPick().path();
     verdict_->setText(tr("Checking the programmer %1 …").arg(path_));
-    if (!session_.isRunning())
+    if (!session_.runs().isRunning())
         startQuery();
     else
         verdict_->setText(tr("The programmer is busy with a run; the check starts when it has ended."));
