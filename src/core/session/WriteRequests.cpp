@@ -1,8 +1,8 @@
 #include "session/WriteRequests.h"
 
-#include "history/HistoryRecord.h"
 #include "settings/CellValues.h"
 #include "settings/IntValue.h"
+#include "settings/NamedValues.h"
 
 #include <algorithm>
 
@@ -15,21 +15,15 @@ WriteRequest settingsWrite(const SettingsInput &settings, const RecordText &text
 
 SettingsInput recordSettings(const QStringList &fields, const SettingsInput &drafted)
 {
-    const auto value = [&fields](int field) { return leadingInt(fields.value(field)); };
     SettingsInput in = drafted;
-    for (int t = 0; t < 4; ++t) {
-        in.bcap[t] = value(FieldBiasAudio1 + t);
-        in.bci[t] = value(FieldBiasIdle1 + t);
-    }
+    for (const named::NamedValue &row : named::kNamedValues)
+        if (row.kind == named::Kind::Setting)
+            row.input(in) = leadingInt(fields.value(row.recordField));
     const auto alike = [](const std::array<int, 4> &values) {
         return std::all_of(values.begin(), values.end(), [&](int v) { return v == values[0]; });
     };
     in.bcapIndividual = !alike(in.bcap);
     in.bciIndividual = !alike(in.bci);
-    in.fcMin = value(FieldFaultCurrentMin);
-    in.fcMax = value(FieldFaultCurrentMax);
-    in.faultTime = value(FieldFaultTime);
-    in.audioThreshold = value(FieldAudioThreshold);
     return in;
 }
 

@@ -9,32 +9,26 @@
 #include "history/HistoryRecord.h"
 #include "session/ModuleSession.h"
 #include "session/SettingsDraft.h"
-#include "settings/IntValue.h"
+#include "session/WriteRequests.h"
 #include "settings/NamedValues.h"
 #include "ui/Alerts.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace {
 
-// The record's settings go into the draft; each bias quantity is common when its four values
-// are equal.
-void showRecordInDraft(SettingsDraft &draft, DevicePage &device, const QStringList &fields)
+// The record's settings, as a restore sends them, go into the draft; each bias quantity is
+// common when its four values are equal.
+void showRecordInDraft(SettingsDraft &draft, DevicePage &device, SettingsInput settings)
 {
-    const auto value = [&fields](int field) { return leadingInt(fields[field]); };
     draft.setBcapIndividual(true);
     draft.setBciIndividual(true);
     for (const named::NamedValue &row : named::kNamedValues)
         if (row.kind == named::Kind::Setting)
-            draft.setValue(*row.field, value(row.recordField));
-    const auto allEqual = [&](int first) {
-        return std::all_of(fields.begin() + first, fields.begin() + first + 4,
-                           [&](const QString &text) { return leadingInt(text) == value(first); });
-    };
-    device.modes().setBiasAudioMode(allEqual(FieldBiasAudio1));
-    device.modes().setBiasIdleMode(allEqual(FieldBiasIdle1));
+            draft.setValue(*row.field, row.input(settings));
+    device.modes().setBiasAudioMode(!settings.bcapIndividual);
+    device.modes().setBiasIdleMode(!settings.bciIndividual);
 }
 
 } // namespace
@@ -62,7 +56,7 @@ void HistoryPage::doRestore(QObject *)
         emit restoring(false);
         if (lcWindow().isDebugEnabled())
             context_.log(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
-        showRecordInDraft(context_.draft, device_, fields);
+        showRecordInDraft(context_.draft, device_, recordSettings(fields, context_.draft.input(context_.restrictions)));
     };
     if (!sendRestore_(fields, showRestored))
         return; // refused or cancelled: nothing is sent, nothing written
