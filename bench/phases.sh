@@ -69,7 +69,7 @@ row "$g" "  Connect until the run starts" "$(inclusive "$r" 'ModuleLink::doConne
 row "$g" "  the output taken in" "$(inclusive "$r" 'TaskWrapper::getData()')" "" Ir ""
 row "$g" "    of which the programmer-output pane" "$(inclusive "$r" 'ProgrammerLog::append(')" "" Ir ""
 row "$g" "  the output pane's batch at the run's end" "$(inclusive "$r" 'ProgrammerLog::endRun(')" "" Ir ""
-row "$g" "  the run judged and shown" "$(inclusive "$r" 'ModuleSession::judgeFinishedRun()')" "" Ir ""
+row "$g" "  the run judged and shown" "$(inclusive "$r" 'SessionRuns::judgeFinishedRun()')" "" Ir ""
 row "$g" "  painting" "$(inclusive "$r" 'QWidgetRepaintManager::sync()')" "" Ir ""
 prepare="$(inclusive "$r" g_main_context_prepare)"
 check="$(inclusive "$r" g_main_context_check)"
