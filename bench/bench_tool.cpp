@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kCsvRecords = 1'000'000;
@@ -46,13 +49,33 @@ void pairChildren(benchmark::State &state, const QStringList &tool, const QStrin
         addSummary(figure, summary);
 }
 
+// Puts the file's pages in the page cache as a file read back from the disk has them: written
+// out, let go and read once. A file just written is cached in pieces as large as the kernel
+// could make them at the time, and `cat` of it took 6 to 13 ms from one run to the next.
+bool settleInCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    std::vector<char> buffer(1 << 20);
+    for (ssize_t n; ok && (n = ::read(fd, buffer.data(), buffer.size())) != 0;)
+        ok = n > 0;
+    ::close(fd);
+    return ok;
+}
+
 void BM_ToolCsv(benchmark::State &state)
 {
     const QString home = bigFileFolder() + QStringLiteral("/home-csv");
     QDir().mkpath(home);
     const QString history = home + QStringLiteral("/halvorix.txt");
-    if (!QFile::exists(history))
-        QFile::copy(writeHistory(QStringLiteral("csv.txt"), 0, kCsvRecords), history);
+    static const bool settled = writeHistory(QStringLiteral("home-csv/halvorix.txt"), 0, kCsvRecords).size() > 0
+                                && settleInCache(history);
+    if (!settled) {
+        state.SkipWithError("the history file could not be made");
+        return;
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -62,7 +85,7 @@ void BM_ToolCsv(benchmark::State &state)
                  QStringLiteral("history --csv, %1 records / cat of the file").arg(kCsvRecords),
                  QStringLiteral("halvorix-cli history --csv, 10^6 records / cat of the file"), 20);
 }
-BENCHMARK(BM_ToolCsv)->Iterations(std::min(repetitions(), 11))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToolCsv)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 const QStringList kSimulatorRead{QStringLiteral(HALVORIX_SIM_PATH), QStringLiteral("/PPIC16F883"), QStringLiteral("-GE0-7F")};
 

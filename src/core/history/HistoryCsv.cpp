@@ -106,9 +106,26 @@ bool anySet16(Bytes16 mask)
     return (halves[0] | halves[1]) != 0;
 }
 
+// The row of a plain record's line, sixteen bytes of it at a time: `bytes` and `next`, the same
+// bytes one on, give the row's bytes ("," for "|"), and add what they hold to the counts.
+struct PlainRowPass {
+    qsizetype bars = 0;
+    Bytes16 odd{}; // a byte that makes its field quoted, or a "|" before one that opens a formula
+
+    Bytes16 step(Bytes16 bytes, Bytes16 next)
+    {
+        const Bytes16 bar = equal16(bytes, '|');
+        odd |= equal16(bytes, ',') | equal16(bytes, '"') | equal16(bytes, '\r')
+               | (bar & (equal16(next, '=') | equal16(next, '+') | equal16(next, '-') | equal16(next, '@')
+                         | equal16(next, '\t') | equal16(next, '\r')));
+        bars += countSet16(bar);
+        return bytes ^ (bar & ('|' ^ ','));
+    }
+};
+
 // A record's line as its row when no field needs quotes or an apostrophe (most records): the
 // line with "," for each "|". False, `out` as it was, when the line is not such a record of 24
-// fields. One pass over the bytes, sixteen at a time.
+// fields.
 bool appendPlainRecordRow(QByteArray &out, QByteArrayView line)
 {
     const qsizetype n = line.size();
@@ -119,29 +136,18 @@ bool appendPlainRecordRow(QByteArray &out, QByteArrayView line)
     out.resize(start + n + 2);
     const char *from = line.data();
     char *to = out.data() + start;
-    qsizetype bars = 0;
-    Bytes16 odd{}; // a byte that makes its field quoted, or a "|" before one that opens a formula
+    PlainRowPass pass;
     qsizetype i = 0;
     for (; i + 16 < n; i += 16) { // the byte after the sixteen is read too
-        const Bytes16 bytes = load16(from + i);
-        const Bytes16 next = load16(from + i + 1);
-        const Bytes16 bar = equal16(bytes, '|');
-        odd |= equal16(bytes, ',') | equal16(bytes, '"') | equal16(bytes, '\r')
-               | (bar & (equal16(next, '=') | equal16(next, '+') | equal16(next, '-') | equal16(next, '@')
-                         | equal16(next, '\t') | equal16(next, '\r')));
-        const Bytes16 row = bytes ^ (bar & ('|' ^ ','));
+        const Bytes16 row = pass.step(load16(from + i), load16(from + i + 1));
         std::memcpy(to + i, &row, sizeof row);
-        bars += countSet16(bar);
     }
-    bool oddRest = false;
-    for (; i < n; ++i) {
-        const char c = from[i];
-        const bool bar = c == '|';
-        bars += bar;
-        oddRest = oddRest || quotes(c) || (bar && i + 1 < n && opensFormula(from[i + 1]));
-        to[i] = bar ? ',' : c;
-    }
-    if (anySet16(odd) || oddRest || bars != kRecordFieldCount - 1) {
+    // The last 1 to 16 bytes, followed by zeros, which are none of the bytes looked for.
+    char rest[17] = {};
+    std::memcpy(rest, from + i, size_t(n - i));
+    const Bytes16 row = pass.step(load16(rest), load16(rest + 1));
+    std::memcpy(to + i, &row, size_t(n - i));
+    if (anySet16(pass.odd) || pass.bars != kRecordFieldCount - 1) {
         out.resize(start);
         return false;
     }
