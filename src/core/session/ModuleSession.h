@@ -49,7 +49,6 @@ public:
     programmer::ProgrammerPick &programmerPick() { return programmerPick_; }
     const programmer::ProgrammerPick &programmerPick() const { return programmerPick_; }
     RunLimits &runLimits() { return limits_; }
-    const RunLimits &runLimits() const { return limits_; }
 
     // Every run of the programmer goes through this queue, one at a time: the module's runs
     // and the version queries the window and the tool ask for.

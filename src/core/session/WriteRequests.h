@@ -12,7 +12,8 @@
 // tube types and restrictions the settings name); the tube types are kept for the service report.
 WriteRequest settingsWrite(const SettingsInput &settings, const RecordText &text);
 // A history record restored: its settings (fields 5-16, read by the leading-number rule) over
-// the drafted tube types and restrictions, each bias quantity common when its four values are alike.
+// the drafted tube types and restrictions, each bias quantity common when its four values are
+// alike. The restore's write sends them and the window's draft shows them.
 SettingsInput recordSettings(const QStringList &fields, const SettingsInput &drafted);
 // One counter cleared, everything else as the module holds it.
 WriteRequest counterReset(eeprom::Counter counter, const RecordText &text);

@@ -56,7 +56,8 @@ void HistoryPage::doRestore(QObject *)
         emit restoring(false);
         if (lcWindow().isDebugEnabled())
             context_.log(QStringLiteral("Restore(2): %1\n").arg(selectedDataText(fields)));
-        showRecordInDraft(context_.draft, device_, recordSettings(fields, context_.draft.input(context_.restrictions)));
+        const SettingsInput settings = recordSettings(fields, context_.draft.input(context_.restrictions));
+        showRecordInDraft(context_.draft, device_, settings);
     };
     if (!sendRestore_(fields, showRestored))
         return; // refused or cancelled: nothing is sent, nothing written
