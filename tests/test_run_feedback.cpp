@@ -478,11 +478,15 @@ private slots:
         QCoreApplication::processEvents();
 
         // No event loop runs inside doSave: any paint of the message there is the window's own.
-        PaintLog message;
+        // The controls it disabled are drawn so with it.
+        PaintLog message, save;
         h.window->ui.txtMessage->installEventFilter(&message);
+        h.button("btnSave").button()->installEventFilter(&save);
         c.device().doSave(h.button("btnSave").widget());
         h.window->ui.txtMessage->removeEventFilter(&message);
+        h.button("btnSave").button()->removeEventFilter(&save);
         QVERIFY2(message.texts.contains(QStringLiteral("Updating Device")), qPrintable(message.texts.join(u'|')));
+        QVERIFY(save.enabled.contains(false));
         QVERIFY(h.waitForRun());
         QVERIFY(h.waitForRun());
 

@@ -229,8 +229,10 @@ void RunFeedback::showDisconnected()
 void RunFeedback::showUpdating()
 {
     txtMessage.setStringValue(QStringLiteral("Updating Device"));
-    // Drawn now: the pause before the write blocks the event loop, and input during it is left queued.
-    window_->repaint();
+    // Drawn now: the pause before the write blocks the event loop, and input during it is left
+    // queued. Repainting the field paints what has changed in the window (the message, the
+    // controls just disabled), not the whole window.
+    txtMessage.widget()->repaint();
 }
 
 void RunFeedback::showRestoring(bool sent)
