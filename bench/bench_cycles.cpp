@@ -5,18 +5,14 @@
 #include "BenchApp.h"
 #include "BenchHistoryFiles.h"
 #include "PauseMeter.h"
+#include "SaveFloor.h"
 #include "SyncCounter.h"
 
 #include "programmer/ProgrammerCommands.h"
 #include "ui/FormPage.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -151,30 +147,6 @@ std::optional<double> simulatorWriteAndReadAlone(const QString &hexFile)
     return *write + *read;
 }
 
-// The two syncs a Save keeps before the programmer starts, alone, on files of the same sizes in
-// the same folder: the history written anew with its data synced before the rename, and a line
-// appended to the verification log and synced.
-std::optional<double> twoSyncsAlone(const QString &historyFile)
-{
-    QFile history(historyFile);
-    if (!history.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = history.readAll();
-    const QByteArray folder = QFile::encodeName(QFileInfo(historyFile).absolutePath());
-    const QByteArray temp = folder + "/.bench-sync.tmp", copy = folder + "/.bench-sync.txt", log = folder + "/.bench-sync.log";
-    const QByteArray line(120, 'x');
-    const BenchClock::time_point start = BenchClock::now();
-    const int out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = out >= 0 && ::write(out, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fdatasync(out) == 0;
-    ok = out >= 0 && ::close(out) == 0 && ok && ::rename(temp.constData(), copy.constData()) == 0;
-    const int appended = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    ok = ok && appended >= 0 && ::write(appended, line.constData(), size_t(line.size())) == line.size()
-         && ::fdatasync(appended) == 0;
-    if (appended >= 0)
-        ::close(appended);
-    return ok ? std::optional(secondsSince(start)) : std::nullopt;
-}
-
 void BM_UpdateCycle(benchmark::State &state)
 {
     BenchApp &app = sharedApp();
@@ -198,14 +170,21 @@ void BM_UpdateCycle(benchmark::State &state)
         const std::optional<double> syncs = runs ? twoSyncsAlone(historyFile) : std::nullopt;
         return syncs ? std::optional(*runs + *syncs) : std::nullopt;
     };
+    SaveFloor saveFloor(app.window->size());
+    const auto floorSave = [&] { return saveFloor.save(hexFile, historyFile); };
+    if (!floorSave()) {
+        state.SkipWithError("the floor's save failed");
+        return;
+    }
     const std::optional<std::vector<std::vector<double>>> rotated =
-        runRotated(state, {save, runsAlone, runsAndSyncsAlone}, "a save or the simulator's runs failed");
+        runRotated(state, {save, runsAlone, runsAndSyncsAlone, floorSave}, "a save or the simulator's runs failed");
     if (!rotated)
         return;
     PairedMedians m;
     m.measured = median((*rotated)[0]);
     m.baseline = median((*rotated)[1]);
     const double withSyncs = median((*rotated)[2]);
+    const double windowFloor = median((*rotated)[3]);
     state.counters["ratio"] = m.measured / m.baseline;
     std::vector<double> totals, pauses, waits, toWrite, write, readBack, painting, syncsBeforeWrite, syncs;
     for (const UpdateTimes &u : updates) {
@@ -222,7 +201,7 @@ void BM_UpdateCycle(benchmark::State &state)
     const QString group = QStringLiteral("2. Update cycle");
     addSummary({group, {}, m.measured * 1e3, m.baseline * 1e3, QStringLiteral("ms"), 1.5, {}},
                QStringLiteral("save, less pause and refresh wait / simulator write + read alone"));
-    const Figure floor{group, QStringLiteral("the same / simulator write + read and the two syncs a Save keeps (its floor)"),
+    const Figure floor{group, QStringLiteral("the same / simulator write + read and the two syncs a Save keeps"),
                        m.measured * 1e3, withSyncs * 1e3, QStringLiteral("ms"), {}, {}};
     addSummary(floor, QStringLiteral("save, less pause and refresh wait / simulator runs and the two syncs kept"));
     addFigure({group, QStringLiteral("Save to the read-back painted, less pause and refresh wait / simulator write+read"),
@@ -232,6 +211,14 @@ void BM_UpdateCycle(benchmark::State &state)
                    .arg(ms(median(totals)), ms(median(pauses)), ms(median(waits)), ms(median(toWrite)),
                         ms(median(write)), ms(median(readBack)), ms(median(painting)))});
     addFigure(floor);
+    const QString floorName = QStringLiteral("its floor (the runs, the two syncs, the window drawn disabled and with the read-back)");
+    addFigure({group, QStringLiteral("the same / ") + floorName, m.measured * 1e3, windowFloor * 1e3, QStringLiteral("ms"), {}, {}});
+    addFigure({group, QStringLiteral("that floor / simulator write + read alone"), windowFloor * 1e3, m.baseline * 1e3,
+               QStringLiteral("ms"), {}, {}});
+    addSummary({group, {}, m.measured * 1e3, windowFloor * 1e3, QStringLiteral("ms"), {}, {}},
+               QStringLiteral("save, less pause and refresh wait / ") + floorName);
+    addSummary({group, {}, windowFloor * 1e3, m.baseline * 1e3, QStringLiteral("ms"), {}, {}},
+               QStringLiteral("save: that floor / simulator write + read alone"));
     addFigure({group, QStringLiteral("refresh wait: the write's end to the read-back's start (deliberate)"),
                median(waits) * 1e3, {}, QStringLiteral("ms"), {},
                QStringLiteral("the fourth counted one-second tick after the write starts the read-back")});
