@@ -341,6 +341,38 @@ private slots:
         }
     }
 
+    // A record's row is the one csvRow makes of its fields, whatever byte a field holds and
+    // wherever in the line it falls: the export takes most lines sixteen bytes at a time.
+    void exportRowsAreCsvRowsOfTheFields()
+    {
+        QByteArray text;
+        QByteArray expected;
+        int records = 0;
+        for (const char *odd : {"", "a", ",", "\"", "\r", "=", "+", "-", "@", "\t", "\xc3\xa9", "|"}) {
+            for (int at = 0; at < 40; ++at) {
+                // `odd` ends field 3 and opens field 4, both moving one byte on with each line.
+                const QByteArray line = rec("2024-05-06 07:08:09", at, QByteArray(at, 'a') + odd + "|" + odd + "b")
+                                            .replace("|note|", "|");
+                const QByteArray shortLine = QByteArray(line).replace("|3|", "|"); // 23 fields
+                text += line + shortLine;
+                const QStringList fields = QString::fromUtf8(line.chopped(1)).split(u'|');
+                if (fields.size() != kRecordFieldCount)
+                    continue;
+                expected += csvRow(QList<QStringView>(fields.begin(), fields.end()));
+                ++records;
+            }
+        }
+        MemorySource source(text);
+        QByteArray written;
+        const CsvExport done = writeHistoryCsv(source, [&written](QByteArrayView bytes) {
+            written += bytes;
+            return true;
+        });
+        QCOMPARE(done.written, records);
+        QCOMPARE(done.skipped, 12 * 40 + 40); // the short lines, and those where `odd` is a "|"
+        QCOMPARE(written.sliced(written.indexOf("\r\n") + 2), expected);
+    }
+
     void exportThatCannotReadOrWritePutsNothingInPlace()
     {
         Files missing(QByteArray{});

@@ -397,6 +397,19 @@ private slots:
         }
         QVERIFY(!reader.next());
         QCOMPARE(int(reader.status()), int(ReadStatus::Ok));
+
+        // A fault in the reader's buffer, at its start or further in: the lines before it are given.
+        for (const qsizetype chunk : {1, 4, 7, 64}) {
+            MemorySource faulty("ab\ncd\n\xc3\xa9f\xff\ngh\n", piece);
+            HistoryLineReader reader(faulty, 100, chunk);
+            for (const QByteArray kept : {"ab", "cd"}) {
+                const auto line = reader.next();
+                QVERIFY(line.has_value());
+                QCOMPARE(line->bytes.toByteArray(), kept);
+            }
+            QVERIFY(!reader.next());
+            QCOMPARE(int(reader.status()), int(ReadStatus::NotUtf8));
+        }
     }
 
     void restoreFromMissingFileFindsNothing()

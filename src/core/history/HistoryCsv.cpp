@@ -90,15 +90,6 @@ Bytes16 equal16(Bytes16 bytes, unsigned char c)
     return Bytes16(bytes == c);
 }
 
-// Of a mask of 0xFF and 0 bytes: how many are set, and whether any is.
-qsizetype countSet16(Bytes16 mask)
-{
-    std::uint64_t halves[2];
-    std::memcpy(halves, &mask, sizeof halves);
-    constexpr std::uint64_t ones = 0x0101010101010101u; // the bytes' sum lands in the top byte
-    return qsizetype((((halves[0] & ones) * ones) >> 56) + (((halves[1] & ones) * ones) >> 56));
-}
-
 bool anySet16(Bytes16 mask)
 {
     std::uint64_t halves[2];
@@ -109,17 +100,29 @@ bool anySet16(Bytes16 mask)
 // The row of a plain record's line, sixteen bytes of it at a time: `bytes` and `next`, the same
 // bytes one on, give the row's bytes ("," for "|"), and add what they hold to the counts.
 struct PlainRowPass {
-    qsizetype bars = 0;
-    Bytes16 odd{}; // a byte that makes its field quoted, or a "|" before one that opens a formula
+    // At most this many passes, so a count of one byte position cannot overflow.
+    static constexpr qsizetype kMaxBytes = 255 * 16;
+    Bytes16 bars{}; // the "|"s met at each of the sixteen positions
+    Bytes16 odd{};  // a byte that makes its field quoted, or a "|" before one that opens a formula
 
-    Bytes16 step(Bytes16 bytes, Bytes16 next)
+    // `counted`: 0xFF where a "|" is counted (a byte not met before).
+    Bytes16 step(Bytes16 bytes, Bytes16 next, Bytes16 counted)
     {
         const Bytes16 bar = equal16(bytes, '|');
+        // A "\r" opening a field is among the bytes that quote one.
         odd |= equal16(bytes, ',') | equal16(bytes, '"') | equal16(bytes, '\r')
                | (bar & (equal16(next, '=') | equal16(next, '+') | equal16(next, '-') | equal16(next, '@')
-                         | equal16(next, '\t') | equal16(next, '\r')));
-        bars += countSet16(bar);
+                         | equal16(next, '\t')));
+        bars -= bar & counted; // 0xFF is -1
         return bytes ^ (bar & ('|' ^ ','));
+    }
+
+    qsizetype barCount() const
+    {
+        qsizetype count = 0;
+        for (int i = 0; i < 16; ++i)
+            count += bars[i];
+        return count;
     }
 };
 
@@ -130,24 +133,31 @@ bool appendPlainRecordRow(QByteArray &out, QByteArrayView line)
 {
     const qsizetype n = line.size();
     // A line holds no "\n", and its line end's "\r" is already taken off.
-    if (n == 0 || opensFormula(line.front()))
+    // A record of 24 fields has 23 "|"s, so at least 23 bytes.
+    if (n < kRecordFieldCount - 1 || n > PlainRowPass::kMaxBytes || opensFormula(line.front()))
         return false;
     const qsizetype start = out.size();
     out.resize(start + n + 2);
     const char *from = line.data();
     char *to = out.data() + start;
     PlainRowPass pass;
+    const Bytes16 all = ~Bytes16{};
     qsizetype i = 0;
     for (; i + 16 < n; i += 16) { // the byte after the sixteen is read too
-        const Bytes16 row = pass.step(load16(from + i), load16(from + i + 1));
+        const Bytes16 row = pass.step(load16(from + i), load16(from + i + 1), all);
         std::memcpy(to + i, &row, sizeof row);
     }
-    // The last 1 to 16 bytes, followed by zeros, which are none of the bytes looked for.
-    char rest[17] = {};
-    std::memcpy(rest, from + i, size_t(n - i));
-    const Bytes16 row = pass.step(load16(rest), load16(rest + 1));
-    std::memcpy(to + i, &row, size_t(n - i));
-    if (anySet16(pass.odd) || pass.bars != kRecordFieldCount - 1) {
+    // The line's last sixteen bytes, followed by a zero (none of the bytes looked for); the "|"s
+    // among the 16 - fresh of them already met are not counted again.
+    static constexpr unsigned char kFreshLanes[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const qsizetype fresh = n - i; // 1 to 16
+    const Bytes16 last = load16(from + n - 16);
+    const Bytes16 next = __builtin_shufflevector(last, Bytes16{}, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    const Bytes16 row = pass.step(last, next, load16(reinterpret_cast<const char *>(kFreshLanes) + fresh));
+    std::memcpy(to + n - 16, &row, sizeof row);
+    if (anySet16(pass.odd) || pass.barCount() != kRecordFieldCount - 1) {
         out.resize(start);
         return false;
     }

@@ -181,6 +181,13 @@ std::optional<HistoryLineReader::Line> HistoryLineReader::next()
             m_pos = 0;
             m_end = n;
             m_atEnd = n == 0;
+            // A piece that is valid text (most are) is checked whole, at once; one that is not is
+            // checked line by line, so the lines before its fault are still given.
+            Utf8Check whole = m_check;
+            whole.feed(QByteArrayView(m_buffer.constData(), n));
+            m_pieceChecked = whole.valid();
+            if (m_pieceChecked)
+                m_check = whole;
             continue;
         }
         const char *from = m_buffer.constData() + m_pos;
@@ -188,7 +195,8 @@ std::optional<HistoryLineReader::Line> HistoryLineReader::next()
         const qsizetype length = (hit ? hit : m_buffer.constData() + m_end) - from;
         terminated = hit != nullptr;
         const qsizetype consumed = length + (terminated ? 1 : 0);
-        m_check.feed(QByteArrayView(from, consumed));
+        if (!m_pieceChecked)
+            m_check.feed(QByteArrayView(from, consumed));
         if (!m_check.valid()) {
             m_status = ReadStatus::NotUtf8;
             m_error = notUtf8Text();

@@ -104,6 +104,7 @@ private:
     qint64 m_bufferOffset = 0; // where the buffer's first byte is in the source
     QByteArray m_line;
     Utf8Check m_check;
+    bool m_pieceChecked = false; // the buffer's piece was found valid whole
     ReadStatus m_status = ReadStatus::Ok;
     QString m_error;
 };
