@@ -3,8 +3,14 @@
 #include "base/TextFile.h"
 #include "session/ModuleSession.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QEvent>
+
+#include <algorithm>
+#include <utility>
 
 #include <unistd.h>
 
@@ -17,10 +23,12 @@ QString folder(const QString &dataFolder)
 
 QStringList runFiles(const QString &dataFolder)
 {
-    const QDir dir(folder(dataFolder));
+    // Matched by hand: a name filter would build a regular expression at every call.
     QStringList paths;
-    for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::NoSymLinks, QDir::Name))
-        paths.append(dir.filePath(name));
+    for (QDirIterator it(folder(dataFolder), QDir::Files | QDir::NoSymLinks); it.hasNext();)
+        if (const QString path = it.next(); path.endsWith(QLatin1StringView(".txt")))
+            paths.append(path);
+    std::sort(paths.begin(), paths.end());
     return paths;
 }
 
@@ -59,6 +67,8 @@ ProgrammerRunLog::ProgrammerRunLog(ModuleSession &session) : QObject(&session), 
     connect(&session.runs(), &SessionRuns::runEnded, this, &ProgrammerRunLog::ended);
 }
 
+ProgrammerRunLog::~ProgrammerRunLog() { writeWaiting(); }
+
 void ProgrammerRunLog::ended(const RunEnd &end)
 {
     if (!since_.isValid())
@@ -68,20 +78,39 @@ void ProgrammerRunLog::ended(const RunEnd &end)
     QString output = output_;
     if (output.size() >= runlog::kKeptOutputChars)
         output += QStringLiteral("\n[the output goes on; its first %1 characters are kept]\n").arg(runlog::kKeptOutputChars);
-    const QString dir = runlog::folder(session_.backupsAndLog().dataFolder());
-    if (!QDir().mkpath(dir))
-        return; // the session says when its data folder cannot be made
-    // Named by the time and this process, so the names sort oldest first.
-    const QString name = QStringLiteral("%1-%2-%3.txt")
-                             .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'")))
-                             .arg(::getpid())
-                             .arg(++written_, 4, 10, QChar(u'0'));
-    AtomicFileWriter writer(dir + u'/' + name);
-    // A log worth nothing after a crash: not synced.
-    if (!writer.open() || !writer.write(runlog::runText(command_, output, end, seconds).toUtf8())
-        || !writer.commit(AtomicFileWriter::Sync::Skip))
-        return;
-    const QStringList files = runlog::runFiles(session_.backupsAndLog().dataFolder());
-    for (qsizetype i = 0; i + runlog::kKeptRuns < files.size(); ++i)
-        removeFile(files[i]);
+    waiting_.append({session_.backupsAndLog().dataFolder(), QDateTime::currentDateTimeUtc(), ++written_,
+                     runlog::runText(command_, output, end, seconds)});
+    // Posted at low priority behind the repaint the run's result asked for, so the file costs
+    // the technician no wait.
+    if (waiting_.size() == 1)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+}
+
+bool ProgrammerRunLog::event(QEvent *event)
+{
+    if (event->type() != QEvent::User)
+        return QObject::event(event);
+    writeWaiting();
+    return true;
+}
+
+void ProgrammerRunLog::writeWaiting()
+{
+    for (const RunFile &run : std::exchange(waiting_, {})) {
+        const QString dir = runlog::folder(run.dataFolder);
+        if (!QDir().mkpath(dir))
+            continue; // the session says when its data folder cannot be made
+        // Named by the run's end and this process, so the names sort oldest first.
+        const QString name = QStringLiteral("%1-%2-%3.txt")
+                                 .arg(run.ended.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'")))
+                                 .arg(::getpid())
+                                 .arg(run.number, 4, 10, QChar(u'0'));
+        AtomicFileWriter writer(dir + u'/' + name);
+        // A log worth nothing after a crash: not synced.
+        if (!writer.open() || !writer.write(run.text.toUtf8()) || !writer.commit(AtomicFileWriter::Sync::Skip))
+            continue;
+        const QStringList files = runlog::runFiles(run.dataFolder);
+        for (qsizetype i = 0; i + runlog::kKeptRuns < files.size(); ++i)
+            removeFile(files[i]);
+    }
 }

@@ -3,6 +3,7 @@
 // the command line, what the programmer printed, its exit status and how long it ran. The window
 // shows the same runs in its programmer log; a support bundle takes the files, so the tool's runs
 // are there too.
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -28,18 +29,32 @@ QString runText(const QStringList &command, const QString &output, const RunEnd 
 } // namespace runlog
 
 // Watches a session and keeps each of its runs as a file; the oldest beyond kKeptRuns go.
+// A run's file is written after the run's result has been shown (the window's repaint is asked
+// for first), and at the latest when the log goes with its session.
 class ProgrammerRunLog : public QObject
 {
     Q_OBJECT
 public:
     explicit ProgrammerRunLog(ModuleSession &session);
+    ~ProgrammerRunLog() override;
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
+    struct RunFile {
+        QString dataFolder;
+        QDateTime ended;
+        int number;
+        QString text;
+    };
     void ended(const RunEnd &end);
+    void writeWaiting();
 
     ModuleSession &session_;
     QStringList command_;
     QString output_;
     QElapsedTimer since_;
     int written_ = 0;
+    QList<RunFile> waiting_; // ended runs whose files are not written yet
 };
