@@ -6,6 +6,7 @@
 #include "BenchHistoryFiles.h"
 #include "PauseMeter.h"
 #include "SaveFloor.h"
+#include "ReadFloor.h"
 #include "SyncCounter.h"
 
 #include "programmer/ProgrammerCommands.h"
@@ -40,17 +41,24 @@ void BM_ReadCycle(benchmark::State &state)
         state.SkipWithError("the window did not connect");
         return;
     }
+    ReadFloor readFloor(app.window->size());
+    if (!readFloor.read()) {
+        state.SkipWithError("the floor's read gave no dump");
+        return;
+    }
     app.connectPhases.clear();
     // Every side starts on a settled window, so none pays for another's repaints.
     const std::optional<std::vector<std::vector<double>>> rotated = runRotated(state, {
         [&] { return app.connect(); },
         [] { settleWindow(); return simulatorReadAlone(); },
         [] { settleWindow(); return runAlone(QStringLiteral("/bin/true"), {}, false); },
+        [&] { return readFloor.read(); },
     }, "a read failed");
     if (!rotated)
         return;
     const std::vector<std::vector<double>> &times = *rotated;
     const double painted = median(times[0]), sim = median(times[1]), floor = median(times[2]);
+    const double readFloorTime = median(times[3]);
     state.counters["ratio"] = painted / sim;
     const auto phase = [&](double ConnectPhases::*part) {
         std::vector<double> values;
@@ -72,6 +80,16 @@ void BM_ReadCycle(benchmark::State &state)
                         phase(&ConnectPhases::painting))});
     addFigure({group, QStringLiteral("simulator read alone / /bin/true (the floor of starting any child)"), sim * 1e3,
                floor * 1e3, QStringLiteral("ms"), {}, {}});
+    const QString where = onX ? QStringLiteral("on X") : QStringLiteral("offscreen");
+    const QString floorName = QStringLiteral("its floor (the window's form filled from the read)");
+    addFigure({group, QStringLiteral("Connect to the read painted / ") + floorName, painted * 1e3, readFloorTime * 1e3,
+               QStringLiteral("ms"), {}, {}});
+    addFigure({group, QStringLiteral("that floor / simulator read alone"), readFloorTime * 1e3, sim * 1e3,
+               QStringLiteral("ms"), {}, {}});
+    addSummary({group, {}, painted * 1e3, readFloorTime * 1e3, QStringLiteral("ms"), {}, {}},
+               QStringLiteral("read: Connect to \"Connected\" painted / %1, %2").arg(floorName, where));
+    addSummary({group, {}, readFloorTime * 1e3, sim * 1e3, QStringLiteral("ms"), {}, {}},
+               QStringLiteral("read: that floor / simulator read alone, %1").arg(where));
 }
 BENCHMARK(BM_ReadCycle)->Iterations(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
