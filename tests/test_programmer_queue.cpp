@@ -156,8 +156,10 @@ private slots:
         QVERIFY(SessionHarness::waitUntil([&] { return s.programmerQueue().isQuerying() && !log.lines().isEmpty(); }));
         qunsetenv("PK2CMD_SIM_DELAY_MS");
         QVERIFY(h.readModule());
-        QVERIFY(answered.isEmpty());
-        QVERIFY(answered.wait(20000));
+        // Only the query asked again answers, however soon after the read: the one the read
+        // ended says nothing (it would answer first, and without a programmer found).
+        QVERIFY(!answered.isEmpty() || answered.wait(20000));
+        QCOMPARE(answered.size(), 1);
         QVERIFY(answered.first().first().value<ProgrammerCheck>().found());
         QStringList started;
         QCOMPARE(log.mostAtOnce(&started), 1);
