@@ -110,7 +110,15 @@ QString ProgrammerStart::howToChoose() const
 void ProgrammerStart::show(const programmer::ProgrammerCheck &check)
 {
     lastCheck_ = check;
-    window_.ui.lblProgrammerCheck->setText(check.text);
+    QLabel *label = window_.ui.lblProgrammerCheck;
+    label->setText(check.text);
+    // A wrapped line costs every layout several passes over its text. One no wider than the
+    // start page's plug-in line, which never wraps and so sets the page's width, fits on one
+    // line at any window size: it looks the same unwrapped, and the first frame comes sooner.
+    const QLabel *plugIn = window_.ui.lblPlugIn;
+    label->setWordWrap(check.text.contains(u'\n')
+                       || label->fontMetrics().horizontalAdvance(check.text)
+                              > plugIn->fontMetrics().horizontalAdvance(plugIn->text()));
     const bool answered = check.result != programmer::ProgrammerCheck::Result::Checking;
     const bool onSimulator = programmer::isSimulator(checkedPath_);
     simulated_->setVisible(answered && !check.found() && !simulator_.isEmpty() && !onSimulator);
