@@ -27,6 +27,18 @@ void type(QLineEdit *edit, const QString &text)
 
 bool asked(const AppHarness &h, const QString &message) { return h.alerts.messages().contains(message); }
 
+// Counts the times the window's modified mark is given to it (each gives the window its title
+// again, which on X is a request to the display).
+struct MarkCount : QObject {
+    explicit MarkCount(QWidget *window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::ModifiedChange;
+        return false;
+    }
+    int count = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -47,8 +59,13 @@ private slots:
         QLineEdit *bias = h.field("txtBCAP1").lineEdit();
         QVERIFY(!bias->font().bold());
 
+        // The mark is given only when it changes: not by a read that leaves it, nor by each key.
+        const MarkCount marks(h.window.get());
+        QVERIFY(h.connectModule());
+        QCOMPARE(marks.count, 0);
         type(bias, QStringLiteral("40"));
         QVERIFY(h.window->isWindowModified());
+        QCOMPARE(marks.count, 1);
         QVERIFY(bias->font().bold());
         QVERIFY(bias->property("unsent").toBool());
         QVERIFY(!h.field("txtAT").lineEdit()->font().bold());

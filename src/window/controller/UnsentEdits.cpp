@@ -91,7 +91,11 @@ void UnsentEdits::markUnsentEdits()
 {
     if (!devicePage_.isBuilt())
         return; // nothing is shown to mark, and no module to lose edits of
-    context_.window.setWindowModified(binder_.mark(moduleShown()));
+    // Set only when it changes: each call gives the window its title again, which on X is a
+    // request to the display (flushed at once) even when nothing changed.
+    const bool unsent = binder_.mark(moduleShown());
+    if (context_.window.isWindowModified() != unsent)
+        context_.window.setWindowModified(unsent);
 }
 
 void UnsentEdits::forgetEdits()
