@@ -1,24 +1,19 @@
 #pragma once
 // The floor of a read in the window: the program's own window and device page form, without
-// its controller, runs the simulator's read through its event loop as the program does (output
-// merged, read as it comes), reads the dump, puts into the page's fields the values that differ
-// and "Connected" into the message line, and paints. What the program does beyond that is its
-// own cost.
+// its controller, runs the simulator's read through its event loop as the program does, reads
+// the dump, puts into the page's fields the values that differ and "Connected" into the message
+// line, and paints. What the program does beyond that is its own cost.
 #include "BenchSupport.h"
-
-#include <QSize>
-#include <memory>
+#include "FloorWindow.h"
 
 class ReadFloor
 {
 public:
-    explicit ReadFloor(QSize size); // shown at the program window's size
-    ~ReadFloor();
+    explicit ReadFloor(QSize size) : floor_(size) {} // shown at the program window's size
     // The message cleared and painted (not timed), then the read's start until the page has
     // been painted with its result; nothing when the read gave no dump.
     std::optional<double> read();
 
 private:
-    struct Window;
-    std::unique_ptr<Window> window_;
+    FloorWindow floor_;
 };

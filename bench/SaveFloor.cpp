@@ -1,23 +1,14 @@
 #include "SaveFloor.h"
 
 #include "BenchApp.h"
+#include "FloorWindow.h"
 
-#include "controller/PageContext.h"
 #include "eeprom/DumpReader.h"
 #include "programmer/ProgrammerCommands.h"
-#include "settings/NamedValues.h"
-#include "ui/FormPage.h"
-#include "ui/MainWindow.h"
-#include "ui/PageLayout.h"
-#include "ui/ValueLabels.h"
-#include "ui_DevicePage.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,56 +45,19 @@ constexpr const char *kActionControls[] = {
     "txtFC2",    "btnEditFC",  "txtAmpName",
 };
 
-// Runs the simulator through the event loop as the program does (output merged, read as it
-// comes); its whole output, or nothing when it did not end.
-std::optional<QString> runThroughLoop(const QStringList &arguments)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QString output;
-    bool ended = false;
-    QEventLoop loop;
-    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop,
-                     [&] { output += QString::fromUtf8(child.readAllStandardOutput()); });
-    QObject::connect(&child, &QProcess::finished, &loop, [&] {
-        output += QString::fromUtf8(child.readAllStandardOutput());
-        ended = true;
-        loop.quit();
-    });
-    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-    child.start(QStringLiteral(HALVORIX_SIM_PATH), arguments, QIODevice::ReadOnly);
-    loop.exec();
-    return ended ? std::optional(output) : std::nullopt;
-}
-
 } // namespace
 
 struct SaveFloor::Window {
-    MainWindow window;
-    Ui::DeviceForm form;
-    std::vector<std::pair<QLineEdit *, const named::NamedValue *>> fields;
+    explicit Window(QSize size) : floor(size) {}
+    FloorWindow floor;
     std::vector<QWidget *> actions;
 };
 
-SaveFloor::SaveFloor(QSize size) : window_(std::make_unique<Window>())
+SaveFloor::SaveFloor(QSize size) : window_(std::make_unique<Window>(size))
 {
-    Window &w = *window_;
-    FormPage &page = *w.window.ui.tabDevice;
-    page.setForm([&w](QWidget *content) {
-        w.form.setupUi(content);
-        applyValueLabels(w.form, content);
-        scrollDevicePage(w.form);
-    });
-    page.build();
-    w.window.ui.tabMain->setCurrentIndex(PageContext::kDevicePage);
-    for (const named::NamedValue &row : named::kNamedValues)
-        if (auto *edit = row.control && row.field ? page.content()->findChild<QLineEdit *>(QLatin1StringView(row.control)) : nullptr)
-            w.fields.emplace_back(edit, &row);
     for (const char *name : kActionControls)
-        if (auto *control = w.window.findChild<QWidget *>(QLatin1StringView(name)))
-            w.actions.push_back(control);
-    w.window.resize(size);
-    w.window.show();
+        if (auto *control = window_->floor.window.findChild<QWidget *>(QLatin1StringView(name)))
+            window_->actions.push_back(control);
 }
 
 SaveFloor::~SaveFloor() = default;
@@ -111,7 +65,7 @@ SaveFloor::~SaveFloor() = default;
 std::optional<double> SaveFloor::save(const QString &hexFile, const QString &historyFile)
 {
     Window &w = *window_;
-    QLineEdit &message = *w.window.ui.txtMessage;
+    QLineEdit &message = *w.floor.window.ui.txtMessage;
     message.setText(QStringLiteral("Connected"));
     settleWindow();
     const BenchClock::time_point start = BenchClock::now();
@@ -127,9 +81,7 @@ std::optional<double> SaveFloor::save(const QString &hexFile, const QString &his
     EepromImage image{};
     if (!read || !eeprom::readDump(*read, image))
         return std::nullopt;
-    for (const auto &[edit, row] : w.fields)
-        if (const QString text = QString::number(named::valueOf(image, *row)); edit->text() != text)
-            edit->setText(text);
+    w.floor.fill(image);
     for (QWidget *control : w.actions)
         control->setEnabled(true);
     message.setText(QStringLiteral("Connected"));
