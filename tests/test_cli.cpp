@@ -1159,15 +1159,16 @@ private slots:
     }
 
     // History is bounded only when asked: a CSV of every record is cut at the limit with the
-    // tool's time-out status, and given no limit it runs to the end.
+    // tool's time-out status, and given no limit it runs to the end. The limit is far below
+    // what reading 30 MB can take on any machine.
     void historyIsBoundedByTheTimeLimitWhenGiven()
     {
         Bench bench;
         const QByteArray one = record("111", "Amp", "note").toUtf8();
         bench.write("halvorix.txt", one.repeated(300'000)); // about 30 MB
-        const Result cut = bench.run({"history", "--csv", "--timeout", "0.01"});
+        const Result cut = bench.run({"history", "--csv", "--timeout", "0.001"});
         QCOMPARE(cut.exitCode, 2);
-        QVERIFY2(cut.err.contains(QString("Reading the history file %1 did not finish within 0.01 s and was stopped.")
+        QVERIFY2(cut.err.contains(QString("Reading the history file %1 did not finish within 0.001 s and was stopped.")
                                       .arg(bench.file("halvorix.txt"))),
                  qPrintable(cut.err));
         const Result whole = bench.run({"history", "--csv"});

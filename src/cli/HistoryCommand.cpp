@@ -42,6 +42,13 @@ QByteArray jsonElement(const HistoryEntry &entry)
     return whole.sliced(2, whole.size() - 5);
 }
 
+// Whether the deadline has passed, asked of the clock once every 1024 lines: reading it for every
+// line took a third of a long history's export.
+StopCheck deadlinePassed(const CommandDeadline &deadline)
+{
+    return [&deadline, lines = 0]() mutable { return ++lines % 1024 == 0 && deadline.expired(); };
+}
+
 int fileProblem(const QString &path, const ScanSummary &summary)
 {
     say(QStringLiteral("Cannot read the history file %1: %2").arg(path, summary.error));
@@ -56,6 +63,8 @@ int timedOut(const QString &path, const CommandDeadline &deadline)
 
 int csvCommand(ByteSource &history, const QString &path, const Request &request, const CommandDeadline &deadline)
 {
+    // The export hands over 64 KB pieces: each goes out in one write, not through stdio's buffer.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QString outputError;
     const CsvExport exported = writeHistoryCsv(
         history,
@@ -63,7 +72,7 @@ int csvCommand(ByteSource &history, const QString &path, const Request &request,
             outputError = writeOut(bytes);
             return outputError.isEmpty();
         },
-        request.serial ? QString::number(*request.serial) : QString(), [&deadline] { return deadline.expired(); });
+        request.serial ? QString::number(*request.serial) : QString(), deadlinePassed(deadline));
     if (outputError.isEmpty())
         outputError = writeOut({});
     if (!outputError.isEmpty()) {
@@ -115,7 +124,7 @@ int historyCommand(const QString &path, const Request &request, const CommandDea
             ++printed;
         }
         return line.number + 1 < kMaxListedRecords;
-    }, [&deadline] { return deadline.expired(); });
+    }, deadlinePassed(deadline));
     if (request.json && outputError.isEmpty())
         put("\n]\n");
     if (outputError.isEmpty())
