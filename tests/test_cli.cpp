@@ -1151,7 +1151,9 @@ private slots:
         Bench bench;
         const Result result = bench.run(QStringList{"write", "bias_audio_1=33", "--timeout", "1"} + kAllTubeTypes, "slow-write");
         QCOMPARE(result.exitCode, 2);
-        QVERIFY2(result.err.contains("The module was written but could not be read back within 1 s."), qPrintable(result.err));
+        QVERIFY2(result.err.contains("The module was written but could not be read back within 1 s.\n"
+                                     "Written, not read back: the next write reads the module first."),
+                 qPrintable(result.err));
         QVERIFY2(result.elapsedMs >= 1500, qPrintable(QString::number(result.elapsedMs))); // the programming pause
         for (int block : {0x00, 0x40, 0x50}) // both parts of the programming, the mirrors too
             QCOMPARE(bench.cells(block, 2), 33 * 4);

@@ -5,8 +5,10 @@
 #include "session/WriteRequests.h"
 #include "support/SessionHarness.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -100,9 +102,19 @@ private slots:
         QCOMPARE(module.at(kFault2), char(changedMeanwhile ? 5 : 0));
     }
 
-    // A read before writing that finds no module sends nothing and says why.
+    // A read before writing that finds no module, or that is stopped (Stop, a second request),
+    // sends nothing and says why; a stopped one does so even when its dump had come whole.
+    void aFailedReadBeforeWritingSendsNothing_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no module") << false << "Read Error";
+        QTest::newRow("stopped") << true << "the read was stopped";
+    }
     void aFailedReadBeforeWritingSendsNothing()
     {
+        QFETCH(bool, stop);
+        QFETCH(QString, says);
         SessionHarness h;
         ModuleSession &s = h.session();
         QVERIFY(h.readModule());
@@ -110,17 +122,37 @@ private slots:
         QVERIFY(h.waitForRunEnd());
         s.readBack().stopWaiting();
         const QByteArray module = h.moduleBytes();
-        SessionHarness::setFault(QStringLiteral("read-error"));
+        if (stop) {
+            // Stopped once its dump has come whole: this programmer waits after printing it.
+            const QString waits = h.homeFile(QStringLiteral("waits-after-output"));
+            QFile script(waits);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n'" HALVORIX_SIM_PATH "' \"$@\"\nexec sleep 30\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            s.programmerPick().simulator = waits;
+        } else {
+            SessionHarness::setFault(QStringLiteral("read-error"));
+        }
         QSignalSpy begun(&s.writePath(), &WritePath::writeBegun);
         QCOMPARE(s.writePath().write(counterReset(eeprom::Counter::T3, resetText("Resetting Fault on Tube 3"))).result,
                  WriteOutcome::ReadingFirst);
+        if (stop) {
+            QVERIFY(SessionHarness::waitUntil([&] { return s.runs().output().contains(QStringLiteral("Operation Succeeded")); }));
+            s.runs().stop();
+            QCOMPARE(h.ends.last().dump, RunEnd::Accepted);
+        }
         QVERIFY(begun.wait(20000));
         const WriteOutcome sent = begun.first().first().value<WriteOutcome>();
         QCOMPARE(sent.result, WriteOutcome::ReadFailed);
-        QVERIFY2(sent.readFirst.contains(QStringLiteral("could not be read before writing")), qPrintable(sent.readFirst));
+        QVERIFY2(sent.readFirst.contains(QStringLiteral("could not be read before writing")) && sent.readFirst.contains(says),
+                 qPrintable(sent.readFirst));
         QCOMPARE(h.moduleBytes(), module);
         QVERIFY(!s.runs().isRunning());
-        QVERIFY(s.knowledge().readsBeforeWriting());
+        const QList<QStringList> calls = h.programmerCalls();
+        QCOMPARE(std::count_if(calls.begin(), calls.end(), [](const QStringList &words) { return words.contains("-ME"); }), 1);
+        if (!stop)
+            QVERIFY(s.knowledge().readsBeforeWriting());
     }
 
     // Another module on the programmer since the unconfirmed write: nothing meant for the first

@@ -112,6 +112,58 @@ private slots:
 
     // A module that stores one cell wrongly but reports success is caught: the field named, an
     // alert, never a plain success, and the history record marked.
+    // A write whose read-back the technician stopped or left by Disconnect is said to be not
+    // read back; the next reset reads the module first and keeps both, and one that reads first
+    // and is stopped sends nothing. A Connect between them makes the module known again.
+    void aWriteNotReadBackIsSaidAndReadFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Stop, then a reset") << "stop";
+        QTest::newRow("Disconnect, Connect, then a reset") << "disconnect";
+        QTest::newRow("Stop, then a reset stopped while reading first") << "stop read first";
+    }
+    void aWriteNotReadBackIsSaidAndReadFirst()
+    {
+        QFETCH(QString, how);
+        Connected t;
+        QByteArray module = t.h.moduleBytes();
+        module[0x6A] = 1;
+        module[0x6C] = 2;
+        t.h.setModuleBytes(module);
+        QVERIFY(t.h.connectModule());
+        t.h.alerts.answers = {1, 1};
+        t.c.device().resetCounter(eeprom::Counter::T1);
+        QVERIFY(AppHarness::waitUntil([&] { return t.session().runs().state() == RunState::WaitingToReadBack; }));
+        const QString notReadBack = QStringLiteral("Written, not read back: the next write reads the module first");
+        if (how == u"disconnect") {
+            t.c.link().doDisconnect(nullptr);
+            QCOMPARE(t.verifyText(), notReadBack);
+            QVERIFY(t.h.connectModule());
+            QCOMPARE(t.verifyText(), QStringLiteral("Not verified: the read-back was called off"));
+        } else {
+            t.c.feedback().stopFromIndicator(nullptr);
+            QCOMPARE(t.verifyText(), notReadBack);
+        }
+        QCOMPARE(t.h.moduleBytes().at(0x6A), char(0));
+
+        t.c.device().resetCounter(eeprom::Counter::T3);
+        if (how == u"stop read first") {
+            QCOMPARE(t.session().runs().state(), RunState::Reading);
+            t.c.feedback().stopFromIndicator(nullptr);
+            QVERIFY(AppHarness::waitUntil([&] { return !t.c.writes().updating(); }));
+            QVERIFY2(t.h.alerts.messages().last().contains(QStringLiteral("Nothing was sent")),
+                     qPrintable(t.h.alerts.messages().last()));
+            QCOMPARE(t.writeRuns(), 1);
+            QCOMPARE(t.h.moduleBytes().at(0x6C), char(2));
+            return;
+        }
+        QVERIFY(AppHarness::waitUntil([&] { return t.writeRuns() == 2; }));
+        QVERIFY(t.checked());
+        QVERIFY2(t.verifyText().startsWith(QStringLiteral("Written and verified at ")), qPrintable(t.verifyText()));
+        QCOMPARE(t.h.moduleBytes().at(0x6A), char(0));
+        QCOMPARE(t.h.moduleBytes().at(0x6C), char(0));
+    }
+
     void aMiswriteIsCaught()
     {
         Connected t;

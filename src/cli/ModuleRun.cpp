@@ -181,12 +181,20 @@ std::optional<Failure> ModuleRun::write(const WriteRequest &request, const Reque
     while (!write.result() && !interrupted_ && (!deadline_.expired() || session_.runs().isProgramming()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kProgrammingPollMs);
     ends_.clear(); // the write's runs are judged by its result
-    if (!write.result())
-        return timedOut();
-    const WriteResult &result = *write.result();
-    if (result.tubeTypesProblem)
-        std::fprintf(stderr, "%s\n", qPrintable(*result.tubeTypesProblem));
-    return failureOf(result);
+    std::optional<Failure> failure;
+    if (const std::optional<WriteResult> &result = write.result()) {
+        if (result->tubeTypesProblem)
+            std::fprintf(stderr, "%s\n", qPrintable(*result->tubeTypesProblem));
+        failure = failureOf(*result);
+    } else {
+        failure = timedOut();
+    }
+    // Programmed and never confirmed (the read-back failed, gave up or ran out of time): said in
+    // the session's words.
+    const QString notReadBack = moduleHoldsText(ModuleHolds::NotReadBack);
+    if (failure && session_.knowledge().holds() == ModuleHolds::NotReadBack && !failure->message.contains(notReadBack))
+        failure->message += QStringLiteral("\n%1.").arg(notReadBack);
+    return failure;
 }
 
 std::optional<Failure> ModuleRun::failureOf(const WriteResult &result) const

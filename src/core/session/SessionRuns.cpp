@@ -81,6 +81,7 @@ bool SessionRuns::stopRunInProgress(StopWrite stopWrite)
     bool running = false;
     delivery_.atOnce([&] {
         running = isRunning();
+        stopped_ = running;
         if (running)
             session_.queue_.stopRun(); // its end is judged inside this call
     });
@@ -91,6 +92,7 @@ void SessionRuns::start(Command command, RunPurpose purpose)
 {
     command_ = command;
     purpose_ = purpose;
+    stopped_ = false;
     switch (purpose) {
     case RunPurpose::Read:
     case RunPurpose::ReadBeforeWrite: setState(RunState::Reading); break;
@@ -199,8 +201,14 @@ void SessionRuns::judgeFinishedRun()
         emit backupsAndLog.writeChecked(*backupsAndLog.lastCheck_); // "written, not verified yet" only once programming has ended
     if (!session_.afterWrite_.isEmpty() && !session_.writeInProgress())
         QTimer::singleShot(0, &session_, &ModuleSession::runAfterWrite);
-    if (end.purpose == RunPurpose::ReadBeforeWrite)
-        session_.writePath_.readFirstEnded(end.dump == RunEnd::Accepted, end.verdict.programmerLine);
+    if (end.purpose == RunPurpose::ReadBeforeWrite) {
+        // A read before writing that was stopped calls its write off, even when its dump came whole.
+        QString says = end.verdict.programmerLine;
+        if (stopped_)
+            says = end.timedOut ? QStringLiteral("the programmer did not answer in time")
+                                : QStringLiteral("the read was stopped");
+        session_.writePath_.readFirstEnded(end.dump == RunEnd::Accepted && !stopped_, says);
+    }
 }
 
 // Why the dump reader refused a dump, as the window and the command-line tool both say it.

@@ -105,6 +105,7 @@ private:
     RunPurpose purpose_ = RunPurpose::Read;
     programmer::Command command_ = programmer::Command::ReadAll;
     bool running_ = false;
+    bool stopped_ = false; // the run in progress was stopped (the toggle, Stop, its time limit)
     QString output_;
     HeldDelivery delivery_; // the run's output and end, held while an alert waits
 };

@@ -102,6 +102,13 @@ Safeguards::Safeguards(PageContext &context, HistoryPage &history, WriteSteps &w
     ModuleSession &session = context_.session;
     connect(&session.backupsAndLog(), &BackupsAndLog::writeChecked, this, &Safeguards::showCheck);
     connect(&session.backupsAndLog(), &BackupsAndLog::unfinishedWriteFound, this, &Safeguards::showCheck);
+    // A read after a write that was not read back makes the module known again: the next write
+    // no longer reads it first, so the label says the write's own reason.
+    connect(&session, &ModuleSession::imageRead, this, [this] {
+        const std::optional<WriteCheck> &check = context_.session.backupsAndLog().lastCheck();
+        if (check && check->result == WriteCheck::NotVerified)
+            verifyLabel_->setText(tr("Not verified: %1").arg(check->reason));
+    });
     connect(&session.backupsAndLog(), &BackupsAndLog::backupProblem, this, [this](const QString &text) {
         backupLabel_->setText(tr("Backup not kept"));
         backupLabel_->setToolTip(plainToolTip(text));
