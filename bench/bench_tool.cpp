@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 

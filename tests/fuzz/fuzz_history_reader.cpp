@@ -1,14 +1,17 @@
 // Feeds arbitrary bytes to the history readers as the content of the history file: the strict
 // UTF-8 check (whole and in pieces), the list (from the bytes, from the decoded text and from the
-// lines read in pieces), restore's record lookup, the cutting of long lines and the list entry of
-// short lines. All paths must agree.
+// lines read in pieces), restore's record lookup, the cutting of long lines, the list entry of
+// short lines and the CSV export's rows. All paths must agree.
 #include "history/HistoryFile.h"
 #include "base/TextFile.h"
+#include "history/HistoryCsv.h"
 #include "history/HistoryListing.h"
 #include "history/HistoryRecord.h"
+#include "history/HistoryScan.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <climits>
@@ -139,6 +142,33 @@ void checkSameListing(const Listing &a, const Listing &b, const char *what)
         fail(what);
 }
 
+// The CSV export's rows, most made from the lines' bytes many at a time, must be the rows csvRow
+// makes of each record's decoded fields, and the walk must end where the decoding walk ends.
+void checkCsv(const QByteArray &bytes, qsizetype piece)
+{
+    MemorySource source(bytes, piece);
+    QByteArray written;
+    const CsvExport exported = writeHistoryCsv(source, [&written](QByteArrayView rows) {
+        written += rows;
+        return true;
+    });
+    MemorySource again(bytes, piece);
+    QByteArray expected;
+    const ScanSummary walked = scanHistoryLines(again, [&expected](const RawScannedLine &line) {
+        // Decoded keeping a byte-order mark that opens the line, as the export keeps its bytes.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder(line.bytes);
+        const QList<QStringView> fields = QStringView(text).split(kFieldSeparator);
+        if (!line.cut && fields.size() == kRecordFieldCount)
+            expected += csvRow(fields);
+        return true;
+    });
+    if (written.sliced(written.indexOf("\r\n") + 2) != expected)
+        fail("the CSV's rows differ from the rows of the decoded fields");
+    if (exported.summary.status != walked.status || exported.summary.lines != walked.lines)
+        fail("the CSV export ends elsewhere than the walk");
+}
+
 void checkListing(const Listing &listing)
 {
     if (listing.entries.size() > kMaxListedRecords)
@@ -214,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     checkReadInPieces(bytes, piece, serial);
     checkCutLines(bytes, piece, size > 1 ? 1 + data[1] % 16 : 1);
+    checkCsv(bytes, piece);
 
     const QList<QStringView> lines = historyLines(text, 4);
     if (lines.size() > 4)

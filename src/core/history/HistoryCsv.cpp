@@ -132,8 +132,8 @@ struct PlainRowPass {
 bool appendPlainRecordRow(QByteArray &out, QByteArrayView line)
 {
     const qsizetype n = line.size();
-    // A line holds no "\n", and its line end's "\r" is already taken off.
-    // A record of 24 fields has 23 "|"s, so at least 23 bytes.
+    // A line holds no "\n", and its line end's "\r" is already taken off. A record of 24 fields
+    // has 23 "|"s, so at least 23 bytes.
     if (n < kRecordFieldCount - 1 || n > PlainRowPass::kMaxBytes || opensFormula(line.front()))
         return false;
     const qsizetype start = out.size();
