@@ -21,10 +21,9 @@ SettingsInput settingsOf(const EepromImage &module, int bcap1)
     return input;
 }
 
-// Runs the write to its result, ticking the read-back along.
-std::optional<WriteResult> runToEnd(ModuleSession &s, ModuleWrite &write)
+// Waits for the write's result, ticking the read-back along.
+std::optional<WriteResult> waitForResult(ModuleSession &s, ModuleWrite &write)
 {
-    write.start();
     SessionHarness::waitUntil(
         [&] {
             if (s.runs().state() == RunState::WaitingToReadBack)
@@ -33,6 +32,13 @@ std::optional<WriteResult> runToEnd(ModuleSession &s, ModuleWrite &write)
         },
         30000);
     return write.result();
+}
+
+// Runs the write to its result.
+std::optional<WriteResult> runToEnd(ModuleSession &s, ModuleWrite &write)
+{
+    write.start();
+    return waitForResult(s, write);
 }
 
 bool programmed(const SessionHarness &h)
@@ -154,6 +160,35 @@ private slots:
         QVERIFY(third.result());
         QCOMPARE(third.result()->kind, WriteResult::ProbeFailed);
         QVERIFY(!third.result()->probeCause.isEmpty());
+    }
+
+    // A write asked for while another is programming (the backups window stays open) touches
+    // neither the hex file the programmer reads nor the history, and the first write ends as
+    // it would have.
+    void aWriteDuringProgrammingTouchesNothing()
+    {
+        SessionHarness h;
+        ModuleSession &s = h.session();
+        QVERIFY(h.readModule());
+        SessionHarness::setFault(QStringLiteral("slow-write"));
+        ModuleWrite first(s, counterReset(eeprom::Counter::T1, {}));
+        first.start();
+        QVERIFY(s.runs().isProgramming());
+        const QByteArray hex = h.hexFile();
+        const QByteArray history = h.historyFile();
+        QSignalSpy continues(&s.runs(), &SessionRuns::writeContinues);
+        ModuleWrite second(s, moduleAsItIs({}));
+        second.start();
+        QVERIFY(second.result());
+        QCOMPARE(second.result()->kind, WriteResult::NotSent);
+        QCOMPARE(second.result()->sent.result, WriteOutcome::RunInProgress);
+        QCOMPARE(continues.count(), 1);
+        QCOMPARE(h.hexFile(), hex);
+        QCOMPARE(h.historyFile(), history);
+        const std::optional<WriteResult> result = waitForResult(s, first);
+        QVERIFY(result);
+        QCOMPARE(result->kind, WriteResult::Verified);
+        QCOMPARE(h.moduleBytes().at(0x6A), char(0));
     }
 };
 

@@ -25,16 +25,6 @@ public:
     explicit ProgrammerQueue(QObject *parent = nullptr);
     ~ProgrammerQueue() override;
 
-    // --- module runs. words: the programmer's path, then its argument words. A programming run
-    // (writes) is never cut by the output cap and outlives the program; its time limit still ends it.
-    void startRun(const QStringList &words, bool writes, int timeLimitMs, TaskController *controller);
-    // Stops the module run in progress: its end is reported to its controller inside this call.
-    void stopRun();
-    // The module run in progress, or the last one (kept for what it printed and how it ended).
-    const TaskWrapper *lastRun() const { return run_.get(); }
-    // The module run passed its time limit (read in its end; cleared by the next run).
-    bool runTimedOut() const { return runTimedOut_; }
-
     // --- version queries, run only while no module run is in progress
     void ask(programmer::VersionQuery *query);
     void withdraw(programmer::VersionQuery *query);
@@ -47,6 +37,18 @@ signals:
     void runTimeLimitReached();
 
 private:
+    // --- module runs: the session's runs are the only ones, so that none passes its checks.
+    friend class SessionRuns;
+    // words: the programmer's path, then its argument words. A programming run (writes) is never
+    // cut by the output cap and outlives the program; its time limit still ends it.
+    void startRun(const QStringList &words, bool writes, int timeLimitMs, TaskController *controller);
+    // Stops the module run in progress: its end is reported to its controller inside this call.
+    void stopRun();
+    // The module run in progress, or the last one (kept for what it printed and how it ended).
+    const TaskWrapper *lastRun() const { return run_.get(); }
+    // The module run passed its time limit (read in its end; cleared by the next run).
+    bool runTimedOut() const { return runTimedOut_; }
+
     class RunRelay;
     void processStarted() override {}
     void appendOutput(const QString &text) override { queryOutput_ += text; }

@@ -10,6 +10,15 @@ ModuleWrite::ModuleWrite(ModuleSession &session, WriteRequest request, WriteQues
 
 void ModuleWrite::start()
 {
+    // The programming run under way reads the hex file this write would replace (the probe
+    // first): nothing is touched, and the run goes on to its end (writeContinues says so).
+    if (session_.runs().isProgramming()) {
+        session_.runs().stop();
+        WriteOutcome busy;
+        busy.result = WriteOutcome::RunInProgress;
+        takeSent(busy);
+        return;
+    }
     if (questions_.confirm) {
         // Refused before a question about it, and nothing asked or written for a write that goes nowhere.
         const PreparedWrite prepared = session_.writePath().prepareWrite(request_);
