@@ -41,7 +41,7 @@ void ModuleLink::sleuth(QObject *)
     ModuleSession &session = context_.session;
     if (lcWindow().isDebugEnabled())
         context_.log(session.runs().isRunning() ? QStringLiteral("sleuth(1): In sleuth, found running. \n")
-                                         : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
+                                                : QStringLiteral("sleuth(1): In sleuth, not found running \n"));
     // A new read replaces the fields; pressed during a run, the read toggle only stops it.
     if (!session.runs().isRunning() && !edits_.mayDiscardEdits())
         return;

@@ -8,7 +8,6 @@
 #include "settings/Validation.h"
 #include "ui/Alerts.h"
 
-#include <QDateTime>
 #include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
@@ -79,11 +78,6 @@ void WriteSteps::sendImageAsIs(const QString &notes)
 {
     context_.draft.setNotes(notes);
     send(moduleAsItIs(recordText()));
-}
-
-QString WriteSteps::load2Record(int) const
-{
-    return recordForImage(context_.session.knowledge().image(), recordText(), QDateTime::currentDateTimeUtc());
 }
 
 RecordText WriteSteps::recordText() const

@@ -34,8 +34,6 @@ public:
     // The amplifier name and notes a write's history record carries, and whether the begun
     // update adds a record at all.
     RecordText recordText() const;
-    // The history record a write of the session's working image would add now.
-    QString load2Record(int ignored) const;
     // The session's working image as the Intel HEX text that programs the module.
     QString load2string(int ignored) const;
 
