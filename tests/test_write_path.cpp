@@ -121,6 +121,7 @@ private slots:
         QTest::newRow("Stop, then a reset") << "stop";
         QTest::newRow("Disconnect, Connect, then a reset") << "disconnect";
         QTest::newRow("Stop, then a reset stopped while reading first") << "stop read first";
+        QTest::newRow("Stop, then a reset whose read first finds no module") << "read error";
     }
     void aWriteNotReadBackIsSaidAndReadFirst()
     {
@@ -146,13 +147,22 @@ private slots:
         }
         QCOMPARE(t.h.moduleBytes().at(0x6A), char(0));
 
+        if (how == u"read error")
+            AppHarness::setFault(QStringLiteral("read-error"));
         t.c.device().resetCounter(eeprom::Counter::T3);
-        if (how == u"stop read first") {
+        if (how == u"stop read first" || how == u"read error") {
             QCOMPARE(t.session().runs().state(), RunState::Reading);
-            t.c.feedback().stopFromIndicator(nullptr);
+            if (how == u"stop read first")
+                t.c.feedback().stopFromIndicator(nullptr);
             QVERIFY(AppHarness::waitUntil([&] { return !t.c.writes().updating(); }));
+            AppHarness::setFault({});
             QVERIFY2(t.h.alerts.messages().last().contains(QStringLiteral("Nothing was sent")),
                      qPrintable(t.h.alerts.messages().last()));
+            // The message says how the read ended, not the update that did not happen.
+            const QString message = t.c.feedback().txtMessage.stringValue();
+            QVERIFY2(message != QStringLiteral("Updating Device"), qPrintable(message));
+            if (how == u"read error")
+                QCOMPARE(message, QStringLiteral("Could not read the module: Read Error"));
             QCOMPARE(t.writeRuns(), 1);
             QCOMPARE(t.h.moduleBytes().at(0x6C), char(2));
             return;

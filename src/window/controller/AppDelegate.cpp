@@ -131,6 +131,7 @@ void HalvorixAppDelegate::wirePages(ProfileActions &profiles, ReportActions &rep
     connect(writes_.get(), &WriteSteps::updateBegun, feedback, &RunFeedback::showUpdating);
     connect(writes_.get(), &WriteSteps::hintGiven, feedback, qOverload<const QString &>(&RunFeedback::showHint));
     connect(writes_.get(), &WriteSteps::written, history, [history] { history->loadFromRecord(1); });
+    connect(writes_.get(), &WriteSteps::readFirstShown, feedback, &RunFeedback::showRunEnd);
     connect(feedback, &RunFeedback::checkProgrammerRequested, programmerStart_, &ProgrammerStart::checkBench);
     connect(writeGuard_, &WriteGuard::noteGiven, feedback, [feedback](const QString &text) { feedback->busyIndicator()->showNote(text); });
     connect(&profiles, &ProfileActions::noticeGiven, feedback, &RunFeedback::showNotice);

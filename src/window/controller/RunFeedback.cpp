@@ -197,7 +197,7 @@ void RunFeedback::showRunEnd(const RunEnd &end)
             return;
         }
         // A read the technician asked for says why it failed; a read-back is tried again.
-        const bool read = end.purpose == RunPurpose::Read
+        const bool read = end.purpose == RunPurpose::Read || end.purpose == RunPurpose::ReadBeforeWrite
                           || (end.purpose == RunPurpose::Raw
                               && (end.command == Command::ReadAll || end.command == Command::ReadCounters));
         if (read)

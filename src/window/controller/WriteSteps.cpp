@@ -69,7 +69,11 @@ void WriteSteps::showResult(const WriteResult &result)
                                             "again from the account Halvorix was installed in."),
                              QStringLiteral("OK"), QString(), result.probeCause});
         return;
-    case WriteResult::NotSent: finishUpdate(result.sent); return;
+    case WriteResult::NotSent:
+        finishUpdate(result.sent);
+        if (result.sent.result == WriteOutcome::ReadFailed && result.lastRun)
+            emit readFirstShown(*result.lastRun);
+        return;
     default: return; // the verification indicator shows the read-back's verdict
     }
 }

@@ -44,6 +44,8 @@ signals:
     void hintGiven(const QString &text);
     // The module was written: the history holds the write's record.
     void written();
+    // The read a write made first called the write off: the window shows it as the read it was.
+    void readFirstShown(const RunEnd &end);
 
 private:
     // Before the write is sent: the history's question, "Updating Device" and the pause; false
