@@ -9,6 +9,7 @@
 #include "report/ShopSettings.h"
 #include "support/AppHarness.h"
 #include "support/WindowFit.h"
+#include "ui/PlainText.h"
 #include "ui/ProgrammerDialog.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ private slots:
         AppHarness h;
         h.start();
         QLabel *programmer = h.window->ui.lblProgrammer;
-        QVERIFY2(programmer->toolTip() == QStringLiteral(HALVORIX_SIM_PATH), qPrintable(programmer->toolTip()));
+        QCOMPARE(programmer->toolTip(), plainToolTip(QStringLiteral(HALVORIX_SIM_PATH)));
         programmer->setText(QStringLiteral("Programmer: /usr/bin/pk2cmd"));
         QLabel *check = h.window->ui.lblProgrammerCheck;
         // The version query's answer names the simulator's path too: replaced once it is there.
